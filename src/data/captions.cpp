@@ -1,0 +1,66 @@
+#include "data/captions.h"
+
+#include "runtime/settings_file.h"
+#include "runtime/text.h"
+
+CaptionSet DEF;
+CaptionSet FIELD;
+CaptionSet FC;
+rt::Queue<FieldQueueEntry> FIELDQUEUE;
+
+namespace {
+
+const char* const defaults[] = {
+    "",        "Comic",     "Category", "Publisher", "Series",  "Group",      "Edition",
+    "Issue #", "Value",     "Artist",   "Issue Date", "Writer", "Editor",     "Condition",
+    "Buy Price", "Location", "Buy Date", "Custom1",  "Custom2",
+};
+
+} // namespace
+
+int captionWidth(int n) { return n == 10 ? 15 : 9; }
+
+int colonCaptionWidth(int n) { return n == 10 ? 16 : 10; }
+
+QString captionSection(int n) { return QStringLiteral("field%1").arg(n); }
+
+QString captionKey(int n) { return QStringLiteral("f%1").arg(n); }
+
+void readCaptions()
+{
+    for (int n = 1; n <= captionCount; ++n) {
+        DEF[n] = QString::fromLatin1(defaults[n]);
+        const QString stored = rt::trimRight(
+            rt::cutToWidth(rt::getIni(captionSection(n), captionKey(n), QString(), settingsFileName),
+                           captionWidth(n)));
+        FIELD[n] = stored.trimmed().isEmpty() ? DEF[n] : stored;
+    }
+}
+
+void FIELDCOMMA()
+{
+    for (int n = 1; n <= captionCount; ++n)
+        FC[n] = rt::cutToWidth(rt::trimRight(FIELD[n]) + u':', colonCaptionWidth(n));
+}
+
+void BUILDFIELDQUEUE()
+{
+    FIELDQUEUE.free();
+    for (int n = 1; n <= captionCount; ++n)
+        FIELDQUEUE.add(FieldQueueEntry{rt::cutToWidth(FIELD[n], 15)},
+                       [](const FieldQueueEntry& e) -> const QString& { return e.FIELD; });
+}
+
+QString rememberedCollection()
+{
+    return rt::trimRight(rt::cutToWidth(
+        rt::getIni(QStringLiteral("CurrentFile"), QStringLiteral("TessaryFile"), QString(),
+                   settingsFileName),
+        100));
+}
+
+void rememberCollection(const QString& fileName)
+{
+    rt::putIni(QStringLiteral("CurrentFile"), QStringLiteral("TessaryFile"), rt::trimRight(fileName),
+               settingsFileName);
+}

@@ -1,0 +1,135 @@
+#include "data/collection.h"
+
+#include "runtime/current_error.h"
+
+#include <unordered_set>
+
+Record MOV;
+Record CHG;
+Record CURRENTRECORD;
+rt::KeyedFile TESSARY(collectionLayout(), MOV);
+QString TESSARYFILE;
+
+void stampNew(Record& record)
+{
+    record.clear();
+    record.CREATEDDATE = rt::today();
+    record.CREATEDTIME = rt::clockNow();
+    record.CHANGEDDATE = record.CREATEDDATE;
+    record.CHANGEDTIME = record.CREATEDTIME;
+}
+
+bool createCollection(rt::KeyedFile& file, int* failedStep)
+{
+    auto fail = [&](int step) {
+        if (failedStep)
+            *failedStep = step;
+        return false;
+    };
+    file.create();
+    if (rt::errorCode() != rt::NoError)
+        return fail(0);
+    file.open();
+    if (rt::errorCode() != rt::NoError)
+        return fail(1);
+    auto& buffer = static_cast<Record&>(file.buffer());
+    stampNew(buffer);
+    file.add();
+    if (rt::errorCode() != rt::NoError) {
+        const int code = rt::errorCode();
+        const QString text = rt::fileErrorText(), driver = rt::fileErrorCode();
+        file.close();
+        if (code == rt::FileSystemErr)
+            rt::setFileError(text, driver);
+        else
+            rt::setError(code);
+        return fail(2);
+    }
+    file.close();
+    return true;
+}
+
+namespace {
+
+// Categories and publishers repeat across many entries; one shared string
+// each keeps a large collection's list small.
+class Interner
+{
+public:
+    QString operator()(const QString& value)
+    {
+        if (value.isEmpty())
+            return {};
+        return *seen_.insert(value).first;
+    }
+
+private:
+    std::unordered_set<QString> seen_;
+};
+
+} // namespace
+
+std::vector<LiveEntry> purgeAtOpen(rt::KeyedFile& file)
+{
+    std::vector<LiveEntry> live;
+    sqlite3* db = file.handle();
+    if (!db) {
+        rt::setError(rt::NotOpenErr);
+        return live;
+    }
+    file.begin();
+    if (rt::errorCode() != rt::NoError)
+        return live;
+    auto failed = [&](int rc) {
+        file.setResultError(rc);
+        const int code = rt::errorCode();
+        const QString text = rt::fileErrorText(), driver = rt::fileErrorCode();
+        file.rollback();
+        if (code == rt::FileSystemErr)
+            rt::setFileError(text, driver);
+        else
+            rt::setError(code);
+        live.clear();
+        return live;
+    };
+    // The first record in physical order is the header record, whatever it holds.
+    rt::Statement first(db, "SELECT min(pos) FROM records");
+    int rc = first.step();
+    if (rc != SQLITE_ROW)
+        return failed(rc);
+    const qint64 header = first.isNull(0) ? 0 : first.int64(0);
+    first = rt::Statement();
+
+    rt::Statement purge(db, "DELETE FROM records WHERE pos > ?1 AND (deleted <> 0 OR title = '')");
+    if (!purge.isValid())
+        return failed(purge.prepareResult());
+    purge.bind(1, header);
+    rc = purge.step();
+    if (rc != SQLITE_DONE)
+        return failed(rc);
+    purge = rt::Statement();
+
+    rt::Statement read(db, "SELECT pos, titlekey, artistkey, category, artist FROM records "
+                           "WHERE pos > ?1 ORDER BY pos");
+    if (!read.isValid())
+        return failed(read.prepareResult());
+    read.bind(1, header);
+    Interner intern;
+    while ((rc = read.step()) == SQLITE_ROW) {
+        LiveEntry e;
+        e.position = static_cast<qint32>(read.int64(0));
+        e.titleKey = read.text(1);
+        e.artistKey = read.text(2);
+        e.category = intern(read.text(3));
+        e.artist = intern(read.text(4));
+        live.push_back(std::move(e));
+    }
+    if (rc != SQLITE_DONE)
+        return failed(rc);
+    read = rt::Statement();
+    file.invalidateCursor();
+    file.commit();
+    if (rt::errorCode() != rt::NoError)
+        live.clear();
+    return live;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "data/record.h"
+#include "runtime/keyed_file.h"
+
+#include <QString>
+
+#include <vector>
+
+// The collection file and its program-wide buffers.
+extern Record MOV;           // the record buffer of TESSARY, bound to the entry fields
+extern Record CHG;           // second image: the parked edit, the record being searched
+extern Record CURRENTRECORD; // snapshot of the record as displayed
+extern rt::KeyedFile TESSARY;
+extern QString TESSARYFILE; // text 100
+
+// Clears a buffer and stamps it as created and changed now, as the header
+// record and every new entry start.
+void stampNew(Record& record);
+
+// Creates a collection file holding only its header record; the file is left
+// closed. Reports through the current error; `step` tells which step failed
+// (0 create, 1 open, 2 add the header record).
+bool createCollection(rt::KeyedFile& file, int* failedStep = nullptr);
+
+// What the entry list needs of one live entry.
+struct LiveEntry
+{
+    qint32 position = 0;
+    QString titleKey;
+    QString artistKey;
+    QString category;
+    QString artist;
+};
+
+// The purge at open: inside one transaction, every record after the first
+// (the header record) that is flagged or has a blank title is deleted; the
+// others are handed back in physical order. The file must be open for
+// writing. Sets the current error; on failure nothing is deleted.
+std::vector<LiveEntry> purgeAtOpen(rt::KeyedFile& file);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+namespace rt {
+
+// The runtime's error numbering, shared by every file, view, queue and
+// property operation. Each operation sets the current error; callers read it.
+enum ErrorCode : int {
+    NoError = 0,
+    FileNotFoundErr = 2,
+    PathNotFoundErr = 3,
+    AccessDeniedErr = 5,
+    EntryNotFoundErr = 30,
+    IsLockedErr = 32,
+    NoRecordErr = 33,
+    RecordNotFoundErr = 35,
+    NotOpenErr = 37,
+    BadKeyErr = 46,
+    BadRecordErr = 47,
+    IsOpenErr = 52,
+    RecordChangedErr = 89,
+    FileSystemErr = 90,
+};
+
+// The text the runtime gives for an error code ("File Not Found" for 2).
+QString errorTextFor(int code);
+
+void setError(int code);
+// Error 90: carries the store's own message and code.
+void setFileError(const QString& driverText, const QString& driverCode);
+void clearError();
+
+int errorCode();
+QString errorText();
+// The store's own error text and code for error 90; empty otherwise.
+QString fileErrorText();
+QString fileErrorCode();
+
+} // namespace rt

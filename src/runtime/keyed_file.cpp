@@ -1,0 +1,946 @@
+#include "runtime/keyed_file.h"
+
+#include "runtime/current_error.h"
+#include "runtime/interaction.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <set>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace rt {
+namespace {
+
+constexpr qint64 maxPosition = 0x7FFFFFFF;
+const char* const tableName = "records";
+
+std::set<KeyedFile*>& openFiles()
+{
+    static std::set<KeyedFile*> files;
+    return files;
+}
+
+void closeAllOpenFiles()
+{
+    const std::set<KeyedFile*> files = openFiles();
+    for (KeyedFile* f : files)
+        f->close();
+}
+
+void registerOpen(KeyedFile* file)
+{
+    static const bool registered = [] {
+        addHaltCleanup(&closeAllOpenFiles);
+        return true;
+    }();
+    Q_UNUSED(registered);
+    openFiles().insert(file);
+}
+
+QByteArray nativePath(const QString& name)
+{
+    return QFile::encodeName(QFileInfo(name).absoluteFilePath());
+}
+
+// Error for a failed open(2) or similar on the path.
+int errnoError(int err)
+{
+    switch (err) {
+    case ENOENT: return FileNotFoundErr;
+    case ENOTDIR: return PathNotFoundErr;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return AccessDeniedErr;
+    default: return -1;
+    }
+}
+
+void setErrno(int err)
+{
+    const int code = errnoError(err);
+    if (code > 0)
+        setError(code);
+    else
+        setFileError(QString::fromLocal8Bit(std::strerror(err)), QString::number(err));
+}
+
+quint32 bigEndian32(const unsigned char* p)
+{
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+}
+
+QString quoted(const QString& identifier)
+{
+    return u'"' + QString(identifier).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+sqlite3* openConnection(const QByteArray& path, int flags, int& result)
+{
+    sqlite3* db = nullptr;
+    result = sqlite3_open_v2(path.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (result != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    return db;
+}
+
+// A unique name beside `path` for a file being built before it takes that name.
+QString siblingTemp(const QString& path, const char* what)
+{
+    static int counter = 0;
+    return QStringLiteral("%1.%2-%3-%4")
+        .arg(path, QLatin1String(what))
+        .arg(QCoreApplication::applicationPid())
+        .arg(++counter);
+}
+
+} // namespace
+
+KeyedFile::KeyedFile(const FileLayout& layout, RecordBuffer& buffer)
+    : layout_(layout), buffer_(buffer)
+{
+}
+
+KeyedFile::~KeyedFile()
+{
+    const int saved = errorCode();
+    close();
+    if (saved != NoError)
+        setError(saved);
+}
+
+void KeyedFile::setResultError(int result)
+{
+    switch (result & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE: clearError(); return;
+    case SQLITE_CORRUPT:
+        if (result == SQLITE_CORRUPT_INDEX) {
+            setError(BadKeyErr);
+            return;
+        }
+        setError(BadRecordErr);
+        return;
+    case SQLITE_NOTADB: setError(BadRecordErr); return;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: setError(IsLockedErr); return;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH: setError(AccessDeniedErr); return;
+    default: break;
+    }
+    const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_))
+                                : QString::fromUtf8(sqlite3_errstr(result));
+    setFileError(message, QString::number(result));
+}
+
+QString KeyedFile::tableSql() const
+{
+    QStringList columns{QStringLiteral("pos INTEGER PRIMARY KEY AUTOINCREMENT")};
+    for (const FieldDef& f : layout_.fields) {
+        if (f.kind == FieldKind::Text)
+            columns << QStringLiteral("%1 TEXT NOT NULL DEFAULT ''").arg(quoted(f.name));
+        else
+            columns << QStringLiteral("%1 INTEGER NOT NULL DEFAULT 0").arg(quoted(f.name));
+    }
+    return QStringLiteral("CREATE TABLE %1 (%2)")
+        .arg(QLatin1String(tableName), columns.join(QStringLiteral(", ")));
+}
+
+QString KeyedFile::keyIndexName(const KeyDef& key)
+{
+    return QStringLiteral("key_") + key.name.toLower();
+}
+
+QString KeyedFile::keySql(const KeyDef& key) const
+{
+    QStringList parts;
+    QStringList present;
+    for (int c : key.components) {
+        const FieldDef& f = layout_.fields.at(c);
+        const bool text = f.kind == FieldKind::Text;
+        parts << (text && key.nocase ? quoted(f.name) + QStringLiteral(" COLLATE NOCASE")
+                                     : quoted(f.name));
+        present << quoted(f.name) + (text ? QStringLiteral(" <> ''") : QStringLiteral(" <> 0"));
+    }
+    QString sql = QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                      .arg(quoted(keyIndexName(key)), QLatin1String(tableName),
+                           parts.join(QStringLiteral(", ")));
+    // An optional key leaves out records whose components are all blank or zero.
+    if (key.opt)
+        sql += QStringLiteral(" WHERE ") + present.join(QStringLiteral(" OR "));
+    return sql;
+}
+
+void KeyedFile::create()
+{
+    if (isOpen()) {
+        setError(IsOpenErr);
+        return;
+    }
+    const QString path = QFileInfo(name_).absoluteFilePath();
+    if (name_.trimmed().isEmpty()) {
+        setError(FileNotFoundErr);
+        return;
+    }
+    const QFileInfo dir(QFileInfo(path).absolutePath());
+    if (!dir.exists()) {
+        setError(PathNotFoundErr);
+        return;
+    }
+    // Another program holding the file open for writing keeps it.
+    if (QFileInfo::exists(path)) {
+        const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            ::close(fd);
+            if (held) {
+                setError(IsLockedErr);
+                return;
+            }
+        }
+    }
+
+    // Build the new file beside the target and give it the name only when
+    // complete, so an existing file is never left half replaced.
+    const QString temp = siblingTemp(path, "new");
+    const QByteArray tempPath = QFile::encodeName(temp);
+    int result = SQLITE_OK;
+    sqlite3* db = openConnection(tempPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, result);
+    if (!db) {
+        ::unlink(tempPath.constData());
+        setError(dir.isWritable() ? FileSystemErr : AccessDeniedErr);
+        if (errorCode() == FileSystemErr)
+            setFileError(QString::fromUtf8(sqlite3_errstr(result)), QString::number(result));
+        return;
+    }
+    QString script = QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2; BEGIN; ")
+                         .arg(qint32(layout_.applicationId))
+                         .arg(layout_.version);
+    script += tableSql() + QStringLiteral("; ");
+    for (const KeyDef& key : layout_.keys)
+        script += keySql(key) + QStringLiteral("; ");
+    script += QStringLiteral("COMMIT;");
+    result = execute(db, script.toUtf8().constData());
+    QString failure = result == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+    const int closeResult = sqlite3_close(db);
+    if (result == SQLITE_OK && closeResult != SQLITE_OK)
+        result = closeResult;
+    if (result != SQLITE_OK) {
+        ::unlink(tempPath.constData());
+        if ((result & 0xFF) == SQLITE_READONLY || (result & 0xFF) == SQLITE_CANTOPEN)
+            setError(AccessDeniedErr);
+        else
+            setFileError(failure.isEmpty() ? QString::fromUtf8(sqlite3_errstr(result)) : failure,
+                         QString::number(result));
+        return;
+    }
+    if (::rename(tempPath.constData(), nativePath(path).constData()) != 0) {
+        const int err = errno;
+        ::unlink(tempPath.constData());
+        setErrno(err);
+        return;
+    }
+    clearError();
+}
+
+bool KeyedFile::checkHeader(const QString& path, int& error) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = AccessDeniedErr;
+        return false;
+    }
+    unsigned char header[100];
+    const qint64 got = file.read(reinterpret_cast<char*>(header), sizeof header);
+    const qint64 size = file.size();
+    error = BadRecordErr;
+    if (got != qint64(sizeof header))
+        return false;
+    if (std::memcmp(header, "SQLite format 3", 16) != 0)
+        return false;
+    if (bigEndian32(header + 68) != layout_.applicationId)
+        return false;
+    const qint32 version = qint32(bigEndian32(header + 60));
+    if (version < 1 || version > layout_.version)
+        return false;
+    // A file shorter than its header says was cut off; a hot journal may
+    // still repair it, so the check waits for that.
+    const qint64 pageSize = header[16] * 256 + header[17] == 1 ? 65536 : header[16] * 256 + header[17];
+    const qint64 pages = bigEndian32(header + 28);
+    const bool countValid = bigEndian32(header + 24) == bigEndian32(header + 92);
+    if (!QFileInfo::exists(path + QStringLiteral("-journal"))) {
+        if (pageSize < 512 || size % pageSize != 0)
+            return false;
+        if (countValid && pages * pageSize > size)
+            return false;
+    }
+    error = NoError;
+    return true;
+}
+
+bool KeyedFile::checkSchema(int& error)
+{
+    Statement info(db_, "SELECT name, type, pk FROM pragma_table_info('records') ORDER BY cid");
+    if (!info.isValid()) {
+        setResultError(info.prepareResult());
+        error = errorCode() == FileSystemErr ? BadRecordErr : errorCode();
+        return false;
+    }
+    int column = 0;
+    int rc;
+    error = BadRecordErr;
+    while ((rc = info.step()) == SQLITE_ROW) {
+        const QString name = info.text(0);
+        const QString type = info.text(1).toUpper();
+        if (column == 0) {
+            if (name != QLatin1String("pos") || type != QLatin1String("INTEGER") || info.int64(2) != 1)
+                return false;
+        } else {
+            if (column > int(layout_.fields.size()))
+                return false;
+            const FieldDef& f = layout_.fields[column - 1];
+            const QLatin1String want(f.kind == FieldKind::Text ? "TEXT" : "INTEGER");
+            if (name != f.name || type != want)
+                return false;
+        }
+        ++column;
+    }
+    if (rc != SQLITE_DONE) {
+        setResultError(rc);
+        error = errorCode() == FileSystemErr ? BadRecordErr : errorCode();
+        return false;
+    }
+    if (column != int(layout_.fields.size()) + 1)
+        return false;
+    error = NoError;
+    return true;
+}
+
+bool KeyedFile::keysPresent()
+{
+    Statement find(db_, "SELECT sql FROM sqlite_schema WHERE type = 'index' AND name = ?1");
+    for (const KeyDef& key : layout_.keys) {
+        find.reset();
+        find.bind(1, keyIndexName(key));
+        if (find.step() != SQLITE_ROW || find.text(0) != keySql(key))
+            return false;
+    }
+    return true;
+}
+
+void KeyedFile::open(quint8 mode)
+{
+    if (isOpen()) {
+        setError(IsOpenErr);
+        return;
+    }
+    if (name_.trimmed().isEmpty()) {
+        setError(FileNotFoundErr);
+        return;
+    }
+    const QString path = QFileInfo(name_).absoluteFilePath();
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        setError(QFileInfo::exists(info.absolutePath()) ? FileNotFoundErr : PathNotFoundErr);
+        return;
+    }
+    if (info.isDir()) {
+        setError(AccessDeniedErr);
+        return;
+    }
+    const bool writing = (mode & 0x0F) != ReadOnly;
+    const int fd = ::open(nativePath(path).constData(), (writing ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0) {
+        setErrno(errno);
+        return;
+    }
+    if (writing && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK)
+            setError(IsLockedErr);
+        else
+            setErrno(err);
+        return;
+    }
+    int error = NoError;
+    if (!checkHeader(path, error)) {
+        ::close(fd);
+        setError(error);
+        return;
+    }
+    int result = SQLITE_OK;
+    db_ = openConnection(nativePath(path), writing ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY,
+                         result);
+    if (!db_) {
+        ::close(fd);
+        setResultError(result);
+        return;
+    }
+    lockFd_ = fd;
+    mode_ = mode;
+    if (!checkSchema(error)) {
+        close();
+        setError(error);
+        return;
+    }
+    if (!keysPresent()) {
+        close();
+        setError(BadKeyErr);
+        return;
+    }
+    current_ = 0;
+    lastRead_ = 0;
+    cursorStale_ = true;
+    keysDropped_ = false;
+    registerOpen(this);
+    clearError();
+}
+
+void KeyedFile::resetStatements()
+{
+    nextStmt_.reset();
+    fetchStmt_.reset();
+    insertStmt_.reset();
+    updateStmt_.reset();
+    deleteStmt_.reset();
+}
+
+void KeyedFile::close()
+{
+    if (!db_) {
+        clearError();
+        return;
+    }
+    resetStatements();
+    if (inTransaction_ || !sqlite3_get_autocommit(db_))
+        execute(db_, "ROLLBACK");
+    inTransaction_ = false;
+    streaming_ = false;
+    sqlite3_close(db_);
+    db_ = nullptr;
+    if (lockFd_ >= 0)
+        ::close(lockFd_);
+    lockFd_ = -1;
+    mode_ = 0;
+    openFiles().erase(this);
+    clearError();
+}
+
+void KeyedFile::copy(const QString& target)
+{
+    const QString source = QFileInfo(name_).absoluteFilePath();
+    const QString destination = QFileInfo(target).absoluteFilePath();
+    if (target.trimmed().isEmpty()) {
+        setError(FileNotFoundErr);
+        return;
+    }
+    if (QFileInfo(source).canonicalFilePath() == QFileInfo(destination).canonicalFilePath()) {
+        clearError();
+        return;
+    }
+    const bool wasOpen = isOpen();
+    if (!wasOpen) {
+        open(ReadOnly | DenyNone);
+        if (errorCode() != NoError)
+            return;
+    }
+    const QString temp = siblingTemp(destination, "copy");
+    Statement vacuum(db_, "VACUUM INTO ?1");
+    int rc = vacuum.isValid() ? SQLITE_OK : vacuum.prepareResult();
+    if (rc == SQLITE_OK) {
+        vacuum.bind(1, temp);
+        rc = vacuum.step();
+    }
+    vacuum = Statement();
+    if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+        setResultError(rc);
+        const int saved = errorCode();
+        const QString text = fileErrorText(), code = fileErrorCode();
+        QFile::remove(temp);
+        if (!wasOpen)
+            close();
+        if (saved == FileSystemErr)
+            setFileError(text, code);
+        else
+            setError(saved);
+        if (!QFileInfo(QFileInfo(destination).absolutePath()).isWritable())
+            setError(AccessDeniedErr);
+        return;
+    }
+    if (!wasOpen)
+        close();
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(destination).constData()) != 0) {
+        const int err = errno;
+        QFile::remove(temp);
+        setErrno(err);
+        return;
+    }
+    clearError();
+}
+
+bool KeyedFile::dropKeys()
+{
+    Statement list(db_, "SELECT name FROM sqlite_schema WHERE type = 'index' AND name LIKE 'key\\_%' ESCAPE '\\'");
+    QStringList names;
+    while (list.step() == SQLITE_ROW)
+        names << list.text(0);
+    list = Statement();
+    for (const QString& name : names) {
+        const int rc = execute(db_, (QStringLiteral("DROP INDEX ") + quoted(name)).toUtf8().constData());
+        if (rc != SQLITE_OK) {
+            setResultError(rc);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool KeyedFile::createKeys()
+{
+    for (const KeyDef& key : layout_.keys) {
+        const int rc = execute(db_, keySql(key).toUtf8().constData());
+        if (rc != SQLITE_OK) {
+            setResultError(rc);
+            return false;
+        }
+    }
+    return true;
+}
+
+void KeyedFile::build()
+{
+    const bool wasOpen = isOpen();
+    if (!wasOpen) {
+        // Opened here without the key check: missing or damaged keys are what
+        // a rebuild is for.
+        const QString path = QFileInfo(name_).absoluteFilePath();
+        if (!QFileInfo::exists(path)) {
+            setError(FileNotFoundErr);
+            return;
+        }
+        const int fd = ::open(nativePath(path).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) {
+            setErrno(errno);
+            return;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            setError(IsLockedErr);
+            return;
+        }
+        int error = NoError;
+        if (!checkHeader(path, error)) {
+            ::close(fd);
+            setError(error);
+            return;
+        }
+        int result = SQLITE_OK;
+        db_ = openConnection(nativePath(path), SQLITE_OPEN_READWRITE, result);
+        if (!db_) {
+            ::close(fd);
+            setResultError(result);
+            return;
+        }
+        lockFd_ = fd;
+        mode_ = defaultOpenMode;
+        registerOpen(this);
+        if (!checkSchema(error)) {
+            close();
+            setError(error);
+            return;
+        }
+    } else if (isReadOnly()) {
+        setError(AccessDeniedErr);
+        return;
+    }
+    resetStatements();
+    const bool ownTransaction = sqlite3_get_autocommit(db_) != 0;
+    if (ownTransaction)
+        execute(db_, "BEGIN IMMEDIATE");
+    bool ok = dropKeys() && createKeys();
+    int saved = errorCode();
+    QString text = fileErrorText(), code = fileErrorCode();
+    if (ownTransaction) {
+        const int rc = execute(db_, ok ? "COMMIT" : "ROLLBACK");
+        if (ok && rc != SQLITE_OK) {
+            setResultError(rc);
+            saved = errorCode();
+            text = fileErrorText();
+            code = fileErrorCode();
+            ok = false;
+        }
+    }
+    keysDropped_ = false;
+    cursorStale_ = true;
+    if (!wasOpen)
+        close();
+    if (ok)
+        clearError();
+    else if (saved == FileSystemErr)
+        setFileError(text, code);
+    else
+        setError(saved);
+}
+
+QString KeyedFile::send(const QString&)
+{
+    // Driver options ("Recover=10", "QUICKSCAN=on") have nothing to tune here.
+    return {};
+}
+
+Statement& KeyedFile::cached(std::unique_ptr<Statement>& slot, const QString& sql)
+{
+    if (!slot)
+        slot = std::make_unique<Statement>(db_, sql.toUtf8().constData());
+    return *slot;
+}
+
+void KeyedFile::loadBuffer(const Statement& st, int first)
+{
+    const auto& fields = layout_.fields;
+    for (int i = 0; i < int(fields.size()); ++i) {
+        if (fields[i].kind == FieldKind::Text)
+            buffer_.setText(i, st.text(first + i));
+        else
+            buffer_.setNumber(i, st.int64(first + i));
+    }
+}
+
+void KeyedFile::bindBuffer(Statement& st, int first) const
+{
+    const auto& fields = layout_.fields;
+    for (int i = 0; i < int(fields.size()); ++i) {
+        if (fields[i].kind == FieldKind::Text)
+            st.bind(first + i, buffer_.text(i));
+        else
+            st.bind(first + i, buffer_.number(i));
+    }
+}
+
+namespace {
+
+QString columnList(const FileLayout& layout)
+{
+    QStringList names;
+    for (const FieldDef& f : layout.fields)
+        names << quoted(f.name);
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+void KeyedFile::set()
+{
+    lastRead_ = 0;
+    cursorStale_ = true;
+    if (nextStmt_)
+        sqlite3_reset(nextStmt_->handle());
+    clearError();
+}
+
+void KeyedFile::next()
+{
+    if (!db_) {
+        setError(NotOpenErr);
+        return;
+    }
+    Statement& st = cached(nextStmt_, QStringLiteral("SELECT pos, %1 FROM records WHERE pos > ?1 ORDER BY pos")
+                                          .arg(columnList(layout_)));
+    if (!st.isValid()) {
+        setResultError(st.prepareResult());
+        return;
+    }
+    if (cursorStale_) {
+        st.reset();
+        st.bind(1, lastRead_);
+        cursorStale_ = false;
+    }
+    const int rc = st.step();
+    if (rc == SQLITE_ROW) {
+        lastRead_ = current_ = st.int64(0);
+        loadBuffer(st, 1);
+        clearError();
+    } else if (rc == SQLITE_DONE) {
+        st.reset();
+        cursorStale_ = true;
+        setError(NoRecordErr);
+    } else {
+        st.reset();
+        cursorStale_ = true;
+        setResultError(rc);
+    }
+}
+
+void KeyedFile::fetch(qint64 position)
+{
+    if (!db_) {
+        setError(NotOpenErr);
+        return;
+    }
+    Statement& st = cached(fetchStmt_, QStringLiteral("SELECT pos, %1 FROM records WHERE pos = ?1")
+                                           .arg(columnList(layout_)));
+    if (!st.isValid()) {
+        setResultError(st.prepareResult());
+        return;
+    }
+    st.reset();
+    st.bind(1, position);
+    const int rc = st.step();
+    if (rc == SQLITE_ROW) {
+        current_ = position;
+        loadBuffer(st, 1);
+        clearError();
+    } else if (rc == SQLITE_DONE) {
+        setError(RecordNotFoundErr);
+    } else {
+        setResultError(rc);
+    }
+    st.reset();
+}
+
+bool KeyedFile::insert(bool keepKeys)
+{
+    if (!db_) {
+        setError(NotOpenErr);
+        return false;
+    }
+    if (isReadOnly()) {
+        setError(AccessDeniedErr);
+        return false;
+    }
+    if (nextStmt_)
+        sqlite3_reset(nextStmt_->handle());
+    cursorStale_ = true;
+    if (!keepKeys && !keysDropped_) {
+        // Keys are rebuilt in one pass by build(), far cheaper than per record.
+        insertStmt_.reset();
+        if (!dropKeys())
+            return false;
+        keysDropped_ = true;
+    }
+    QStringList params;
+    for (int i = 1; i <= int(layout_.fields.size()); ++i)
+        params << QStringLiteral("?%1").arg(i);
+    Statement& st = cached(insertStmt_, QStringLiteral("INSERT INTO records (%1) VALUES (%2)")
+                                            .arg(columnList(layout_), params.join(u',')));
+    if (!st.isValid()) {
+        setResultError(st.prepareResult());
+        return false;
+    }
+    st.reset();
+    bindBuffer(st, 1);
+    const int rc = st.step();
+    st.reset();
+    if (rc != SQLITE_DONE) {
+        setResultError(rc);
+        return false;
+    }
+    const qint64 position = sqlite3_last_insert_rowid(db_);
+    if (position > maxPosition) {
+        execute(db_, QStringLiteral("DELETE FROM records WHERE pos = %1").arg(position).toUtf8().constData());
+        setFileError(QStringLiteral("The file holds as many records as it can"), QString::number(SQLITE_FULL));
+        return false;
+    }
+    current_ = position;
+    clearError();
+    return true;
+}
+
+void KeyedFile::add() { insert(true); }
+
+void KeyedFile::append() { insert(false); }
+
+void KeyedFile::put()
+{
+    if (!db_) {
+        setError(NotOpenErr);
+        return;
+    }
+    if (isReadOnly()) {
+        setError(AccessDeniedErr);
+        return;
+    }
+    if (current_ <= 0) {
+        setError(NoRecordErr);
+        return;
+    }
+    if (nextStmt_)
+        sqlite3_reset(nextStmt_->handle());
+    cursorStale_ = true;
+    QStringList sets;
+    for (int i = 0; i < int(layout_.fields.size()); ++i)
+        sets << QStringLiteral("%1 = ?%2").arg(quoted(layout_.fields[i].name)).arg(i + 1);
+    const int keyParam = int(layout_.fields.size()) + 1;
+    Statement& st = cached(updateStmt_, QStringLiteral("UPDATE records SET %1 WHERE pos = ?%2")
+                                            .arg(sets.join(QStringLiteral(", ")))
+                                            .arg(keyParam));
+    if (!st.isValid()) {
+        setResultError(st.prepareResult());
+        return;
+    }
+    st.reset();
+    bindBuffer(st, 1);
+    st.bind(keyParam, current_);
+    const int rc = st.step();
+    st.reset();
+    if (rc != SQLITE_DONE) {
+        setResultError(rc);
+        return;
+    }
+    if (sqlite3_changes(db_) == 0) {
+        setError(NoRecordErr);
+        return;
+    }
+    clearError();
+}
+
+void KeyedFile::remove()
+{
+    if (!db_) {
+        setError(NotOpenErr);
+        return;
+    }
+    if (isReadOnly()) {
+        setError(AccessDeniedErr);
+        return;
+    }
+    if (current_ <= 0) {
+        setError(NoRecordErr);
+        return;
+    }
+    if (nextStmt_)
+        sqlite3_reset(nextStmt_->handle());
+    cursorStale_ = true;
+    Statement& st = cached(deleteStmt_, QStringLiteral("DELETE FROM records WHERE pos = ?1"));
+    st.reset();
+    st.bind(1, current_);
+    const int rc = st.step();
+    st.reset();
+    if (rc != SQLITE_DONE) {
+        setResultError(rc);
+        return;
+    }
+    if (sqlite3_changes(db_) == 0) {
+        setError(NoRecordErr);
+        return;
+    }
+    clearError();
+}
+
+qint64 KeyedFile::records()
+{
+    if (!db_) {
+        setError(NotOpenErr);
+        return 0;
+    }
+    Statement st(db_, "SELECT count(*) FROM records");
+    const int rc = st.step();
+    if (rc != SQLITE_ROW) {
+        setResultError(rc);
+        return 0;
+    }
+    clearError();
+    return st.int64(0);
+}
+
+void KeyedFile::begin()
+{
+    if (!db_) {
+        setError(NotOpenErr);
+        return;
+    }
+    if (inTransaction_) {
+        setError(IsOpenErr);
+        return;
+    }
+    const int rc = execute(db_, isReadOnly() ? "BEGIN" : "BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK) {
+        setResultError(rc);
+        return;
+    }
+    inTransaction_ = true;
+    clearError();
+}
+
+void KeyedFile::commit()
+{
+    if (!db_) {
+        setError(NotOpenErr);
+        return;
+    }
+    const int rc = execute(db_, "COMMIT");
+    if (rc != SQLITE_OK) {
+        // A failed commit leaves nothing half done.
+        const QString text = QString::fromUtf8(sqlite3_errmsg(db_));
+        execute(db_, "ROLLBACK");
+        inTransaction_ = false;
+        cursorStale_ = true;
+        setResultError(rc);
+        if (errorCode() == FileSystemErr)
+            setFileError(text, QString::number(rc));
+        return;
+    }
+    inTransaction_ = false;
+    clearError();
+}
+
+void KeyedFile::rollback()
+{
+    if (!db_) {
+        setError(NotOpenErr);
+        return;
+    }
+    const int rc = execute(db_, "ROLLBACK");
+    inTransaction_ = false;
+    streaming_ = false;
+    cursorStale_ = true;
+    setResultError(rc);
+}
+
+void KeyedFile::stream()
+{
+    if (!db_) {
+        setError(NotOpenErr);
+        return;
+    }
+    if (inTransaction_ || streaming_) {
+        clearError();
+        return;
+    }
+    begin();
+    if (errorCode() == NoError)
+        streaming_ = true;
+}
+
+void KeyedFile::flush()
+{
+    if (!db_) {
+        setError(NotOpenErr);
+        return;
+    }
+    if (!streaming_) {
+        clearError();
+        return;
+    }
+    streaming_ = false;
+    commit();
+}
+
+} // namespace rt

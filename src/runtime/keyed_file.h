@@ -1,0 +1,128 @@
+#pragma once
+
+#include "runtime/record_layout.h"
+#include "runtime/sqlite_db.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace rt {
+
+// Access modes: an access part OR a sharing part.
+enum AccessMode : quint8 {
+    ReadOnly = 0x00,
+    WriteOnly = 0x01,
+    ReadWrite = 0x02,
+    DenyAll = 0x10,
+    DenyWrite = 0x20,
+    DenyRead = 0x30,
+    DenyNone = 0x40,
+};
+inline constexpr quint8 defaultOpenMode = ReadWrite | DenyWrite; // 34
+
+// A keyed record file: one SQLite database holding one table of records in
+// insertion order, with one index per key. Record positions are the rowids,
+// never reused. Every operation sets the current error (runtime numbering).
+//
+// A file opened for writing holds an exclusive lock on it, so a second
+// opener for writing gets error 32; read-only openers are let in.
+class KeyedFile
+{
+public:
+    KeyedFile(const FileLayout& layout, RecordBuffer& buffer);
+    ~KeyedFile();
+    KeyedFile(const KeyedFile&) = delete;
+    KeyedFile& operator=(const KeyedFile&) = delete;
+
+    const FileLayout& layout() const { return layout_; }
+    RecordBuffer& buffer() { return buffer_; }
+    void setName(const QString& name) { name_ = name; }
+    const QString& name() const { return name_; }
+    bool isOpen() const { return db_ != nullptr; }
+    quint8 openMode() const { return mode_; }
+    bool isReadOnly() const { return (mode_ & 0x0F) == ReadOnly; }
+
+    // Creates an empty file, replacing one of that name; leaves this file closed.
+    void create();
+    void open(quint8 mode = defaultOpenMode);
+    void close();
+    // Copies the file, open or closed, to a new name (replacing it).
+    void copy(const QString& target);
+    // Rebuilds every key; works on a closed file too.
+    void build();
+    // Driver option strings; answers with the driver's reply (empty when none).
+    QString send(const QString& option);
+
+    // Physical order: set() positions before the first record, next() reads
+    // the following one into the buffer (error 33 after the last).
+    void set();
+    void next();
+    // Reads the record at a position into the buffer (error 35 when absent).
+    void fetch(qint64 position);
+    // Position of the current record: the one last read, added or rewritten.
+    qint64 position() const { return current_; }
+
+    // Adds the buffer as a new record, keys kept.
+    void add();
+    // Adds the buffer as a new record without key upkeep; build() afterwards.
+    void append();
+    // Rewrites the current record from the buffer.
+    void put();
+    // Deletes the current record.
+    void remove();
+    qint64 records();
+
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return inTransaction_; }
+    // Bulk mode: many appends in one transaction, committed by flush().
+    void stream();
+    void flush();
+
+    // For the layers above (views, purges): statements on the open file.
+    sqlite3* handle() const { return db_; }
+    // Marks a read in physical order as needing a fresh seek after an outside change.
+    void invalidateCursor() { cursorStale_ = true; }
+    // Sets the current error from a SQLite result code (OK clears it).
+    void setResultError(int sqliteResult);
+
+    // The SQL that creates the table and each key; used by create and rebuild.
+    QString tableSql() const;
+    QString keySql(const KeyDef& key) const;
+    static QString keyIndexName(const KeyDef& key);
+    // Loads the buffer from a statement whose column `first` holds the first field.
+    void loadBuffer(const Statement& st, int first);
+    // Binds the buffer's fields to parameters first, first + 1, ...
+    void bindBuffer(Statement& st, int first) const;
+
+private:
+    bool checkHeader(const QString& path, int& error) const;
+    bool checkSchema(int& error);
+    bool keysPresent();
+    bool insert(bool keepKeys);
+    bool dropKeys();
+    bool createKeys();
+    Statement& cached(std::unique_ptr<Statement>& slot, const QString& sql);
+    void resetStatements();
+
+    const FileLayout& layout_;
+    RecordBuffer& buffer_;
+    QString name_;
+    sqlite3* db_ = nullptr;
+    int lockFd_ = -1;
+    quint8 mode_ = 0;
+    qint64 current_ = 0;
+    qint64 lastRead_ = 0;
+    bool cursorStale_ = true;
+    bool cursorDone_ = false;
+    bool inTransaction_ = false;
+    bool streaming_ = false;
+    bool keysDropped_ = false;
+
+    std::unique_ptr<Statement> nextStmt_, fetchStmt_, insertStmt_, updateStmt_, deleteStmt_;
+};
+
+} // namespace rt

@@ -1,0 +1,120 @@
+#include "runtime/qt_interaction.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <cstdlib>
+#include <utility>
+
+namespace rt {
+namespace {
+
+QMessageBox::Icon qtIcon(Icon icon)
+{
+    switch (icon) {
+    case Icon::Exclamation: return QMessageBox::Warning;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::Stop: return QMessageBox::Critical;
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+struct ButtonText
+{
+    Button button;
+    QMessageBox::StandardButton standard;
+};
+
+constexpr ButtonText buttonOrder[] = {
+    {ButtonOk, QMessageBox::Ok},         {ButtonYes, QMessageBox::Yes},
+    {ButtonNo, QMessageBox::No},         {ButtonAbort, QMessageBox::Abort},
+    {ButtonRetry, QMessageBox::Retry},   {ButtonIgnore, QMessageBox::Ignore},
+    {ButtonCancel, QMessageBox::Cancel}, {ButtonHelp, QMessageBox::Help},
+};
+
+} // namespace
+
+QString qtNameFilters(const QString& filterPairs)
+{
+    const QStringList parts = filterPairs.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        // Patterns are matched without regard to case, as the system they came from did.
+        QStringList patterns;
+        for (const QString& pattern : parts[i + 1].split(u';')) {
+            patterns << pattern;
+            if (pattern.toLower() != pattern)
+                patterns << pattern.toLower();
+            if (pattern.toUpper() != pattern)
+                patterns << pattern.toUpper();
+        }
+        patterns.removeDuplicates();
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns.join(u' '));
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+int QtInteraction::message(const MessageRequest& request)
+{
+    QMessageBox box(qtIcon(request.icon), request.caption,
+                    QString(request.text).replace(u'|', u'\n'), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    std::vector<std::pair<QAbstractButton*, int>> buttons;
+    for (const ButtonText& b : buttonOrder) {
+        if (request.buttons & b.button) {
+            QPushButton* pushed = box.addButton(b.standard);
+            buttons.emplace_back(pushed, b.button);
+            if (b.button == request.defaultButton)
+                box.setDefaultButton(pushed);
+        }
+    }
+    // Only a button closes the box: Escape maps to Cancel when there is one.
+    for (auto& [widget, value] : buttons)
+        if (value == ButtonCancel)
+            box.setEscapeButton(widget);
+    box.exec();
+    for (auto& [widget, value] : buttons)
+        if (box.clickedButton() == widget)
+            return value;
+    return request.defaultButton;
+}
+
+void QtInteraction::halt(const QString& text, int exitCode)
+{
+    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Halt"), text);
+    std::exit(exitCode);
+}
+
+bool QtInteraction::fileDialog(FileDialogRequest& request)
+{
+    const QString filters = qtNameFilters(request.filter);
+    QString chosen;
+    if (request.mode == FileDialogMode::Save)
+        chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), request.title,
+                                              request.fileName, filters);
+    else
+        chosen = QFileDialog::getOpenFileName(QApplication::activeWindow(), request.title,
+                                              request.fileName, filters);
+    if (chosen.isEmpty())
+        return false;
+    request.fileName = QFileInfo(chosen).absoluteFilePath();
+    return true;
+}
+
+void QtInteraction::beep(Beep) { QApplication::beep(); }
+
+void QtInteraction::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
+
+void QtInteraction::showHelp(HelpPlace place, const QString& keyword)
+{
+    if (help_)
+        help_(place, keyword);
+}
+
+} // namespace rt

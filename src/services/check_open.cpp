@@ -1,0 +1,71 @@
+#include "services/check_open.h"
+
+#include "runtime/current_error.h"
+#include "runtime/interaction.h"
+#include "services/standard_warning.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Creates the missing file and opens it. True when it is open; any failure
+// ends the program through warning 4 or 5.
+bool CREATEFILE(rt::KeyedFile& file, quint8 openMode)
+{
+    file.create();
+    if (rt::errorCode() != rt::NoError)
+        STANDARDWARNING(4, file.name());
+    file.open(openMode);
+    if (rt::errorCode() == rt::NoError)
+        return true;
+    STANDARDWARNING(5, file.name());
+    return false;
+}
+
+} // namespace
+
+void CHECKOPEN(rt::KeyedFile& file, std::optional<quint8> OVERRIDECREATE,
+               std::optional<quint8> OVERRIDEOPENMODE)
+{
+    const quint8 OPENMODE = OVERRIDEOPENMODE.value_or(rt::defaultOpenMode);
+
+    file.open(OPENMODE);
+    if (rt::errorCode() == rt::IsLockedErr) {
+        file.send(u"Recover=10"_s);
+        file.open(OPENMODE);
+    }
+
+    switch (rt::errorCode()) {
+    case rt::NoError:
+    case rt::IsOpenErr:
+        return;
+    case rt::FileNotFoundErr:
+        // Left out: the failure is reported below.
+        if (!OVERRIDECREATE)
+            break;
+        if (*OVERRIDECREATE == 1) {
+            if (CREATEFILE(file, OPENMODE))
+                return;
+            break;
+        }
+        STANDARDWARNING(4, file.name());
+        break;
+    case rt::BadKeyErr:
+        STANDARDWARNING(2, file.name()); // answered No, it ends the program
+        file.build();
+        if (rt::errorCode() != rt::NoError)
+            STANDARDWARNING(3, file.name());
+        file.open(OPENMODE);
+        break;
+    case rt::BadRecordErr:
+        STANDARDWARNING(1, file.name());
+        break;
+    default:
+        break;
+    }
+
+    if (rt::errorCode() != rt::NoError) {
+        if (STANDARDWARNING(30, file.name()) != 0)
+            rt::halt(u"Disk Error"_s, 0);
+    }
+}

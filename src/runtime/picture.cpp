@@ -1,0 +1,93 @@
+#include "runtime/picture.h"
+
+#include <Magick++.h>
+#include <mutex>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <string>
+
+namespace rt {
+namespace {
+
+// Beyond this the file is not a picture the program could show anyway.
+constexpr qint64 maxPictureBytes = 256 * 1024 * 1024;
+constexpr unsigned maxPictureSide = 30000;
+
+void initializeMagick()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
+}
+
+// Formats whose files carry no reliable signature, so the suffix has to name
+// them. Anything else is recognised from its content alone; the suffix is
+// never trusted to pick a coder such as TXT that would render any file.
+std::string magickHint(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"wmf" || suffix == u"apm")
+        return "WMF";
+    if (suffix == u"pcx")
+        return "PCX";
+    if (suffix == u"dcx")
+        return "DCX";
+    return {};
+}
+
+QImage readWithMagick(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0 || file.size() > maxPictureBytes)
+        return {};
+    const QByteArray bytes = file.readAll();
+    initializeMagick();
+    try {
+        // Read from memory, not by name: a name is parsed for "format:" prefixes
+        // and frame ranges, which a user's file name must not trigger.
+        Magick::Blob blob(bytes.constData(), static_cast<size_t>(bytes.size()));
+        Magick::Image image;
+        image.subRange(1); // the first frame only
+        const std::string hint = magickHint(path);
+        if (!hint.empty())
+            image.magick(hint);
+        image.read(blob);
+        const std::string format = image.magick();
+        if (format == "TXT" || format == "TEXT")
+            return {};
+        const unsigned width = image.columns();
+        const unsigned height = image.rows();
+        if (width == 0 || height == 0 || width > maxPictureSide || height > maxPictureSide)
+            return {};
+        QImage out(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGBA8888);
+        if (out.isNull())
+            return {};
+        // RGBA rows are exactly width * 4 bytes, which is QImage's row length too.
+        image.write(0, 0, width, height, "RGBA", Magick::CharPixel, out.bits());
+        return out;
+    } catch (const Magick::Exception&) {
+        return {};
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+} // namespace
+
+QImage loadPicture(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return {};
+    {
+        QImageReader reader(path);
+        reader.setDecideFormatFromContent(true);
+        if (reader.canRead()) {
+            QImage image = reader.read();
+            if (!image.isNull())
+                return image;
+        }
+    }
+    return readWithMagick(path);
+}
+
+} // namespace rt

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace rt {
+
+// Reads a picture file at its natural size. GIF, JPEG, BMP, ICO and PNG go
+// through Qt's readers; PCX, Windows metafiles and anything else Qt cannot
+// read go through GraphicsMagick. A missing or unreadable file gives a null
+// image.
+QImage loadPicture(const QString& path);
+
+} // namespace rt

@@ -65,7 +65,7 @@ AboutTessary::AboutTessary(QWidget* parent) : QDialog(parent), address_(windows:
 // cannot be started nothing is shown.
 void AboutTessary::openHomePage()
 {
-    rt::interaction().openUrl(QUrl(address_));
+    rt::interaction().openUrl(windows::webPageUrl(address_));
 }
 
 void ABOUTTESSARY()

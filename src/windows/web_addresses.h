@@ -1,20 +1,27 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 namespace windows {
 
 // The maker's home page (the About box's link, Help > "Go to Orvane...") and
 // the product's page (Help > "Go to Quirlane Home Page..."). Settings of
-// Quirlane.ini, section "WebPages", keys "HomePage" and "ProductPage"; a
-// missing, blank or non-web address gives the built-in one.
+// Quirlane.ini, section "WebPages", keys "HomePage" and "ProductPage", written
+// as a user would type them ("www.orvane.example" or a full http or https
+// address). A missing, blank or non-web address gives the built-in one.
 QString homePageAddress();
 QString productPageAddress();
+// The addresses as the browser is given them; one without a scheme is https.
+QUrl homePageUrl();
+QUrl productPageUrl();
+// A null URL unless the address is a web address with a host.
+QUrl webPageUrl(const QString& address);
 
 inline const QString webPagesSection = QStringLiteral("WebPages");
 inline const QString homePageKey = QStringLiteral("HomePage");
 inline const QString productPageKey = QStringLiteral("ProductPage");
-inline const QString defaultHomePage = QStringLiteral("https://www.orvane.example/");
-inline const QString defaultProductPage = QStringLiteral("https://www.quirlane.example/");
+inline const QString defaultHomePage = QStringLiteral("www.orvane.example");
+inline const QString defaultProductPage = QStringLiteral("www.quirlane.example");
 
 } // namespace windows

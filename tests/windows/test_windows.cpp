@@ -453,23 +453,33 @@ void TestWindows::webAddresses_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value"); // "-": not in the file
     QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("homeUrl");
     QTest::addColumn<QString>("product");
+    QTest::addColumn<QString>("productUrl");
     const QString home = windows::defaultHomePage;
+    const QString homeUrl = u"https://www.orvane.example"_s;
     const QString product = windows::defaultProductPage;
-    QTest::newRow("defaults") << windows::homePageKey << u"-"_s << home << product;
-    QTest::newRow("home page set") << windows::homePageKey << u"http://maker.example.net/"_s
-                                   << u"http://maker.example.net/"_s << product;
-    QTest::newRow("product page set")
-        << windows::productPageKey << u"https://product.example.net/q"_s << home
-        << u"https://product.example.net/q"_s;
-    QTest::newRow("blank") << windows::homePageKey << u" "_s << home << product;
+    const QString productUrl = u"https://www.quirlane.example"_s;
+    QTest::newRow("defaults") << windows::homePageKey << u"-"_s << home << homeUrl << product
+                              << productUrl;
+    QTest::newRow("full address") << windows::homePageKey << u"http://maker.example.net/"_s
+                                  << u"http://maker.example.net/"_s
+                                  << u"http://maker.example.net/"_s << product << productUrl;
+    QTest::newRow("without scheme")
+        << windows::productPageKey << u" quirlane.example.net/comics "_s << home << homeUrl
+        << u"quirlane.example.net/comics"_s << u"https://quirlane.example.net/comics"_s;
+    QTest::newRow("blank") << windows::homePageKey << u" "_s << home << homeUrl << product
+                           << productUrl;
     QTest::newRow("local file") << windows::homePageKey << u"file:///etc/passwd"_s << home
-                                << product;
+                                << homeUrl << product << productUrl;
     QTest::newRow("other scheme") << windows::homePageKey << u"javascript:alert(1)"_s << home
-                                  << product;
-    QTest::newRow("no host") << windows::productPageKey << u"https://"_s << home << product;
-    QTest::newRow("not an address")
-        << windows::homePageKey << u"explorer.exe c:\\"_s << home << product;
+                                  << homeUrl << product << productUrl;
+    QTest::newRow("mail") << windows::productPageKey << u"mailto:someone@example.net"_s << home
+                          << homeUrl << product << productUrl;
+    QTest::newRow("no host") << windows::productPageKey << u"https://"_s << home << homeUrl
+                             << product << productUrl;
+    QTest::newRow("command line") << windows::homePageKey << u"explorer.exe c:\\"_s << home
+                                  << homeUrl << product << productUrl;
 }
 
 void TestWindows::webAddresses()
@@ -477,15 +487,26 @@ void TestWindows::webAddresses()
     QFETCH(QString, key);
     QFETCH(QString, value);
     QFETCH(QString, home);
+    QFETCH(QString, homeUrl);
     QFETCH(QString, product);
+    QFETCH(QString, productUrl);
     if (value != u"-")
         QVERIFY(rt::putIni(windows::webPagesSection, key, value, settingsFileName));
     QCOMPARE(windows::homePageAddress(), home);
+    QCOMPARE(windows::homePageUrl().toString(), homeUrl);
     QCOMPARE(windows::productPageAddress(), product);
+    QCOMPARE(windows::productPageUrl().toString(), productUrl);
 }
 
 void TestWindows::aboutBox()
 {
+    {
+        // The button shows the address as the settings give it.
+        AboutTessary standard;
+        auto* link = standard.findChild<QPushButton*>(u"LINK"_s);
+        QVERIFY(link);
+        QCOMPARE(link->text(), u"www.orvane.example"_s);
+    }
     QVERIFY(rt::putIni(windows::webPagesSection, windows::homePageKey,
                        u"https://maker.example.net/"_s, settingsFileName));
     AboutTessary about;
@@ -537,7 +558,7 @@ void TestWindows::aboutLinkOpensHomePageEachTime()
     QCOMPARE(seam.shown().size(), size_t(2));
     for (const auto& shown : seam.shown()) {
         QCOMPARE(shown.kind, rt::ScriptedInteraction::Shown::Url);
-        QCOMPARE(shown.text, windows::defaultHomePage);
+        QCOMPARE(shown.text, u"https://www.orvane.example"_s);
     }
 }
 

@@ -1,0 +1,325 @@
+#include "app/pelquin.h"
+
+#include "app/procedure_calls.h"
+#include "data/captions.h"
+#include "data/collection.h"
+#include "runtime/interaction.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+PELQUIN::PELQUIN(QWidget* parent) : QMainWindow(parent), units_(rt::DialogUnits::windowFont())
+{
+    setObjectName(QStringLiteral("PELQUIN"));
+    setFont(units_.font());
+    buildMenus();
+    buildControls();
+    connectCommands();
+    setTitle();
+}
+
+PELQUIN::~PELQUIN() = default;
+
+QObject* PELQUIN::control(int n) const
+{
+    const auto it = numbered_.find(n);
+    return it == numbered_.end() ? nullptr : it->second;
+}
+
+int PELQUIN::controlNumber(const QObject* c) const
+{
+    return c ? c->property("controlNumber").toInt() : 0;
+}
+
+QAction* PELQUIN::action(const QString& name) const
+{
+    return actions_.value(name);
+}
+
+QRectF PELQUIN::unitGeometry(const QString& name) const
+{
+    return placed_.value(name).current;
+}
+
+void PELQUIN::startUp(std::optional<int> widthUnits)
+{
+    // 2. The help file is the program's own help viewer; then the beep.
+    rt::beep(rt::Beep::Exclamation);
+    // 3.
+    readCaptions();
+    // 4.
+    procedureCalls().FILMSPLASH();
+    // 5.
+    if (widthUnits) {
+        const int w = units_.xPixels(*widthUnits);
+        const double k = std::max(1.0, *widthUnits / 429.0);
+        resize(w, menuBar()->sizeHint().height() + units_.yPixels(258 * k));
+    } else {
+        resize(fittingSize());
+    }
+    show();
+    const QIcon icon(QStringLiteral(":/icons/quirlane.ico"));
+    if (QFile::exists(QStringLiteral(":/icons/quirlane.ico")))
+        setWindowIcon(icon);
+    // 6.
+    started_ = true;
+    if (this->widthUnits() > 429) {
+        RESOLUTION();
+        rt::beep(rt::Beep::Exclamation);
+    }
+    // 7.
+    setUndoEnabled(false);
+    // 8.
+    FIELDPRINTMENU();
+    BUILDFIELDQUEUE();
+    FIELDCOMMA();
+    // 9.
+    selectTab(46);
+    // 10.
+    NEWFILE = 0;
+    TESSARYFILE = rememberedCollection();
+    // 11.
+    if (rt::trimRight(TESSARYFILE).isEmpty()) {
+        TESSARYFILE = QDir::current().absoluteFilePath(QStringLiteral("Example.qdz"));
+        TESSARY.setName(TESSARYFILE);
+        TESSARY.open();
+        if (rt::errorCode() != rt::NoError) {
+            TESSARYFILE = QDir::current().absoluteFilePath(QStringLiteral("Newfile.qdz"));
+            createWithHeader();
+            setNewDuplicateEnabled(true, true);
+            NEWFILE = 1;
+        } else {
+            TESSARY.close();
+        }
+    }
+    // 12.
+    OPENTESSARY();
+    // 13.
+    tools_.value(QStringLiteral("NEW"))->setFocus();
+    update();
+    // 14.
+    if (NEWFILE == 1) {
+        procedureCalls().NEWFILEOPENED();
+        NEWFILE = 0;
+    }
+}
+
+void runPELQUIN()
+{
+    PELQUIN window;
+    QEventLoop loop;
+    QObject::connect(&window, &PELQUIN::finished, &loop, &QEventLoop::quit);
+    window.startUp();
+    // 15.
+    if (window.isVisible())
+        loop.exec();
+}
+
+void PELQUIN::closeEvent(QCloseEvent* event)
+{
+    // Nothing is saved implicitly: an unsaved edit is lost, a pending entry
+    // stays flagged in the file and is purged at its next open.
+    if (!shutDown_) {
+        shutDown_ = true;
+        TESSARY.close();
+        event->accept();
+        Q_EMIT finished();
+    }
+    QMainWindow::closeEvent(event);
+}
+
+bool PELQUIN::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        // The list's alert keys post to the menu commands.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const QString target = key == Qt::Key_Insert   ? QStringLiteral("FILMNEW")
+                               : key == Qt::Key_Delete ? QStringLiteral("FILMDELETE")
+                                                       : QString();
+        if (!target.isEmpty()) {
+            QMetaObject::invokeMethod(action(target), &QAction::trigger, Qt::QueuedConnection);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusIn && !displaying_) {
+        for (const GridField& f : grid_) {
+            if (watched == f.widget || watched == f.edit) {
+                editTracking();
+                break;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void PELQUIN::connectCommands()
+{
+    auto on = [this](const QString& name, auto handler) {
+        connect(action(name), &QAction::triggered, this, handler);
+    };
+    auto onTool = [this](const QString& name, auto handler) {
+        connect(tools_.value(name), &QToolButton::clicked, this, handler);
+    };
+
+    on(QStringLiteral("FILENEW"), [this] { fileNew(); });
+    on(QStringLiteral("FILEOPEN"), [this] { fileOpen(); });
+    on(QStringLiteral("FILESAVEAS"), [this] { fileSaveAs(); });
+    on(QStringLiteral("CONVERTTOCSV"), [] { procedureCalls().TOCSV(); });
+    on(QStringLiteral("CONVERTFROMCSV"), [] { procedureCalls().FROMCSV(); });
+    on(QStringLiteral("FILEEXIT"), [this] { close(); });
+
+    on(QStringLiteral("FILMNEW"), [this] { newEntry(false); });
+    on(QStringLiteral("FILMDUPLICATE"), [this] { newEntry(true); });
+    on(QStringLiteral("FILMDELETE"), [this] { deleteEntry(); });
+    on(QStringLiteral("FILMSAVE"), [this] { saveEntry(); });
+    on(QStringLiteral("FILMUNDO"), [this] { undo(); });
+    on(QStringLiteral("FILMFIND"), [this] { find(); });
+    onTool(QStringLiteral("NEW"), [this] { newEntry(false); });
+    onTool(QStringLiteral("DUPLICATE"), [this] { newEntry(true); });
+    onTool(QStringLiteral("DELETE"), [this] { deleteEntry(); });
+    onTool(QStringLiteral("SAVE"), [this] { saveEntry(); });
+    onTool(QStringLiteral("UNDO"), [this] { undo(); });
+    onTool(QStringLiteral("FIND"), [this] { find(); });
+    onTool(QStringLiteral("COMMENT"), [this] {
+        procedureCalls().COMMENTWINDOW();
+        SAVERECORD();
+    });
+    onTool(QStringLiteral("SONGSWINDOW"), [this] {
+        procedureCalls().SONGSWINDOW();
+        SAVERECORD();
+    });
+
+    on(QStringLiteral("GRAPHICVIEW"), [this] {
+        procedureCalls().VIEWGRAPHIC();
+        SAVERECORD();
+    });
+    on(QStringLiteral("GRAPHICNEW"), [this] { pickGraphic(); });
+    auto* imageButton = findChild<QPushButton*>(QStringLiteral("IMAGEBUTTON"));
+    connect(imageButton, &QPushButton::clicked, this, [] { procedureCalls().VIEWGRAPHIC(); });
+    auto* addButton = findChild<QPushButton*>(QStringLiteral("ADDBUTTON"));
+    connect(addButton, &QPushButton::clicked, this, [this] { pickGraphic(); });
+
+    // Label and report runs close the collection file; it is reopened after each.
+    static const char16_t* const runs[][2] = {
+        {u"AVERY5160", u"AVERY5160"},
+        {u"AUDIOCASSETTE5198", u"AUDIOCASSETTE5198"},
+        {u"BUSINESSCARDS5371", u"BUSINESSCARDS5371"},
+        {u"DISKETTE5196", u"DISKETTE5196"},
+        {u"NOTECARD5315", u"NOTECARD5315"},
+        {u"RETURNADDRESS5167", u"RETURNADDRESS5167"},
+        {u"FILEFOLDER5066", u"FILEFOLDER5066"},
+        {u"PRINTTITLELIST", u"PRINTTITLELIST"},
+        {u"JUSTTITLEREPORT", u"JUSTTITLEREPORT"},
+        {u"JUSTARTISTREPORT", u"JUSTARTISTREPORT"},
+        {u"JUSTCATEGORYREPORT", u"JUSTCATEGORYREPORT"},
+        {u"JUSTRATINGREPORT", u"JUSTRATINGREPORT"},
+        {u"JUSTDATEREPORT", u"JUSTDATEREPORT"},
+        {u"JUSTMEDIAREPORT", u"JUSTMEDIAREPORT"},
+        {u"JUSTLABELREPORT", u"JUSTLABELREPORT"},
+        {u"JUSTLOCATIONREPORT", u"JUSTLOCATIONREPORT"},
+        {u"JUSTLENTDATEREPORT", u"JUSTLENDDATEREPORT"},
+        {u"JUSTCUSTOM1REPORT", u"JUSTCUSTOM1REPORT"},
+        {u"JUSTCUSTOM2REPORT", u"JUSTCUSTOM2REPORT"},
+        {u"JUSTVALUEREPORT", u"JUSTVALUEREPORT"},
+        {u"TITLEREPORT", u"TITLEREPORT"},
+        {u"TITLEREVIEWREPORT", u"TITLEREVIEWREPORT"},
+    };
+    for (const auto& run : runs) {
+        const QString name = QString::fromUtf16(run[0]);
+        const QString procedure = QString::fromUtf16(run[1]);
+        on(name, [this, name, procedure] { runReport(procedure, name); });
+    }
+    on(QStringLiteral("CUSTOMREPORT"), [this] {
+        CANCELPRINT = static_cast<quint8>(procedureCalls().CUSTOMOPTIONS());
+        if (!CANCELPRINT)
+            OPENTESSARY();
+    });
+    on(QStringLiteral("CUSTOMFIELDS"), [this] {
+        procedureCalls().CUSTOMNAMES();
+        FIELDCOMMA();
+        FIELDPRINTMENU();
+        BUILDFIELDQUEUE();
+    });
+
+    on(QStringLiteral("HELPCONTENTS"),
+       [] { rt::interaction().showHelp(rt::HelpPlace::Contents, QString()); });
+    on(QStringLiteral("HELPSEARCH"),
+       [] { rt::interaction().showHelp(rt::HelpPlace::Search, QString()); });
+    on(QStringLiteral("QUIRLANE"),
+       [] { rt::interaction().openUrl(QUrl(procedureCalls().productPage)); });
+    on(QStringLiteral("ORVANE"),
+       [] { rt::interaction().openUrl(QUrl(procedureCalls().homePage)); });
+    on(QStringLiteral("HELPABOUT"), [] { procedureCalls().ABOUTTESSARY(); });
+
+    connect(listByStars_, &QCheckBox::clicked, this, [this](bool checked) {
+        LISTBYSTARS = checked ? 1 : 0;
+        resort();
+    });
+    connect(letters_, &QButtonGroup::idClicked, this, [this](int id) { letterChosen(id); });
+    connect(sheet_, &QTabWidget::currentChanged, this, [this] {
+        if (!selecting_)
+            changeTab();
+    });
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (!selecting_)
+            chooseRow();
+    });
+}
+
+void PELQUIN::FIELDCOMMA()
+{
+    ::FIELDCOMMA();
+    showCaptions();
+}
+
+void PELQUIN::BUILDFIELDQUEUE()
+{
+    ::BUILDFIELDQUEUE();
+}
+
+void PELQUIN::FIELDPRINTMENU()
+{
+    struct Row
+    {
+        const char16_t* item;
+        const char16_t* prefix;
+        int caption;
+        const char16_t* suffix;
+    };
+    static const Row rows[] = {
+        {u"PRINTTITLELIST", u"Print ", 1, u" List"},
+        {u"JUSTTITLEREPORT", u"Print Sorted by ", 1, u" - Short Report"},
+        {u"JUSTARTISTREPORT", u"Print Sorted by ", 3, u" - Short Report"},
+        {u"JUSTCATEGORYREPORT", u"Print Sorted by ", 2, u" - Short Report"},
+        {u"JUSTRATINGREPORT", u"Print Sorted by ", 6, u" - Short Report"},
+        {u"JUSTDATEREPORT", u"Print Sorted by ", 10, u" - Short Report"},
+        {u"JUSTMEDIAREPORT", u"Print Sorted by ", 5, u" - Short Report"},
+        {u"JUSTLABELREPORT", u"Print Sorted by ", 9, u" - Short Report"},
+        {u"JUSTLOCATIONREPORT", u"Print Sorted by ", 4, u" - Short Report"},
+        {u"JUSTLENTDATEREPORT", u"Print Sorted by ", 16, u" - Short Report"},
+        {u"JUSTCUSTOM1REPORT", u"Print Sorted by ", 17, u" - Short Report"},
+        {u"JUSTCUSTOM2REPORT", u"Print Sorted by ", 18, u" - Short Report"},
+        {u"JUSTVALUEREPORT", u"Print Sorted by ", 8, u" - Short Report"},
+        {u"TITLEREPORT", u"Print Sorted by ", 1, u" - All Fields Included"},
+        {u"TITLEREVIEWREPORT", u"Print Sorted by ", 1, u" - Story Included"},
+    };
+    for (const Row& row : rows)
+        action(QString::fromUtf16(row.item))
+            ->setText(QString::fromUtf16(row.prefix) +
+                      rt::trimRight(FIELD[static_cast<size_t>(row.caption)]) +
+                      QString::fromUtf16(row.suffix));
+}

@@ -1,0 +1,231 @@
+#pragma once
+
+#include "app/entry_list_model.h"
+#include "app/list_queues.h"
+#include "runtime/dialog_units.h"
+
+#include <map>
+#include <optional>
+#include <QMainWindow>
+#include <QMap>
+#include <QRectF>
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QTabWidget;
+class QToolButton;
+
+// The main window: the open collection as a sheet of tabs over the entry
+// list, the letter bar, the picture of the displayed entry and the field grid
+// bound to MOV. Controls carry the object names and numbers the routines
+// address them by.
+class PELQUIN final : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // Step 1 of the start-up: builds the window from its description.
+    explicit PELQUIN(QWidget* parent = nullptr);
+    ~PELQUIN() override;
+
+    // Steps 2 to 14 of the start-up, without the event loop. A width in
+    // window units replaces the size chosen to fit the screen.
+    void startUp(std::optional<int> widthUnits = std::nullopt);
+
+    // The control of a number (menu items 1 to 41, sheet 45, tabs 46 on,
+    // letter bar 546, letters 547 to 572, window controls from 573).
+    QObject* control(int number) const;
+    int controlNumber(const QObject* control) const;
+    QAction* action(const QString& name) const;
+    const rt::DialogUnits& units() const { return units_; }
+    EntryListModel* listModel() const { return model_; }
+    // The window's width in window units.
+    int widthUnits() const;
+    // Where the layout last put a control, in window units.
+    QRectF unitGeometry(const QString& name) const;
+
+    // Program-wide state of the main window.
+    QString CHANGEFILE;
+    QString CURRENTTEXT;
+    int CURRENTTAB = 46;
+    int SHEET = 1;
+    int LETTER = 0;
+    quint8 LISTBYSTARS = 0;
+    int TOTALENTRIES = 0;
+    qint32 CURRENTPOINTER = 0;
+    QString CURRENTSORTKEY;
+    QString NEWSORTKEY;
+    quint8 CURRENTKEYTYPE = 0;
+    qint32 PENDINGADD = 0;
+    quint8 RECORDCHANGED = 0;
+    int PENDINGFIND = 0;
+    QString FINDSTRING;
+    quint8 IGNORECASE = 0;
+    double IWIDTH = 60;
+    double IHEIGHT = 80;
+    quint8 CANCELPRINT = 0;
+    int KMILLI = 1000; // K in thousandths
+    quint8 NEWFILE = 0;
+
+    // The queues the window owns.
+    ListQueue ALLQUEUE;
+    ListQueue TABQUEUE;
+    rt::Queue<CategoryEntry> CATEGORYQUEUE;
+    rt::Queue<ArtistEntry> ARTISTQUEUE;
+    rt::Queue<UndoEntry> UNDOQUEUE;
+    rt::Queue<CustomEntry> CUSTOMQUEUE;
+    // ACTQUEUE: the queue feeding the list and the field it shows.
+    ListQueue* ACTQUEUE = &ALLQUEUE;
+    ShownKey ACTSORTKEY = ShownKey::TitleKey;
+
+    // "'Quirlane'" padded with blanks, a full stop as the 40th character.
+    static const QString TITLESTRING;
+
+    // Routines.
+    void INSERTQUEUE();
+    void DELETEQUEUE();
+    void BUILDTABQUEUE();
+    void DISPLAYSELECTION();
+    void SELECTCURRENTENTRY();
+    void ADDRECORD();
+    void SAVERECORD();
+    void DELETEPENDINGADD();
+    void INSERTCATEGORY();
+    void RENAMECATEGORIES();
+    void DELETECATEGORY();
+    void INSERTARTIST();
+    void OPENTESSARY();
+    void FIELDCOMMA();
+    void BUILDFIELDQUEUE();
+    void FIELDPRINTMENU();
+    void RESOLUTION();
+
+    // The row the list has selected (from 1), 0 when none; selecting does not
+    // count as the user's choice.
+    int selectedRow() const;
+    void selectRow(int row);
+    // The letter bar's button of LETTER, none when LETTER is not a letter.
+    void showLetter();
+
+Q_SIGNALS:
+    // The event loop ended (Exit or the close box) and the window shut down.
+    void finished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class EntryKind
+    {
+        Text,
+        DropList,
+        Currency,
+        Date
+    };
+    // One caption-and-entry pair of the field grid.
+    struct GridField
+    {
+        int caption = 0; // N of FCn
+        QString name;    // "MOV:TITLE"
+        int field = 0;   // Record::Field
+        EntryKind kind = EntryKind::Text;
+        QLabel* label = nullptr;
+        QWidget* widget = nullptr; // the entry control
+        QLineEdit* edit = nullptr; // its line edit
+    };
+    struct Placed
+    {
+        QWidget* widget = nullptr;
+        QRectF design; // window units as the description gives them
+        QRectF current;
+    };
+
+    // Window construction (pelquin_window.cpp).
+    void buildMenus();
+    void buildControls();
+    void buildFieldGrid();
+    void number(int n, QObject* control);
+    QWidget* addPlaced(QWidget* widget, const QRectF& design);
+    void place(const QString& name, const QRectF& rect);
+    void connectCommands();
+
+    // Binding of the field grid to MOV.
+    void displayRecord();
+    void acceptEntry(int index);
+    void showCaptions();
+
+    // Browsing (pelquin_browse.cpp).
+    void designate(ListQueue* queue, ShownKey field);
+    ShownKey orderKey() const { return LISTBYSTARS ? ShownKey::StarKey : ShownKey::TitleKey; }
+    const QString& shownKey(const ListEntry& entry) const { return shownKeyOf(entry, ACTSORTKEY); }
+    void sortAllQueue();
+    void chooseRow();
+    void letterChosen(int letter);
+    void resort();
+    void showRow(bool fromDisplaySelection);
+    void showPicture();
+    void changeTab();
+    void removeFindTab();
+    void refreshList();
+    void createCategoryTab(int number, const QString& caption);
+    void removeTab(int number);
+    void fillDropLists();
+    void markFound();
+    void selectTab(int controlNumber);
+    void setNewDuplicateEnabled(bool buttons, bool menuItems);
+    void setSaveEnabled(bool enabled);
+    void setUndoEnabled(bool enabled);
+    void editTracking();
+    void showTotal();
+
+    // File commands (pelquin_files.cpp).
+    void fileNew();
+    void fileOpen();
+    void fileSaveAs();
+    void createWithHeader();
+    void setTitle();
+    void pickGraphic();
+    void runReport(const QString& procedure, const QString& actionName);
+
+    // Entry editing.
+    void newEntry(bool duplicate);
+    void deleteEntry();
+    void saveEntry();
+    void undo();
+    void find();
+
+    // Layout (pelquin_layout.cpp).
+    void applyDesignLayout();
+    void applyScaledLayout(int kMilli);
+    static int scaleFactor(int widthUnits);
+    QSize fittingSize() const;
+
+    rt::DialogUnits units_;
+    EntryListModel* model_ = nullptr;
+    std::map<int, QObject*> numbered_;
+    QMap<QString, QAction*> actions_;
+    QMap<QString, Placed> placed_;
+    std::vector<GridField> grid_;
+    QTabWidget* sheet_ = nullptr;
+    QListView* list_ = nullptr;
+    QButtonGroup* letters_ = nullptr;
+    QCheckBox* listByStars_ = nullptr;
+    QLabel* totalEntries_ = nullptr;
+    QLabel* image_ = nullptr;
+    QMap<QString, QToolButton*> tools_;
+    int selecting_ = 0;    // programmatic selection of a row or a tab in progress
+    int displaying_ = 0;   // the grid is being filled from MOV
+    bool started_ = false; // start-up reached the layout step
+    bool shutDown_ = false;
+};
+
+// The procedure the program entry calls: starts the window up, runs its
+// event loop and returns when the window has shut down.
+void runPELQUIN();

@@ -1,0 +1,195 @@
+// OPENTESSARY and the collection file commands of the File menu.
+#include "app/pelquin.h"
+#include "app/procedure_calls.h"
+#include "data/captions.h"
+#include "data/collection.h"
+#include "runtime/interaction.h"
+#include "runtime/text.h"
+#include "services/check_error.h"
+
+#include <QCheckBox>
+#include <QTabWidget>
+#include <set>
+
+namespace {
+
+const QString collectionFilter = QStringLiteral("Quirlane|*.qdz|ALL|*.*");
+
+bool chooseFile(const QString& title, QString& name, rt::FileDialogMode mode)
+{
+    rt::FileDialogRequest request{title, rt::trimRight(name), collectionFilter, mode};
+    if (!rt::interaction().fileDialog(request))
+        return false;
+    name = request.fileName;
+    return true;
+}
+
+} // namespace
+
+void PELQUIN::setTitle()
+{
+    setWindowTitle(TITLESTRING + QStringLiteral(" (") + rt::trimRight(TESSARYFILE) +
+                   QStringLiteral(")"));
+}
+
+void PELQUIN::OPENTESSARY()
+{
+    // 1.
+    setTitle();
+    // 2.
+    CURRENTTEXT = QStringLiteral("ALL");
+    setNewDuplicateEnabled(true, true);
+    // 3.
+    LISTBYSTARS = 0;
+    listByStars_->setChecked(false);
+    designate(&ALLQUEUE, ShownKey::TitleKey);
+    // A find result and the undo history belong to the file being left.
+    removeFindTab();
+    UNDOQUEUE.free();
+    setUndoEnabled(false);
+    PENDINGADD = 0;
+    RECORDCHANGED = 0;
+    // 4.
+    for (int n = 46 + CATEGORYQUEUE.records(); n >= 47; --n)
+        removeTab(n);
+    CATEGORYQUEUE.free();
+    ARTISTQUEUE.free();
+    // 5.
+    if (TESSARY.isOpen())
+        TESSARY.close();
+    TESSARY.setName(rt::trimRight(TESSARYFILE));
+    TESSARY.open();
+    const int openError = rt::errorCode();
+    const QString openErrorText =
+        openError == rt::FileSystemErr ? rt::fileErrorText() : rt::errorText();
+    // 6.
+    rememberCollection(TESSARYFILE);
+    // 7.
+    ALLQUEUE.free();
+    TABQUEUE.free();
+    // 8. One pass, one sort: a large collection opens in O(n log n).
+    if (openError == rt::NoError) {
+        std::vector<LiveEntry> live = purgeAtOpen(TESSARY);
+        std::set<QString> categories, artists;
+        ALLQUEUE.rows().reserve(live.size());
+        for (LiveEntry& e : live) {
+            if (!e.category.isEmpty())
+                categories.insert(e.category);
+            if (!e.artist.isEmpty())
+                artists.insert(e.artist);
+            ListEntry entry;
+            entry.POINTER = e.position;
+            entry.TITLEKEY = std::move(e.titleKey);
+            entry.STARKEY = std::move(e.artistKey);
+            entry.CATEGORY = std::move(e.category);
+            ALLQUEUE.append(std::move(entry));
+        }
+        sortAllQueue();
+        for (const QString& c : categories)
+            CATEGORYQUEUE.append({c});
+        for (const QString& a : artists)
+            ARTISTQUEUE.append({a});
+    } else {
+        rt::message(QStringLiteral("The collection file %1 could not be opened: %2.|"
+                                   "The window shows an empty collection.")
+                        .arg(rt::trimRight(TESSARYFILE), openErrorText),
+                    QStringLiteral("Open Quirlane File"), rt::Icon::Exclamation);
+    }
+    // 9.
+    for (int n = 1; n <= CATEGORYQUEUE.records(); ++n) {
+        CATEGORYQUEUE.get(n);
+        CHECKERROR(QStringLiteral("Can't Get Category"));
+        createCategoryTab(46 + n, CATEGORYQUEUE.get(n)->CATEGORY);
+    }
+    fillDropLists();
+    // 10.
+    selectTab(46);
+    CURRENTTAB = 46;
+    model_->reset();
+    selectRow(1);
+    // 11.
+    TOTALENTRIES = ALLQUEUE.records();
+    showTotal();
+    // 12.
+    if (ALLQUEUE.isEmpty()) {
+        // Nothing to show: the grid shows a cleared entry.
+        MOV.clear();
+        CURRENTRECORD = MOV;
+        CURRENTPOINTER = 0;
+        CURRENTSORTKEY.clear();
+        LETTER = 0;
+        showLetter();
+        displayRecord();
+        showPicture();
+    }
+    DISPLAYSELECTION();
+    update();
+}
+
+// Steps 3 to 6 of the New File command, also the first-run creation.
+void PELQUIN::createWithHeader()
+{
+    TESSARY.setName(rt::trimRight(TESSARYFILE));
+    int step = -1;
+    if (!createCollection(TESSARY, &step)) {
+        static const char16_t* const messages[] = {u"Can't Create File", u"Can't Open New File",
+                                                   u"Can't Add First Record"};
+        CHECKERROR(QString::fromUtf16(messages[std::clamp(step, 0, 2)]));
+    }
+    if (TESSARY.isOpen())
+        TESSARY.close();
+}
+
+void PELQUIN::fileNew()
+{
+    if (!chooseFile(QStringLiteral("Create a New Quirlane File"), TESSARYFILE,
+                    rt::FileDialogMode::Save))
+        return;
+    TESSARY.close();
+    createWithHeader();
+    setNewDuplicateEnabled(true, true);
+    OPENTESSARY();
+}
+
+void PELQUIN::fileOpen()
+{
+    if (!chooseFile(QStringLiteral("Open a Different Quirlane File"), TESSARYFILE,
+                    rt::FileDialogMode::Open))
+        return;
+    TESSARY.close();
+    OPENTESSARY();
+}
+
+void PELQUIN::fileSaveAs()
+{
+    if (!chooseFile(QStringLiteral("Save Quirlane File As ..."), CHANGEFILE,
+                    rt::FileDialogMode::Save))
+        return;
+    TESSARY.close();
+    CHECKERROR(QStringLiteral("Can't Close Quirlane"));
+    TESSARY.copy(rt::trimRight(CHANGEFILE));
+    CHECKERROR(QStringLiteral("Can't Copy Quirlane"));
+    TESSARYFILE = CHANGEFILE;
+    OPENTESSARY();
+}
+
+void PELQUIN::pickGraphic()
+{
+    rt::FileDialogRequest request{
+        QStringLiteral("Pick a Graphic File"), MOV.GRAPHICFILE.str(),
+        QStringLiteral("Gif|*.GIF|JPEG|*.jpg|Bitmap|*.BMP|Paintbrush|*.PCX|Windows "
+                       "Metafile|*.WMF|Icon|*.ICO|ALL|*.*"),
+        rt::FileDialogMode::Open};
+    if (!rt::interaction().fileDialog(request))
+        return;
+    MOV.GRAPHICFILE = request.fileName;
+    SAVERECORD();
+    showPicture();
+}
+
+void PELQUIN::runReport(const QString& procedure, const QString& actionName)
+{
+    QString text = action(actionName)->text();
+    if (procedureCalls().report(procedure, text))
+        OPENTESSARY();
+}

@@ -1,0 +1,525 @@
+// The window description of PELQUIN: menus, controls and the field grid, in
+// window units, and the binding of the grid to MOV.
+#include "app/pelquin.h"
+#include "data/captions.h"
+#include "data/collection.h"
+#include "runtime/interaction.h"
+#include "runtime/text.h"
+#include "runtime/values.h"
+
+#include <QAbstractItemView>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+QString str(const char16_t* text)
+{
+    return text ? QString::fromUtf16(text) : QString();
+}
+
+enum class Row
+{
+    Menu,
+    Item,
+    Separator
+};
+
+struct MenuRow
+{
+    Row kind;
+    const char16_t* text = nullptr;
+    const char16_t* key = nullptr;
+    const char16_t* control = nullptr;
+};
+
+// Menus in menu order; items with a control are numbered from 1.
+const MenuRow menuTable[] = {
+    {Row::Menu, u"&File"},
+    {Row::Item, u"&New Quirlane File...", u"Ctrl+B", u"FILENEW"},
+    {Row::Item, u"&Open Quirlane File ...", u"Ctrl+O", u"FILEOPEN"},
+    {Row::Item, u"&Save Quirlane File As ...", u"Ctrl+A", u"FILESAVEAS"},
+    {Row::Separator},
+    {Row::Item, u"Convert To .CSV (comma-delimited) File...", nullptr, u"CONVERTTOCSV"},
+    {Row::Item, u"Convert From .CSV (comma-delimited) File...", nullptr, u"CONVERTFROMCSV"},
+    {Row::Separator},
+    {Row::Item, u"E&xit", nullptr, u"FILEEXIT"},
+    {Row::Menu, u"&Comic Book"},
+    {Row::Item, u"&New", u"Ctrl+N", u"FILMNEW"},
+    {Row::Item, u"Du&plicate", u"Ctrl+M", u"FILMDUPLICATE"},
+    {Row::Item, u"&Delete", u"Ctrl+D", u"FILMDELETE"},
+    {Row::Item, u"&Save", u"Ctrl+S", u"FILMSAVE"},
+    {Row::Item, u"&Undo", u"Ctrl+U", u"FILMUNDO"},
+    {Row::Item, u"&Find", u"Ctrl+F", u"FILMFIND"},
+    {Row::Menu, u"&Graphics"},
+    {Row::Item, u"View Graphic", u"Ctrl+I", u"GRAPHICVIEW"},
+    {Row::Separator},
+    {Row::Item, u"New Graphic", u"Ctrl+G", u"GRAPHICNEW"},
+    {Row::Menu, u"&Labels"},
+    {Row::Item, u"Print Address Labels (1\" x 2.63\")", nullptr, u"AVERY5160"},
+    {Row::Item, u"Print Audio Cassette (1.67\" x 3.5\")", nullptr, u"AUDIOCASSETTE5198"},
+    {Row::Item, u"Print Business Cards (2\" x 3.5\")", nullptr, u"BUSINESSCARDS5371"},
+    {Row::Item, u"Print Diskette Labels (2.75\" x 2.75\")", nullptr, u"DISKETTE5196"},
+    {Row::Item, u"Print Note Cards (3.75\" x 5\")", nullptr, u"NOTECARD5315"},
+    {Row::Item, u"Print Return Address Labels (.5\" x 1.75\")", nullptr, u"RETURNADDRESS5167"},
+    {Row::Item, u"Print File Folder Labels (.5\" x 3\")", nullptr, u"FILEFOLDER5066"},
+    {Row::Menu, u"&Reports"},
+    {Row::Item, u"Custom Report", nullptr, u"CUSTOMREPORT"},
+    {Row::Separator},
+    {Row::Item, u"Print Title List", nullptr, u"PRINTTITLELIST"},
+    {Row::Separator},
+    {Row::Item, u"Print Sorted by Title - Short Report", nullptr, u"JUSTTITLEREPORT"},
+    {Row::Item, u"Print Sorted by Publisher - Short Report", nullptr, u"JUSTARTISTREPORT"},
+    {Row::Item, u"Print Sorted by Category - Short Report", nullptr, u"JUSTCATEGORYREPORT"},
+    {Row::Item, u"Print Sorted by Rating - Short Report", nullptr, u"JUSTRATINGREPORT"},
+    {Row::Item, u"Print Sorted by Publications Date - Short Report", nullptr, u"JUSTDATEREPORT"},
+    {Row::Item, u"Print Sorted by Media - Short Report", nullptr, u"JUSTMEDIAREPORT"},
+    {Row::Item, u"Print Sorted by Artist - Short Report", nullptr, u"JUSTLABELREPORT"},
+    {Row::Item, u"Print Sorted by Lent To - Short Report", nullptr, u"JUSTLOCATIONREPORT"},
+    {Row::Item, u"Print Sorted by Lent Date - Short Report", nullptr, u"JUSTLENTDATEREPORT"},
+    {Row::Item, u"Print Sorted by Custom1 - Short Report", nullptr, u"JUSTCUSTOM1REPORT"},
+    {Row::Item, u"Print Sorted by Custom2 - Short Report", nullptr, u"JUSTCUSTOM2REPORT"},
+    {Row::Separator},
+    {Row::Item, u"Print Sorted by Value - Short Report", nullptr, u"JUSTVALUEREPORT"},
+    {Row::Separator},
+    {Row::Item, u"Print Sorted by Title - All Fields Included", nullptr, u"TITLEREPORT"},
+    {Row::Item, u"Print Sorted by Title - Story Included", nullptr, u"TITLEREVIEWREPORT"},
+    {Row::Menu, u"&Custom Fields"},
+    {Row::Item, u"Set up Custom Field Names", nullptr, u"CUSTOMFIELDS"},
+    {Row::Menu, u"&Help"},
+    {Row::Item, u"&How to Use Quirlane...", nullptr, u"HELPCONTENTS"},
+    {Row::Item, u"&Search Quirlane Help...", nullptr, u"HELPSEARCH"},
+    {Row::Item, u"&Go to Quirlane Home Page...", nullptr, u"QUIRLANE"},
+    {Row::Separator},
+    {Row::Item, u"&Go to Orvane...", nullptr, u"ORVANE"},
+    {Row::Separator},
+    {Row::Item, u"&About Quirlane ...", nullptr, u"HELPABOUT"},
+};
+
+// The two help items have no control name in the description: they take no
+// number (their object names only serve lookups).
+bool numberedItem(const QString& control)
+{
+    return control != u"HELPCONTENTS" && control != u"HELPSEARCH";
+}
+
+enum class Kind
+{
+    List,
+    IconButton,
+    Text,
+    Picture,
+    Button,
+    Check,
+    Panel
+};
+
+struct ControlRow
+{
+    const char16_t* name;
+    Kind kind;
+    const char16_t* text;
+    const char16_t* hint;
+    double x, y, w, h; // blank (-1): natural size
+    bool ariel;        // font "Ariel"
+    const char16_t* icon = nullptr;
+};
+
+// The window controls after the letter bar, numbered from 573 in this order.
+const ControlRow controlTable[] = {
+    {u"FILMLIST", Kind::List, nullptr, nullptr, 9, 21, 185, 192, false},
+    {u"NEW", Kind::IconButton, nullptr, u"Add New Comic Book", 205, 20, 25, 25, false, u"tool-new"},
+    {u"DUPLICATE", Kind::IconButton, nullptr, u"Create Duplicate Comic Book", 230, 20, 25, 25,
+     false, u"tool-duplicate"},
+    {u"DELETE", Kind::IconButton, nullptr, u"Delete Comic Book", 255, 20, 25, 25, false,
+     u"tool-delete"},
+    {u"SAVE", Kind::IconButton, nullptr, u"Save Comic Book Contents", 280, 20, 25, 25, false,
+     u"tool-save"},
+    {u"UNDO", Kind::IconButton, nullptr, u"Undo Last Operation", 305, 20, 25, 25, false,
+     u"tool-undo"},
+    {u"FIND", Kind::IconButton, nullptr, u"Find Matching Comic Book", 330, 20, 25, 25, false,
+     u"tool-find"},
+    {u"COMMENT", Kind::IconButton, nullptr, u"Comic Book History", 355, 20, 25, 25, false,
+     u"tool-history"},
+    {u"SONGSWINDOW", Kind::IconButton, nullptr, u"Characters and Story", 380, 20, 25, 25, false,
+     u"tool-story"},
+    {u"ADDPIC", Kind::Text, u"ADD", nullptr, 207, 45, -1, -1, true},
+    {u"COPYPIC", Kind::Text, u"COPY", nullptr, 230, 45, -1, -1, true},
+    {u"DELETEPIC", Kind::Text, u"DELETE", nullptr, 255, 45, -1, -1, true},
+    {u"SAVEPIC", Kind::Text, u"SAVE", nullptr, 280, 45, -1, -1, true},
+    {u"UNDOPIC", Kind::Text, u"UNDO", nullptr, 305, 45, -1, -1, true},
+    {u"FINDPIC", Kind::Text, u"FIND", nullptr, 330, 45, -1, -1, true},
+    {u"REVIEWPIC", Kind::Text, u"HISTORY", nullptr, 352, 45, -1, -1, true},
+    {u"CASTPIC", Kind::Text, u"STORY", nullptr, 380, 45, -1, -1, true},
+    {u"IMAGE", Kind::Picture, nullptr, nullptr, 0, 0, 60, 80, false},
+    {u"IMAGEBUTTON", Kind::Button, u"View Graphic", u"View Full Size Image", 0, 0, -1, -1, true},
+    {u"ADDBUTTON", Kind::Button, u"Add Graphic", u"Add Graphic", 0, 0, -1, -1, true},
+    {u"LISTBYSTARS", Kind::Check, u"Sort by Publisher:", nullptr, 9, 217, -1, -1, true},
+    {u"TOTMOV", Kind::Text, u"Total Comic Books:", nullptr, 96, 217, -1, -1, true},
+    {u"TOTALENTRIES", Kind::Text, nullptr, nullptr, 165, 219, -1, -1, true},
+    {u"PANELUSE", Kind::Panel, nullptr, nullptr, 199, 58, 213, 173, false},
+};
+
+const QRectF sheetPlace(3, 3, 417, 249);
+const QRectF letterBarPlace(9, 14, 347, 22);
+constexpr double letterX0 = 9, letterStep = 13, letterY = 235, letterSize = 13;
+
+struct GridRow
+{
+    int caption;
+    const char16_t* name;
+    int field;
+    double captionX, entryX, y, width;
+    int maxLength; // characters the entry accepts; 0 for the pictures
+};
+
+// The field grid, captions and entries alternating, left before right, row by
+// row; the entries are controls 598 to 632.
+constexpr double leftCaptionX = 203, rightCaptionX = 317, leftEntryX = 239, rightEntryX = 355;
+const GridRow gridTable[] = {
+    {1, u"MOV:TITLE", Record::TITLE_FIELD, leftCaptionX, leftEntryX, 63, 150, 100},
+    {2, u"MOV:CATEGORY", Record::CATEGORY_FIELD, leftCaptionX, leftEntryX, 80, 100, 80},
+    {3, u"MOV:ARTIST", Record::ARTIST_FIELD, leftCaptionX, leftEntryX, 96, 70, 80},
+    {6, u"MOV:RATING", Record::RATING_FIELD, rightCaptionX, rightEntryX, 96, 50, 15},
+    {4, u"MOV:LOCATION", Record::LOCATION_FIELD, leftCaptionX, leftEntryX, 113, 70, 80},
+    {7, u"MOV:LENGTH", Record::LENGTH_FIELD, rightCaptionX, rightEntryX, 113, 50, 25},
+    {5, u"MOV:MEDIA", Record::MEDIA_FIELD, leftCaptionX, leftEntryX, 130, 70, 80},
+    {8, u"MOV:VALUE", Record::VALUE_FIELD, rightCaptionX, rightEntryX, 130, 50, 0},
+    {9, u"MOV:LABEL", Record::LABEL_FIELD, leftCaptionX, leftEntryX, 147, 70, 50},
+    {10, u"MOV:COPYDATE", Record::COPYDATE_FIELD, rightCaptionX, 375, 147, 30, 50},
+    {11, u"MOV:ENGINEER", Record::ENGINEER_FIELD, leftCaptionX, leftEntryX, 164, 70, 50},
+    {17, u"MOV:CUSTOM1", Record::CUSTOM1_FIELD, rightCaptionX, rightEntryX, 164, 50, 50},
+    {12, u"MOV:PRODUCER", Record::PRODUCER_FIELD, leftCaptionX, leftEntryX, 181, 70, 80},
+    {18, u"MOV:CUSTOM2", Record::CUSTOM2_FIELD, rightCaptionX, rightEntryX, 181, 50, 50},
+    {13, u"MOV:CONDITION", Record::CONDITION_FIELD, leftCaptionX, leftEntryX, 197, 70, 80},
+    {14, u"MOV:BUYPRICE", Record::BUYPRICE_FIELD, rightCaptionX, rightEntryX, 197, 50, 0},
+    {15, u"MOV:LENTTO", Record::LENTTO_FIELD, leftCaptionX, leftEntryX, 214, 70, 80},
+    {16, u"MOV:LENDDATE", Record::LENDDATE_FIELD, rightCaptionX, rightEntryX, 214, 50, 0},
+};
+constexpr double entryHeight = 12;
+
+QFont arielFont()
+{
+    return rt::DialogUnits::windowFont(QStringLiteral("Arial"), 8);
+}
+
+QIcon resourceIcon(const QString& name)
+{
+    const QString path = QStringLiteral(":/icons/%1.svg").arg(name);
+    return QFile::exists(path) ? QIcon(path) : QIcon();
+}
+
+} // namespace
+
+const QString PELQUIN::TITLESTRING =
+    QStringLiteral("'Quirlane'").leftJustified(39, u' ') + QStringLiteral(".");
+
+void PELQUIN::number(int n, QObject* control)
+{
+    numbered_[n] = control;
+    control->setProperty("controlNumber", n);
+}
+
+QWidget* PELQUIN::addPlaced(QWidget* widget, const QRectF& design)
+{
+    QRectF rect = design;
+    if (rect.width() < 0 || rect.height() < 0) {
+        const QSizeF natural = units_.toUnits(widget->sizeHint());
+        if (rect.width() < 0)
+            rect.setWidth(natural.width());
+        if (rect.height() < 0)
+            rect.setHeight(natural.height());
+    }
+    placed_[widget->objectName()] = {widget, rect, rect};
+    widget->setGeometry(units_.toPixels(rect));
+    return widget;
+}
+
+void PELQUIN::buildMenus()
+{
+    QMenu* menu = nullptr;
+    int n = 0;
+    for (const MenuRow& row : menuTable) {
+        switch (row.kind) {
+        case Row::Menu:
+            menu = menuBar()->addMenu(str(row.text));
+            break;
+        case Row::Separator:
+            menu->addSeparator();
+            break;
+        case Row::Item: {
+            QAction* item = menu->addAction(str(row.text));
+            const QString name = str(row.control);
+            item->setObjectName(name);
+            if (row.key)
+                item->setShortcut(QKeySequence(str(row.key)));
+            actions_.insert(name, item);
+            if (numberedItem(name))
+                number(++n, item);
+            break;
+        }
+        }
+    }
+}
+
+void PELQUIN::buildControls()
+{
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("central"));
+    setCentralWidget(central);
+
+    sheet_ = new QTabWidget(central);
+    sheet_->setObjectName(QStringLiteral("SHEET"));
+    number(45, sheet_);
+    addPlaced(sheet_, sheetPlace);
+    auto* all = new QWidget;
+    all->setObjectName(QStringLiteral("ALL"));
+    sheet_->addTab(all, QStringLiteral("ALL"));
+    number(46, all);
+
+    // The option group only holds the letters together; it takes no clicks.
+    auto* letterBar = new QWidget(central);
+    letterBar->setObjectName(QStringLiteral("LETTER"));
+    letterBar->setAttribute(Qt::WA_TransparentForMouseEvents);
+    number(546, letterBar);
+    addPlaced(letterBar, letterBarPlace);
+    letters_ = new QButtonGroup(this);
+    letters_->setExclusive(true);
+    for (int n = 1; n <= 26; ++n) {
+        const QChar letter(u'A' + n - 1);
+        auto* button = new QToolButton(central);
+        button->setObjectName(letter == u'K' ? QStringLiteral("KA") : QString(letter));
+        button->setCheckable(true);
+        button->setAutoRaise(true);
+        const QIcon icon = resourceIcon(QStringLiteral("letter-%1").arg(letter.toLower()));
+        if (icon.isNull())
+            button->setText(letter);
+        else
+            button->setIcon(icon);
+        button->setToolTip(letter);
+        letters_->addButton(button, n);
+        number(546 + n, button);
+        addPlaced(button, {letterX0 + letterStep * (n - 1), letterY, letterSize, letterSize});
+    }
+
+    int n = 573;
+    for (const ControlRow& row : controlTable) {
+        const QString name = str(row.name);
+        QWidget* widget = nullptr;
+        switch (row.kind) {
+        case Kind::List: {
+            list_ = new QListView(central);
+            list_->setUniformItemSizes(true);
+            list_->setSelectionMode(QAbstractItemView::SingleSelection);
+            list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            list_->setLayoutMode(QListView::SinglePass);
+            list_->setStyleSheet(QStringLiteral("QListView::item { padding-left: 2px; }"));
+            widget = list_;
+            break;
+        }
+        case Kind::IconButton: {
+            auto* button = new QToolButton(central);
+            const QIcon icon = resourceIcon(str(row.icon));
+            if (icon.isNull())
+                button->setText(str(row.hint).section(u' ', 0, 0));
+            else
+                button->setIcon(icon);
+            button->setAutoRaise(true);
+            tools_.insert(name, button);
+            widget = button;
+            break;
+        }
+        case Kind::Text: {
+            auto* label = new QLabel(str(row.text), central);
+            label->setTextFormat(Qt::PlainText);
+            if (name == u"TOTALENTRIES") {
+                totalEntries_ = label;
+                label->setText(QStringLiteral("0").leftJustified(10, u' '));
+            }
+            widget = label;
+            break;
+        }
+        case Kind::Picture:
+            image_ = new QLabel(central);
+            image_->setAlignment(Qt::AlignCenter);
+            widget = image_;
+            break;
+        case Kind::Button:
+            widget = new QPushButton(str(row.text), central);
+            break;
+        case Kind::Check:
+            listByStars_ = new QCheckBox(str(row.text), central);
+            widget = listByStars_;
+            break;
+        case Kind::Panel: {
+            auto* panel = new QFrame(central);
+            panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            widget = panel;
+            break;
+        }
+        }
+        widget->setObjectName(name);
+        if (row.hint)
+            widget->setToolTip(str(row.hint));
+        if (row.ariel)
+            widget->setFont(arielFont());
+        number(n++, widget);
+        addPlaced(widget, {row.x, row.y, row.w, row.h});
+        if (widget == totalEntries_)
+            totalEntries_->setText(QStringLiteral("0"));
+    }
+    model_ = new EntryListModel(this);
+    model_->setSource(&ALLQUEUE, ShownKey::TitleKey);
+    list_->setModel(model_);
+    list_->installEventFilter(this);
+    buildFieldGrid();
+}
+
+void PELQUIN::buildFieldGrid()
+{
+    QWidget* central = centralWidget();
+    int n = 597;
+    for (const GridRow& row : gridTable) {
+        GridField f;
+        f.caption = row.caption;
+        f.name = str(row.name);
+        f.field = row.field;
+        if (row.field == Record::CATEGORY_FIELD || row.field == Record::ARTIST_FIELD)
+            f.kind = EntryKind::DropList;
+        else if (row.field == Record::VALUE_FIELD || row.field == Record::BUYPRICE_FIELD)
+            f.kind = EntryKind::Currency;
+        else if (row.field == Record::LENDDATE_FIELD)
+            f.kind = EntryKind::Date;
+
+        f.label = new QLabel(central);
+        f.label->setObjectName(QStringLiteral("FC%1").arg(row.caption));
+        f.label->setTextFormat(Qt::PlainText);
+        f.label->setText(FC[static_cast<size_t>(row.caption)]);
+        number(n++, f.label);
+        addPlaced(f.label, {row.captionX, row.y + 2, -1, -1});
+
+        if (f.kind == EntryKind::DropList) {
+            auto* combo = new QComboBox(central);
+            combo->setEditable(true);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            f.widget = combo;
+            f.edit = combo->lineEdit();
+        } else {
+            f.edit = new QLineEdit(central);
+            f.widget = f.edit;
+        }
+        f.widget->setObjectName(f.name);
+        if (row.maxLength > 0)
+            f.edit->setMaxLength(row.maxLength);
+        number(n++, f.widget);
+        addPlaced(f.widget, {row.entryX, row.y, row.width, entryHeight});
+        f.widget->installEventFilter(this);
+        if (f.edit != f.widget)
+            f.edit->installEventFilter(this);
+        grid_.push_back(f);
+    }
+    for (int i = 0; i < int(grid_.size()); ++i) {
+        const GridField& f = grid_[static_cast<size_t>(i)];
+        if (f.kind == EntryKind::Text || f.kind == EntryKind::DropList) {
+            connect(f.edit, &QLineEdit::textEdited, this, [this, i] { acceptEntry(i); });
+            if (auto* combo = qobject_cast<QComboBox*>(f.widget))
+                connect(combo, &QComboBox::activated, this, [this, i] { acceptEntry(i); });
+        } else {
+            connect(f.edit, &QLineEdit::editingFinished, this, [this, i] { acceptEntry(i); });
+        }
+    }
+}
+
+void PELQUIN::showCaptions()
+{
+    for (const GridField& f : grid_)
+        f.label->setText(FC[static_cast<size_t>(f.caption)]);
+}
+
+namespace {
+
+// MOV.LENDDATE holds the day number as digits; anything else is shown as kept.
+QString lendDateText(const QString& stored)
+{
+    bool ok = false;
+    const qint32 day = stored.toInt(&ok);
+    return ok && day > 0 ? rt::formatDatePicture(day) : stored;
+}
+
+rt::Decimal& amountOf(Record& record, int field)
+{
+    return field == Record::VALUE_FIELD ? record.VALUE : record.BUYPRICE;
+}
+
+} // namespace
+
+void PELQUIN::displayRecord()
+{
+    ++displaying_;
+    for (const GridField& f : grid_) {
+        QString text;
+        switch (f.kind) {
+        case EntryKind::Currency:
+            text = rt::formatCurrency(amountOf(MOV, f.field));
+            break;
+        case EntryKind::Date:
+            text = lendDateText(MOV.LENDDATE);
+            break;
+        case EntryKind::Text:
+        case EntryKind::DropList:
+            text = MOV.text(f.field);
+            break;
+        }
+        if (f.edit->text() != text)
+            f.edit->setText(text);
+        f.edit->setCursorPosition(0);
+    }
+    --displaying_;
+}
+
+void PELQUIN::acceptEntry(int index)
+{
+    if (displaying_)
+        return;
+    const GridField& f = grid_[static_cast<size_t>(index)];
+    const QString text = f.edit->text();
+    switch (f.kind) {
+    case EntryKind::Text:
+    case EntryKind::DropList:
+        MOV.setText(f.field, text);
+        return;
+    case EntryKind::Currency: {
+        const auto amount = rt::parseCurrency(text);
+        if (amount)
+            amountOf(MOV, f.field) = *amount;
+        else
+            rt::beep();
+        break;
+    }
+    case EntryKind::Date: {
+        if (rt::trimRight(text).trimmed().isEmpty()) {
+            MOV.LENDDATE.clear();
+        } else if (const auto day = rt::parseDatePicture(text.trimmed())) {
+            MOV.LENDDATE = QString::number(*day);
+        } else {
+            rt::beep();
+        }
+        break;
+    }
+    }
+    // Show the value as the picture formats it (or as it was, when rejected).
+    ++displaying_;
+    f.edit->setText(f.kind == EntryKind::Currency ? rt::formatCurrency(amountOf(MOV, f.field))
+                                                  : lendDateText(MOV.LENDDATE));
+    --displaying_;
+}

@@ -1,0 +1,75 @@
+#include "app/procedure_calls.h"
+
+#include "windows/about_tessary.h"
+#include "windows/film_splash.h"
+#include "windows/help_viewer.h"
+#include "windows/notice_window.h"
+#include "windows/web_addresses.h"
+
+#if __has_include("windows/exchange_commands.h")
+#include "windows/exchange_commands.h"
+#define QUIRLANE_HAVE_EXCHANGE 1
+#endif
+
+namespace {
+
+ProcedureCalls builtIn()
+{
+    ProcedureCalls calls;
+    calls.FILMSPLASH = [] { FILMSPLASH(); };
+    calls.ABOUTTESSARY = [] { ABOUTTESSARY(); };
+    calls.NEWFILEOPENED = [] { NEWFILEOPENED(); };
+    calls.PRESSADD = [] { PRESSADD(); };
+    calls.VIEWGRAPHIC = [] { notAvailableYet(QStringLiteral("View Graphic")); };
+    calls.COMMENTWINDOW = [] { notAvailableYet(QStringLiteral("Comic Book History")); };
+    calls.SONGSWINDOW = [] { notAvailableYet(QStringLiteral("Characters and Story")); };
+    calls.CUSTOMNAMES = [] { notAvailableYet(QStringLiteral("Set up Custom Field Names")); };
+#ifdef QUIRLANE_HAVE_EXCHANGE
+    calls.TOCSV = [] { TOCSV(); };
+    calls.FROMCSV = [] { FROMCSV(); };
+#else
+    calls.TOCSV = [] {
+        notAvailableYet(QStringLiteral("Convert To .CSV (comma-delimited) File..."));
+    };
+    calls.FROMCSV = [] {
+        notAvailableYet(QStringLiteral("Convert From .CSV (comma-delimited) File..."));
+    };
+#endif
+    calls.CUSTOMOPTIONS = [] {
+        notAvailableYet(QStringLiteral("Custom Report"));
+        return 1;
+    };
+    calls.report = [](const QString&, const QString& itemText) {
+        notAvailableYet(itemText);
+        return false;
+    };
+    calls.productPage = windows::productPageAddress();
+    calls.homePage = windows::homePageAddress();
+    return calls;
+}
+
+} // namespace
+
+ProcedureCalls& procedureCalls()
+{
+    static ProcedureCalls calls = builtIn();
+    return calls;
+}
+
+void resetProcedureCalls()
+{
+    procedureCalls() = builtIn();
+}
+
+void notAvailableYet(const QString& itemText)
+{
+    QString caption = itemText;
+    caption.remove(u'&');
+    rt::message(QStringLiteral("This command is not available yet."), caption,
+                rt::Icon::Information);
+}
+
+void showProgramHelp(rt::HelpPlace place, const QString& keyword)
+{
+    showHelp(place, keyword);
+}

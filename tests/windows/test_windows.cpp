@@ -12,7 +12,9 @@
 #include <functional>
 #include <Magick++.h>
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImageWriter>
@@ -117,22 +119,32 @@ QStringList labelTexts(QWidget* window)
     return texts;
 }
 
-// Runs a modal procedure and acts on its window once it is up.
-void whileModal(const std::function<void(QWidget*)>& act, const std::function<void()>& procedure)
+// Runs a modal procedure and acts on its window once it is up. When the act
+// should have closed the window and did not, the window is closed here so that
+// the test fails instead of waiting for ever.
+void whileModal(const std::function<void(QWidget*)>& act, const std::function<void()>& procedure,
+                bool actCloses = true)
 {
     bool acted = false;
+    bool leftOpen = false;
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!acted && modal && modal->isVisible()) {
-            acted = true;
-            act(modal);
+        if (acted || !modal || !modal->isVisible())
+            return;
+        acted = true;
+        act(modal);
+        if (actCloses && modal->isVisible()) {
+            leftOpen = true;
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
         }
     });
     poll.start();
     procedure();
     QVERIFY(acted);
+    QVERIFY2(!leftOpen, "the window stayed open");
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -175,8 +187,10 @@ private Q_SLOTS:
 
     void notices_data();
     void notices();
+    void noticeProceduresReturnAtOk_data();
     void noticeProceduresReturnAtOk();
 
+    void helpPagesOfTheProgram();
     void helpSearch_data();
     void helpSearch();
     void helpContents();
@@ -443,7 +457,7 @@ void TestWindows::splashClosesAtTimer()
     FilmSplash::setCloseDelay(20);
     bool shown = false;
     whileModal([&](QWidget* modal) { shown = modal->objectName() == u"FILMSPLASH"_s; },
-               [] { FILMSPLASH(); });
+               [] { FILMSPLASH(); }, false);
     QVERIFY(shown);
     QVERIFY(!QApplication::activeModalWidget());
 }
@@ -620,22 +634,62 @@ void TestWindows::notices()
     QCOMPARE(button->geometry(), units.toPixels(QRectF(ok, QSizeF(40, 14))));
 }
 
+void TestWindows::noticeProceduresReturnAtOk_data()
+{
+    QTest::addColumn<bool>("newFile");
+    QTest::addColumn<bool>("accessKey");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("new file, button") << true << false << u"New File Opened"_s;
+    QTest::newRow("new file, Alt+O") << true << true << u"New File Opened"_s;
+    QTest::newRow("how to add, button") << false << false << u"How to Add Comic Entries"_s;
+    QTest::newRow("how to add, Alt+O") << false << true << u"How to Add Comic Entries"_s;
+}
+
 void TestWindows::noticeProceduresReturnAtOk()
 {
-    const std::pair<QString, void (*)()> procedures[] = {
-        {u"New File Opened"_s, &NEWFILEOPENED},
-        {u"How to Add Comic Entries"_s, &PRESSADD},
-    };
-    for (const auto& [caption, procedure] : procedures) {
-        QString seen;
-        whileModal(
-            [&](QWidget* modal) {
-                seen = modal->windowTitle();
+    QFETCH(bool, newFile);
+    QFETCH(bool, accessKey);
+    QFETCH(QString, caption);
+    QString seen;
+    whileModal(
+        [&](QWidget* modal) {
+            seen = modal->windowTitle();
+            // A stray key does not close the notice.
+            QTest::keyClick(modal, Qt::Key_X);
+            QVERIFY(modal->isVisible());
+            if (accessKey) {
+                modal->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(modal));
+                // The access key presses the button, which clicks a moment later.
+                QTest::keyClick(modal, Qt::Key_O, Qt::AltModifier);
+                auto* button = modal->findChild<QPushButton*>(u"OK"_s);
+                const bool pressed = button && button->isDown();
+                if (!pressed)
+                    qobject_cast<QDialog*>(modal)->reject();
+                QVERIFY(pressed);
+            } else {
                 QTest::mouseClick(modal->findChild<QPushButton*>(u"OK"_s), Qt::LeftButton);
-            },
-            procedure);
-        QCOMPARE(seen, caption);
+            }
+        },
+        newFile ? &NEWFILEOPENED : &PRESSADD, !accessKey);
+    QCOMPARE(seen, caption);
+}
+
+void TestWindows::helpPagesOfTheProgram()
+{
+    const QString folder = QStringLiteral(QUIRLANE_SOURCE_DIR "/resources/help");
+    if (!QFileInfo::exists(folder + u"/index.html"_s))
+        QSKIP("the program's help pages are not in this tree");
+    const HelpIndex index(folder);
+    QVERIFY(index.pages().size() > 1);
+    bool contents = false;
+    for (const HelpIndex::Page& page : index.pages()) {
+        QVERIFY2(page.title != page.fileName, qPrintable(page.fileName));
+        QVERIFY2(!page.keywords.isEmpty(), qPrintable(page.fileName));
+        contents = contents || page.fileName == helpContentsPage;
     }
+    QVERIFY(contents);
+    QVERIFY(!index.search(u"avery"_s).empty());
 }
 
 void TestWindows::helpSearch_data()

@@ -13,11 +13,20 @@ namespace {
 // Beyond this the file is not a picture the program could show anyway.
 constexpr qint64 maxPictureBytes = 256 * 1024 * 1024;
 constexpr unsigned maxPictureSide = 30000;
+constexpr qint64 maxPicturePixels = qint64(100) * 1000 * 1000;
 
 void initializeMagick()
 {
     static std::once_flag once;
-    std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
+    std::call_once(once, [] {
+        Magick::InitializeMagick(nullptr);
+        // A small file that claims a huge picture is refused before it is decoded.
+        MagickLib::SetMagickResourceLimit(MagickLib::WidthResource, maxPictureSide);
+        MagickLib::SetMagickResourceLimit(MagickLib::HeightResource, maxPictureSide);
+        MagickLib::SetMagickResourceLimit(MagickLib::PixelsResource, maxPicturePixels);
+        // The program runs on one thread.
+        MagickLib::SetMagickResourceLimit(MagickLib::ThreadsResource, 1);
+    });
 }
 
 // Formats whose files carry no reliable signature, so the suffix has to name
@@ -47,6 +56,7 @@ QImage readWithMagick(const QString& path)
         // and frame ranges, which a user's file name must not trigger.
         Magick::Blob blob(bytes.constData(), static_cast<size_t>(bytes.size()));
         Magick::Image image;
+        image.quiet(true); // a warning about a readable picture is no failure
         image.subRange(1); // the first frame only
         const std::string hint = magickHint(path);
         if (!hint.empty())

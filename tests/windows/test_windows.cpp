@@ -100,6 +100,28 @@ QByteArray redRectangleMetafile()
     return out;
 }
 
+// A PCX header for a 60000 x 60000 picture with no pixel data after it.
+QByteArray hugePcxHeader()
+{
+    QByteArray out(128, '\0');
+    out[0] = 0x0A; // manufacturer
+    out[1] = 5;    // version
+    out[2] = 1;    // run-length encoded
+    out[3] = 8;    // bits per pixel and plane
+    auto put16 = [&](int offset, quint16 value) {
+        out[offset] = char(value & 0xff);
+        out[offset + 1] = char(value >> 8);
+    };
+    put16(8, 59999);  // x max
+    put16(10, 59999); // y max
+    put16(12, 72);
+    put16(14, 72);
+    out[65] = 3; // planes
+    put16(66, 60000);
+    put16(68, 1);
+    return out;
+}
+
 QLabel* labelWithText(QWidget* window, const QString& text)
 {
     for (QLabel* label : window->findChildren<QLabel*>()) {
@@ -305,6 +327,7 @@ void TestWindows::loadPictureRefuses_data()
     QTest::newRow("empty file") << u"empty.png"_s << QByteArray();
     QTest::newRow("truncated png")
         << u"cut.png"_s << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    QTest::newRow("pcx claiming a huge picture") << u"huge.pcx"_s << hugePcxHeader();
     QTest::newRow("magick prefix in name") << u"xc:red"_s << QByteArray("text\n");
     QTest::newRow("missing file") << u"missing.gif"_s << QByteArray("-");
 }

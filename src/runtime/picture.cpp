@@ -29,9 +29,10 @@ void initializeMagick()
     });
 }
 
-// Formats whose files carry no reliable signature, so the suffix has to name
-// them. Anything else is recognised from its content alone; the suffix is
-// never trusted to pick a coder such as TXT that would render any file.
+// The suffixes that may name the coder: a metafile without its placeable
+// header has no signature to be recognised by. Any other file is recognised
+// from its content alone, so that a suffix never picks a coder such as TXT
+// that would turn any file into a picture.
 std::string magickHint(const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();

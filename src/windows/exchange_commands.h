@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+
+// The progress window of a conversion: "Converting Record #:" and the count
+// of records converted so far. It has no buttons; a conversion cannot be
+// stopped.
+class ConversionProgress final : public QDialog
+{
+    Q_OBJECT
+
+public:
+    ConversionProgress(const QString& name, const QString& caption, QWidget* parent = nullptr);
+
+    // Shows COUNT (up to eight digits) and lets the window repaint.
+    void setCount(qint32 count);
+    QString countText() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QLabel* count_ = nullptr;
+    bool closing_ = false;
+    friend void closeProgress(ConversionProgress&);
+};
+
+// File > "Convert From .CSV (comma-delimited) File...": an exchange file read
+// into a new collection file named after it.
+void FROMCSV();
+// File > "Convert To .CSV (comma-delimited) File...": a collection file
+// written into a new exchange file named after it.
+void TOCSV();
+
+// Called with the progress window once it is shown and after every record;
+// tests watch the conversion through it.
+void setConversionObserver(void (*observer)(ConversionProgress&));

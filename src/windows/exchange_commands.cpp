@@ -27,14 +27,12 @@ void observe(ConversionProgress& window)
 
 QString captionOf(const rt::ReadIssue& issue)
 {
-    switch (issue.field) {
-    case Record::BUYPRICE_FIELD:
-        return rt::trimRight(FIELD[14]);
-    case Record::VALUE_FIELD:
-        return rt::trimRight(FIELD[8]);
-    default:
-        return issue.fieldName.toUpper();
-    }
+    const int caption = issue.field == Record::BUYPRICE_FIELD ? 14
+                        : issue.field == Record::VALUE_FIELD  ? 8
+                                                              : 0;
+    if (caption && !FIELD[caption].isEmpty())
+        return rt::trimRight(FIELD[caption]);
+    return issue.fieldName.toUpper();
 }
 
 // Amounts that did not fit seven digits were read as zero; the user is told
@@ -121,15 +119,18 @@ namespace {
 // converter check; a failure closes both files and ends the command.
 template <class Converter> void convert(Converter& converter, ConversionProgress& progress)
 {
-    if (!converter.openSource() || CHECKERROR()) {
+    converter.openSource();
+    if (CHECKERROR()) {
         converter.closeFiles();
         return;
     }
-    if (!converter.createTarget() || CHECKERROR()) {
+    converter.createTarget();
+    if (CHECKERROR()) {
         converter.closeFiles();
         return;
     }
-    if (!converter.openTarget() || CHECKERROR()) {
+    converter.openTarget();
+    if (CHECKERROR()) {
         converter.closeFiles();
         return;
     }

@@ -1,0 +1,218 @@
+#include "data/captions.h"
+#include "data/collection.h"
+#include "exchange/exchange_file.h"
+#include "runtime/current_error.h"
+#include "runtime/scripted_interaction.h"
+#include "windows/exchange_commands.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QStringList counts;
+bool shownOnScreen = false;
+
+void watch(ConversionProgress& window)
+{
+    shownOnScreen = shownOnScreen || window.isVisible();
+    counts << window.countText();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray line(const QString& title, const QString& amount = QStringLiteral("12.50"))
+{
+    return QStringLiteral("\"%1\",\"\",%2,\"\",\"\",\"Hero\",\"Acme\",\"\",\"\",\"\",\"\",0.00,"
+                          "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",0,72687,4320001,72687,4320001,"
+                          "\"Acme (%1)\",\"%1 (Acme)\",0,\"\",\"\",\"\"\r\n")
+        .arg(title, amount)
+        .toUtf8();
+}
+
+qint64 recordsIn(const QString& path)
+{
+    Record r;
+    rt::KeyedFile f(collectionLayout(), r);
+    f.setName(path);
+    f.open(rt::ReadOnly | rt::DenyNone);
+    return rt::errorCode() == 0 ? f.records() : -1;
+}
+
+} // namespace
+
+class TestExchangeCommands : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        setConversionObserver(&watch);
+        readCaptions();
+    }
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        counts.clear();
+        shownOnScreen = false;
+        SOURCENAME.clear();
+    }
+
+    void cancelledDialogConvertsNothing();
+    void importMakesCollectionNamedAfterTheFile();
+    void exportBeepsOncePerRecordAndCounts();
+    void exportOfTheOpenCollection();
+    void sourceThatCannotBeOpened();
+    void targetThatCannotBeCreated();
+    void oversizedAmountsAreReported();
+
+private:
+    QString path(const QString& name) const { return dir_->filePath(name); }
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void TestExchangeCommands::cancelledDialogConvertsNothing()
+{
+    rt::ScriptedInteraction seam;
+    seam.chooseNothing();
+    FROMCSV();
+    seam.chooseNothing();
+    TOCSV();
+    const auto dialogs = seam.dialogs();
+    QCOMPARE(dialogs.size(), size_t(2));
+    QCOMPARE(dialogs[0].title, u"Select File to Convert from .CSV"_qs);
+    QCOMPARE(dialogs[0].filter, u"Comma-Delimited|*.CSV|ALL|*.*"_qs);
+    QCOMPARE(dialogs[1].title, u"Select File to Convert to .CSV"_qs);
+    QCOMPARE(dialogs[1].filter, u"Quirlane|*.QDZ|ALL|*.*"_qs);
+    QVERIFY(dialogs[1].mode == rt::FileDialogMode::Open);
+    QVERIFY(counts.isEmpty());
+    QVERIFY(seam.messages().empty());
+    QVERIFY(QDir(dir_->path()).isEmpty());
+}
+
+void TestExchangeCommands::importMakesCollectionNamedAfterTheFile()
+{
+    writeFile(path(u"Mine.csv"_qs), line(QString()) + line(u"Alpha"_qs) + line(u"Beta"_qs));
+    rt::ScriptedInteraction seam;
+    seam.choose(path(u"Mine.csv"_qs));
+    FROMCSV();
+    QVERIFY(seam.messages().empty());
+    QCOMPARE(recordsIn(path(u"Mine.QDZ"_qs)), 3);
+    QVERIFY(shownOnScreen);
+    QCOMPARE(counts.last(), u"3"_qs);
+    QCOMPARE(SOURCENAME, path(u"Mine.csv"_qs));
+    QCOMPARE(TARGETNAME, path(u"Mine.QDZ"_qs));
+
+    // The export dialog opens on the file chosen last by either command.
+    seam.chooseNothing();
+    TOCSV();
+    QCOMPARE(seam.dialogs().back().fileName, path(u"Mine.csv"_qs));
+}
+
+void TestExchangeCommands::exportBeepsOncePerRecordAndCounts()
+{
+    Record r;
+    rt::KeyedFile file(collectionLayout(), r);
+    file.setName(path(u"big.qdz"_qs));
+    QVERIFY(createCollection(file));
+    file.open();
+    for (int i = 1; i < 250; ++i) {
+        stampNew(r);
+        r.TITLE = u"Entry %1"_qs.arg(i);
+        BUILDKEYS(r);
+        file.add();
+    }
+    file.close();
+
+    rt::ScriptedInteraction seam;
+    seam.choose(path(u"big.qdz"_qs));
+    TOCSV();
+    QVERIFY(seam.messages().empty());
+    QCOMPARE(seam.beeps(rt::Beep::Exclamation), 250);
+    QCOMPARE(counts.last(), u"250"_qs);
+    const QByteArray csv = readFile(path(u"big.CSV"_qs));
+    QCOMPARE(csv.count("\r\n"), 250);
+    QVERIFY(csv.contains("\"Entry 249\""));
+}
+
+void TestExchangeCommands::exportOfTheOpenCollection()
+{
+    TESSARY.setName(path(u"open.qdz"_qs));
+    QVERIFY(createCollection(TESSARY));
+    TESSARY.open();
+    QCOMPARE(rt::errorCode(), 0);
+    rt::ScriptedInteraction seam;
+    seam.choose(path(u"open.qdz"_qs));
+    TOCSV();
+    QVERIFY(seam.messages().empty());
+    QCOMPARE(readFile(path(u"open.CSV"_qs)).count("\r\n"), 1);
+    QVERIFY(TESSARY.isOpen());
+    TESSARY.close();
+}
+
+void TestExchangeCommands::sourceThatCannotBeOpened()
+{
+    writeFile(path(u"notes.qdz"_qs), "just some text\n");
+    rt::ScriptedInteraction seam;
+    seam.choose(path(u"notes.qdz"_qs));
+    TOCSV();
+    const auto shown = seam.messages();
+    QCOMPARE(shown.size(), size_t(1));
+    QCOMPARE(shown[0].text, u"Error: Invalid Record Declaration"_qs);
+    QCOMPARE(shown[0].caption, QString());
+    QVERIFY(shown[0].icon == rt::Icon::None);
+    QCOMPARE(shown[0].buttons, int(rt::ButtonOk));
+    QVERIFY(!QFile::exists(path(u"notes.CSV"_qs)));
+    QVERIFY(counts.isEmpty());
+}
+
+void TestExchangeCommands::targetThatCannotBeCreated()
+{
+    const QByteArray bytes = line(QString()) + line(u"Alpha"_qs);
+    writeFile(path(u"List.csv"_qs), bytes);
+    QVERIFY(QDir(dir_->path()).mkdir(u"List.QDZ"_qs)); // a folder is in the way
+    rt::ScriptedInteraction seam;
+    seam.choose(path(u"List.csv"_qs));
+    FROMCSV();
+    const auto shown = seam.messages();
+    QCOMPARE(shown.size(), size_t(1));
+    QVERIFY(shown[0].text.startsWith(u"Error: "_qs));
+    QCOMPARE(readFile(path(u"List.csv"_qs)), bytes);
+    QVERIFY(QFileInfo(path(u"List.QDZ"_qs)).isDir());
+}
+
+void TestExchangeCommands::oversizedAmountsAreReported()
+{
+    writeFile(path(u"Odd.csv"_qs),
+              line(QString()) + line(u"Alpha"_qs, u"123456789.00"_qs) + line(u"Beta"_qs));
+    rt::ScriptedInteraction seam;
+    seam.choose(path(u"Odd.csv"_qs));
+    FROMCSV();
+    QCOMPARE(recordsIn(path(u"Odd.QDZ"_qs)), 3);
+    const auto shown = seam.messages();
+    QCOMPARE(shown.size(), size_t(1));
+    QVERIFY2(shown[0].text.contains(u"Line 2, Buy Price: 123456789.00"_qs),
+             qPrintable(shown[0].text));
+    QVERIFY(shown[0].icon == rt::Icon::Exclamation);
+}
+
+QTEST_MAIN(TestExchangeCommands)
+#include "test_exchange_commands.moc"

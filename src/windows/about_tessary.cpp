@@ -43,7 +43,7 @@ AboutTessary::AboutTessary(QWidget* parent) : QDialog(parent), address_(windows:
     windows::addText(this, units, QStringLiteral("Orvane"), Place{129, 60},
                      QStringLiteral("MAKER"));
 
-    auto* link = new QPushButton(address_, this);
+    auto* link = new QPushButton(windows::shownAddress(address_), this);
     link->setObjectName(QStringLiteral("LINK"));
     link->setAutoDefault(false);
     link->setFont(windows::textFont(QStringLiteral("MS Sans Serif"), 12, true));
@@ -65,7 +65,7 @@ AboutTessary::AboutTessary(QWidget* parent) : QDialog(parent), address_(windows:
 // cannot be started nothing is shown.
 void AboutTessary::openHomePage()
 {
-    rt::interaction().openUrl(windows::webPageUrl(address_));
+    rt::interaction().openUrl(QUrl(address_));
 }
 
 void ABOUTTESSARY()

@@ -10,8 +10,10 @@ namespace {
 
 QString address(const QString& key, const QString& fallback)
 {
-    const QString value = rt::getIni(webPagesSection, key, fallback, settingsFileName).trimmed();
-    return webPageUrl(value).isEmpty() ? fallback : value;
+    QUrl url = webPageUrl(rt::getIni(webPagesSection, key, fallback, settingsFileName));
+    if (url.isEmpty())
+        url = webPageUrl(fallback);
+    return url.toString();
 }
 
 } // namespace
@@ -20,12 +22,16 @@ QString address(const QString& key, const QString& fallback)
 // program open a local file or hand a URL to the handler of another scheme.
 QUrl webPageUrl(const QString& address)
 {
-    static const QRegularExpression hasScheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+    // "mailto:x", "javascript:x"; not "example.net:8080", which is a port.
+    static const QRegularExpression otherScheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:(?!\\d)"));
     QString text = address.trimmed();
     if (text.isEmpty())
         return {};
-    if (!hasScheme.match(text).hasMatch())
+    if (!text.contains(u"://")) {
+        if (otherScheme.match(text).hasMatch())
+            return {};
         text.prepend(QStringLiteral("https://"));
+    }
     const QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
@@ -45,12 +51,26 @@ QString productPageAddress()
 
 QUrl homePageUrl()
 {
-    return webPageUrl(homePageAddress());
+    return QUrl(homePageAddress());
 }
 
 QUrl productPageUrl()
 {
-    return webPageUrl(productPageAddress());
+    return QUrl(productPageAddress());
+}
+
+QString shownAddress(const QString& address)
+{
+    QString shown = address;
+    for (const QLatin1String scheme : {QLatin1String("https://"), QLatin1String("http://")}) {
+        if (shown.startsWith(scheme, Qt::CaseInsensitive)) {
+            shown.remove(0, scheme.size());
+            break;
+        }
+    }
+    if (shown.endsWith(u'/'))
+        shown.chop(1);
+    return shown;
 }
 
 } // namespace windows

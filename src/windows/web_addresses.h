@@ -6,17 +6,19 @@
 namespace windows {
 
 // The maker's home page (the About box's link, Help > "Go to Orvane...") and
-// the product's page (Help > "Go to Quirlane Home Page..."). Settings of
-// Quirlane.ini, section "WebPages", keys "HomePage" and "ProductPage", written
-// as a user would type them ("www.orvane.example" or a full http or https
-// address). A missing, blank or non-web address gives the built-in one.
+// the product's page (Help > "Go to Quirlane Home Page..."), as full http or
+// https addresses. Settings of Quirlane.ini, section "WebPages", keys
+// "HomePage" and "ProductPage", written as a user would type them
+// ("www.orvane.example" is https). A missing, blank or non-web address gives
+// the built-in one.
 QString homePageAddress();
 QString productPageAddress();
-// The addresses as the browser is given them; one without a scheme is https.
 QUrl homePageUrl();
 QUrl productPageUrl();
 // A null URL unless the address is a web address with a host.
 QUrl webPageUrl(const QString& address);
+// An address as a caption shows it: without "https://" and a closing "/".
+QString shownAddress(const QString& address);
 
 inline const QString webPagesSection = QStringLiteral("WebPages");
 inline const QString homePageKey = QStringLiteral("HomePage");

@@ -490,33 +490,26 @@ void TestWindows::webAddresses_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value"); // "-": not in the file
     QTest::addColumn<QString>("home");
-    QTest::addColumn<QString>("homeUrl");
     QTest::addColumn<QString>("product");
-    QTest::addColumn<QString>("productUrl");
-    const QString home = windows::defaultHomePage;
-    const QString homeUrl = u"https://www.orvane.example"_s;
-    const QString product = windows::defaultProductPage;
-    const QString productUrl = u"https://www.quirlane.example"_s;
-    QTest::newRow("defaults") << windows::homePageKey << u"-"_s << home << homeUrl << product
-                              << productUrl;
+    const QString home = u"https://www.orvane.example"_s;
+    const QString product = u"https://www.quirlane.example"_s;
+    QTest::newRow("defaults") << windows::homePageKey << u"-"_s << home << product;
     QTest::newRow("full address") << windows::homePageKey << u"http://maker.example.net/"_s
-                                  << u"http://maker.example.net/"_s
-                                  << u"http://maker.example.net/"_s << product << productUrl;
-    QTest::newRow("without scheme")
-        << windows::productPageKey << u" quirlane.example.net/comics "_s << home << homeUrl
-        << u"quirlane.example.net/comics"_s << u"https://quirlane.example.net/comics"_s;
-    QTest::newRow("blank") << windows::homePageKey << u" "_s << home << homeUrl << product
-                           << productUrl;
+                                  << u"http://maker.example.net/"_s << product;
+    QTest::newRow("without scheme") << windows::productPageKey << u" quirlane.example.net/comics "_s
+                                    << home << u"https://quirlane.example.net/comics"_s;
+    QTest::newRow("with a port") << windows::productPageKey << u"quirlane.example.net:8080/"_s
+                                 << home << u"https://quirlane.example.net:8080/"_s;
+    QTest::newRow("blank") << windows::homePageKey << u" "_s << home << product;
     QTest::newRow("local file") << windows::homePageKey << u"file:///etc/passwd"_s << home
-                                << homeUrl << product << productUrl;
+                                << product;
     QTest::newRow("other scheme") << windows::homePageKey << u"javascript:alert(1)"_s << home
-                                  << homeUrl << product << productUrl;
+                                  << product;
     QTest::newRow("mail") << windows::productPageKey << u"mailto:someone@example.net"_s << home
-                          << homeUrl << product << productUrl;
-    QTest::newRow("no host") << windows::productPageKey << u"https://"_s << home << homeUrl
-                             << product << productUrl;
+                          << product;
+    QTest::newRow("no host") << windows::productPageKey << u"https://"_s << home << product;
     QTest::newRow("command line") << windows::homePageKey << u"explorer.exe c:\\"_s << home
-                                  << homeUrl << product << productUrl;
+                                  << product;
 }
 
 void TestWindows::webAddresses()
@@ -524,15 +517,13 @@ void TestWindows::webAddresses()
     QFETCH(QString, key);
     QFETCH(QString, value);
     QFETCH(QString, home);
-    QFETCH(QString, homeUrl);
     QFETCH(QString, product);
-    QFETCH(QString, productUrl);
     if (value != u"-")
         QVERIFY(rt::putIni(windows::webPagesSection, key, value, settingsFileName));
     QCOMPARE(windows::homePageAddress(), home);
-    QCOMPARE(windows::homePageUrl().toString(), homeUrl);
+    QCOMPARE(windows::homePageUrl(), QUrl(home));
     QCOMPARE(windows::productPageAddress(), product);
-    QCOMPARE(windows::productPageUrl().toString(), productUrl);
+    QCOMPARE(windows::productPageUrl(), QUrl(product));
 }
 
 void TestWindows::aboutBox()
@@ -565,7 +556,7 @@ void TestWindows::aboutBox()
 
     auto* link = about.findChild<QPushButton*>(u"LINK"_s);
     QVERIFY(link);
-    QCOMPARE(link->text(), u"https://maker.example.net/"_s);
+    QCOMPARE(link->text(), u"maker.example.net"_s);
     QCOMPARE(link->width(), units.xPixels(150));
     QCOMPARE(link->pos(), units.toPixels(QPointF(53, 110)));
     QCOMPARE(link->font().pointSizeF(), 12.0);

@@ -36,13 +36,9 @@ bool createCollection(rt::KeyedFile& file, int* failedStep)
     stampNew(buffer);
     file.add();
     if (rt::errorCode() != rt::NoError) {
-        const int code = rt::errorCode();
-        const QString text = rt::fileErrorText(), driver = rt::fileErrorCode();
+        const rt::SavedError saved;
         file.close();
-        if (code == rt::FileSystemErr)
-            rt::setFileError(text, driver);
-        else
-            rt::setError(code);
+        saved.restore();
         return fail(2);
     }
     file.close();
@@ -82,13 +78,9 @@ std::vector<LiveEntry> purgeAtOpen(rt::KeyedFile& file)
         return live;
     auto failed = [&](int rc) {
         file.setResultError(rc);
-        const int code = rt::errorCode();
-        const QString text = rt::fileErrorText(), driver = rt::fileErrorCode();
+        const rt::SavedError saved;
         file.rollback();
-        if (code == rt::FileSystemErr)
-            rt::setFileError(text, driver);
-        else
-            rt::setError(code);
+        saved.restore();
         live.clear();
         return live;
     };

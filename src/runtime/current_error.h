@@ -37,4 +37,26 @@ QString errorText();
 QString fileErrorText();
 QString fileErrorCode();
 
+// The current error as it stood at construction; restore() puts it back, for
+// clean-up steps (closing, rolling back) that would otherwise clear it.
+class SavedError
+{
+public:
+    SavedError() : code_(errorCode()), text_(fileErrorText()), driverCode_(fileErrorCode()) {}
+
+    int code() const { return code_; }
+    void restore() const
+    {
+        if (code_ == FileSystemErr)
+            setFileError(text_, driverCode_);
+        else
+            setError(code_);
+    }
+
+private:
+    int code_;
+    QString text_;
+    QString driverCode_;
+};
+
 } // namespace rt

@@ -117,10 +117,9 @@ KeyedFile::KeyedFile(const FileLayout& layout, RecordBuffer& buffer)
 
 KeyedFile::~KeyedFile()
 {
-    const int saved = errorCode();
+    const SavedError saved;
     close();
-    if (saved != NoError)
-        setError(saved);
+    saved.restore();
 }
 
 void KeyedFile::setResultError(int result)
@@ -471,15 +470,11 @@ void KeyedFile::copy(const QString& target)
     vacuum = Statement();
     if (rc != SQLITE_DONE && rc != SQLITE_OK) {
         setResultError(rc);
-        const int saved = errorCode();
-        const QString text = fileErrorText(), code = fileErrorCode();
+        const SavedError saved;
         QFile::remove(temp);
         if (!wasOpen)
             close();
-        if (saved == FileSystemErr)
-            setFileError(text, code);
-        else
-            setError(saved);
+        saved.restore();
         if (!QFileInfo(QFileInfo(destination).absolutePath()).isWritable())
             setError(AccessDeniedErr);
         return;
@@ -575,28 +570,25 @@ void KeyedFile::build()
     if (ownTransaction)
         execute(db_, "BEGIN IMMEDIATE");
     bool ok = dropKeys() && createKeys();
-    int saved = errorCode();
-    QString text = fileErrorText(), code = fileErrorCode();
     if (ownTransaction) {
+        const SavedError failure;
         const int rc = execute(db_, ok ? "COMMIT" : "ROLLBACK");
         if (ok && rc != SQLITE_OK) {
             setResultError(rc);
-            saved = errorCode();
-            text = fileErrorText();
-            code = fileErrorCode();
             ok = false;
+        } else {
+            failure.restore();
         }
     }
     keysDropped_ = false;
     cursorStale_ = true;
+    const SavedError outcome;
     if (!wasOpen)
         close();
     if (ok)
         clearError();
-    else if (saved == FileSystemErr)
-        setFileError(text, code);
     else
-        setError(saved);
+        outcome.restore();
 }
 
 QString KeyedFile::send(const QString&)

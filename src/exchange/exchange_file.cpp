@@ -1,0 +1,26 @@
+#include "exchange/exchange_file.h"
+
+#include "data/record.h"
+
+QString SOURCENAME;
+QString TARGETNAME;
+
+const rt::FileLayout& exchangeLayout()
+{
+    static const rt::FileLayout layout = [] {
+        rt::FileLayout l;
+        l.label = QStringLiteral("FILMCSV");
+        l.fields = collectionLayout().fields;
+        return l;
+    }();
+    return layout;
+}
+
+QString targetName(const QString& source, const QString& extension)
+{
+    const qsizetype separator = std::max(source.lastIndexOf(u'/'), source.lastIndexOf(u'\\'));
+    const qsizetype stop = source.lastIndexOf(u'.');
+    if (stop > separator)
+        return source.left(stop + 1) + extension;
+    return source + u'.' + extension;
+}

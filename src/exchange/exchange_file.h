@@ -1,0 +1,47 @@
+#pragma once
+
+#include "runtime/record_layout.h"
+
+#include <QString>
+
+// The exchange file FILMCSV: the collection record's fields in the same
+// order, without keys. Its buffers (CSV) are Records too.
+const rt::FileLayout& exchangeLayout();
+
+// The file chosen in either converter's file dialog, kept between runs so
+// that both dialogs open on the last choice; and the file a converter makes.
+extern QString SOURCENAME; // text 260
+extern QString TARGETNAME; // text 260
+
+// The chosen name with its extension replaced: everything up to and
+// including the last full stop after the last slash or backslash, then
+// `extension` ("QDZ", "CSV"). A name without such a full stop gets one.
+QString targetName(const QString& source, const QString& extension);
+
+// Which step of a conversion failed; the error it set is left current.
+enum class ConvertStep
+{
+    None,
+    OpenSource,   // the chosen file in its open mode
+    CreateTarget, // the new file
+    OpenTarget,   // the new file after creation
+    Read,         // a read other than the end of the data
+    Append,       // a record or line of the new file
+    Finish,       // flushing, building the keys, closing
+};
+
+struct ConvertResult
+{
+    ConvertStep failed = ConvertStep::None;
+    qint32 count = 0; // records converted
+
+    bool ok() const { return failed == ConvertStep::None; }
+};
+
+// How one turn of a converter's loop ended.
+enum class ConvertTurn
+{
+    Converted, // one more record; COUNT counts it
+    Finished,  // end of the data: both files flushed and closed
+    Failed,    // the error is current and ConvertResult tells the step
+};

@@ -1,0 +1,248 @@
+#include "tools/qdz/qdz_command.h"
+
+#include "data/record.h"
+#include "exchange/csv_export.h"
+#include "exchange/csv_import.h"
+#include "exchange/exchange_file.h"
+#include "runtime/current_error.h"
+#include "runtime/keyed_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+QString currentError()
+{
+    QString text = rt::errorText();
+    if (rt::errorCode() == rt::FileSystemErr && !rt::fileErrorText().isEmpty())
+        text += QStringLiteral(" (%1)").arg(rt::fileErrorText());
+    return text;
+}
+
+QString quoted(const QString& file)
+{
+    return u'"' + file + u'"';
+}
+
+// A name beside `target` for building the new file, so that a failure never
+// leaves a half-written file under the target's name.
+QString buildingName(const QString& target)
+{
+    const QFileInfo info(QFileInfo(target).absoluteFilePath());
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+           QStringLiteral(".qdz-%1.part").arg(QCoreApplication::applicationPid());
+}
+
+void removeBuilding(const QString& path)
+{
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    const QFileInfo ia(a), ib(b);
+    if (ia.exists() && ib.exists())
+        return ia.canonicalFilePath() == ib.canonicalFilePath();
+    return ia.absoluteFilePath() == ib.absoluteFilePath();
+}
+
+} // namespace
+
+void QdzCommand::usage(QTextStream& s)
+{
+    s << "Usage: qdz COMMAND ARGUMENTS\n"
+         "\n"
+         "Converts Quirlane collection files to and from comma-delimited exchange files.\n"
+         "\n"
+         "Commands:\n"
+         "  import IN.csv [OUT.qdz]  read an exchange file into a new collection file,\n"
+         "                           every line one record in order (OUT defaults to IN\n"
+         "                           with the extension QDZ; an existing OUT is replaced\n"
+         "                           only when the import succeeds)\n"
+         "  export IN.qdz [OUT.csv]  write every record of a collection file, the header\n"
+         "                           record first, as one line each (OUT defaults to IN\n"
+         "                           with the extension CSV)\n"
+         "  info FILE.qdz            records, live entries, flagged records, header record,\n"
+         "                           categories and publishers, one \"key: value\" a line\n"
+         "  --help                   show this text\n";
+    s.flush();
+}
+
+int QdzCommand::run(const QStringList& arguments)
+{
+    if (arguments.isEmpty()) {
+        usage(err_);
+        return Usage;
+    }
+    const QString command = arguments.first();
+    const QStringList rest = arguments.mid(1);
+    if (command == u"--help" || command == u"-h" || command == u"help") {
+        usage(out_);
+        return Ok;
+    }
+    auto wrongCount = [&]() {
+        err_ << "qdz: wrong number of arguments for " << command << "; see qdz --help\n";
+        err_.flush();
+        return Usage;
+    };
+    if (command == u"import" || command == u"export") {
+        if (rest.size() < 1 || rest.size() > 2)
+            return wrongCount();
+        const bool import = command == u"import";
+        const QString target =
+            rest.size() == 2
+                ? rest[1]
+                : targetName(rest[0], import ? QStringLiteral("QDZ") : QStringLiteral("CSV"));
+        if (sameFile(rest[0], target)) {
+            err_ << "qdz: " << quoted(target) << " would replace the file it is made from\n";
+            err_.flush();
+            return Failed;
+        }
+        return import ? importFile(rest[0], target) : exportFile(rest[0], target);
+    }
+    if (command == u"info") {
+        if (rest.size() != 1)
+            return wrongCount();
+        return info(rest[0]);
+    }
+    err_ << "qdz: unknown command " << quoted(command) << "; see qdz --help\n";
+    err_.flush();
+    return Usage;
+}
+
+int QdzCommand::fail(const QString& what, const QString& file)
+{
+    err_ << "qdz: " << what << ' ' << quoted(file) << ": " << currentError() << '\n';
+    err_.flush();
+    return Failed;
+}
+
+bool QdzCommand::claimTarget(const QString& target)
+{
+    // The program holding the target open for writing keeps it.
+    const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    if (held)
+        rt::setError(rt::IsLockedErr);
+    return !held;
+}
+
+int QdzCommand::importFile(const QString& source, const QString& target)
+{
+    const QString building = buildingName(target);
+    CsvImport conversion;
+    conversion.sourceMode = rt::ReadOnly | rt::DenyWrite;
+    const ConvertResult result = conversion.run(source, building);
+    for (const rt::ReadIssue& issue : conversion.takeIssues()) {
+        err_ << "qdz: warning: " << quoted(source) << " line " << issue.line << ": "
+             << issue.fieldName.toUpper() << " value " << quoted(issue.value) << ": "
+             << issue.reason << '\n';
+    }
+    err_.flush();
+    return settle(result, building, source, target, "imported");
+}
+
+int QdzCommand::exportFile(const QString& source, const QString& target)
+{
+    const QString building = buildingName(target);
+    CsvExport conversion;
+    const ConvertResult result = conversion.run(source, building);
+    return settle(result, building, source, target, "exported");
+}
+
+int QdzCommand::settle(const ConvertResult& result, const QString& building, const QString& source,
+                       const QString& target, const char* done)
+{
+    if (!result.ok()) {
+        const int code = rt::errorCode();
+        const QString text = rt::fileErrorText(), driver = rt::fileErrorCode();
+        removeBuilding(building);
+        if (code == rt::FileSystemErr)
+            rt::setFileError(text, driver);
+        else
+            rt::setError(code);
+        switch (result.failed) {
+        case ConvertStep::OpenSource:
+        case ConvertStep::Read:
+            return fail(QStringLiteral("cannot read"), source);
+        case ConvertStep::CreateTarget:
+            return fail(QStringLiteral("cannot create"), target);
+        default:
+            return fail(QStringLiteral("cannot write"), target);
+        }
+    }
+    if (!claimTarget(target)) {
+        removeBuilding(building);
+        return fail(QStringLiteral("cannot replace"), target);
+    }
+    if (std::rename(QFile::encodeName(building).constData(),
+                    QFile::encodeName(target).constData()) != 0) {
+        const int err = errno;
+        removeBuilding(building);
+        rt::setFileError(QString::fromLocal8Bit(std::strerror(err)), QString::number(err));
+        return fail(QStringLiteral("cannot create"), target);
+    }
+    out_ << done << ' ' << result.count << " records into " << quoted(target) << '\n';
+    out_.flush();
+    return Ok;
+}
+
+int QdzCommand::info(const QString& file)
+{
+    Record record;
+    rt::KeyedFile collection(collectionLayout(), record);
+    collection.setName(file);
+    collection.open(rt::ReadOnly | rt::DenyNone);
+    if (rt::errorCode() != rt::NoError)
+        return fail(QStringLiteral("cannot read"), file);
+    qint64 records = 0, live = 0, flagged = 0;
+    bool header = false;
+    QSet<QString> categories, publishers;
+    collection.set();
+    for (;;) {
+        collection.next();
+        if (rt::errorCode() == rt::NoRecordErr)
+            break;
+        if (rt::errorCode() != rt::NoError)
+            return fail(QStringLiteral("cannot read"), file);
+        ++records;
+        if (record.DELETED != 0)
+            ++flagged;
+        // The first record is the header record whatever it holds; it
+        // counts as a proper one when it is blank and not flagged.
+        if (records == 1) {
+            header = record.TITLE.isBlank() && record.DELETED == 0;
+            continue;
+        }
+        if (record.DELETED != 0 || record.TITLE.isBlank())
+            continue;
+        ++live;
+        if (!record.CATEGORY.isBlank())
+            categories.insert(record.CATEGORY.str());
+        if (!record.ARTIST.isBlank())
+            publishers.insert(record.ARTIST.str());
+    }
+    collection.close();
+    out_ << "file: " << QFileInfo(file).absoluteFilePath() << '\n'
+         << "records: " << records << '\n'
+         << "live entries: " << live << '\n'
+         << "flagged records: " << flagged << '\n'
+         << "header record: " << (header ? "yes" : "no") << '\n'
+         << "categories: " << categories.size() << '\n'
+         << "publishers: " << publishers.size() << '\n';
+    out_.flush();
+    return Ok;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "exchange/exchange_file.h"
+
+#include <QStringList>
+#include <QTextStream>
+
+// The command-line companion: converts between collection and exchange
+// files and describes a collection, through the same code as the menus.
+class QdzCommand
+{
+public:
+    QdzCommand(QTextStream& out, QTextStream& err) : out_(out), err_(err) {}
+
+    // `arguments` without the program name; returns the exit status.
+    int run(const QStringList& arguments);
+
+    enum Status
+    {
+        Ok = 0,
+        Failed = 1,
+        Usage = 2
+    };
+
+private:
+    int importFile(const QString& source, const QString& target);
+    int exportFile(const QString& source, const QString& target);
+    int settle(const ConvertResult& result, const QString& building, const QString& source,
+               const QString& target, const char* done);
+    int info(const QString& file);
+    void usage(QTextStream& stream);
+    int fail(const QString& what, const QString& file);
+    bool claimTarget(const QString& target);
+
+    QTextStream& out_;
+    QTextStream& err_;
+};

@@ -1,6 +1,6 @@
 #include "exchange/csv_export.h"
 
-#include "exchange/saved_error.h"
+#include "runtime/current_error.h"
 #include "runtime/interaction.h"
 
 CsvExport::CsvExport() : TESSARY1(collectionLayout(), IN), FILMCSV(exchangeLayout(), CSV) {}
@@ -130,7 +130,7 @@ ConvertTurn CsvExport::convertNext()
 
 void CsvExport::closeFiles()
 {
-    const SavedError saved;
+    const rt::SavedError saved;
     FILMCSV.close();
     TESSARY1.close();
     if (saved.code() != rt::NoError)

@@ -1,6 +1,6 @@
 #include "exchange/csv_import.h"
 
-#include "exchange/saved_error.h"
+#include "runtime/current_error.h"
 
 CsvImport::CsvImport() : TESSARY1(collectionLayout(), IN), FILMCSV(exchangeLayout(), CSV) {}
 
@@ -133,7 +133,7 @@ ConvertTurn CsvImport::convertNext()
 
 void CsvImport::closeFiles()
 {
-    const SavedError saved;
+    const rt::SavedError saved;
     // What was appended before a failure stays in the file, without keys.
     if (TESSARY1.isOpen())
         TESSARY1.flush();

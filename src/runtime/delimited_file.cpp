@@ -243,13 +243,10 @@ DelimitedFile::DelimitedFile(const FileLayout& layout, RecordBuffer& buffer)
 
 DelimitedFile::~DelimitedFile()
 {
-    const int saved = errorCode();
-    const QString text = fileErrorText(), code = fileErrorCode();
+    const SavedError saved;
     close();
-    if (saved == FileSystemErr)
-        setFileError(text, code);
-    else if (saved != NoError)
-        setError(saved);
+    if (saved.code() != NoError)
+        saved.restore();
 }
 
 void DelimitedFile::create()
@@ -352,8 +349,7 @@ void DelimitedFile::close()
         return;
     }
     const bool written = writePending();
-    const int saved = errorCode();
-    const QString text = fileErrorText(), code = fileErrorCode();
+    const SavedError saved;
     unmapData();
     ::close(fd_);
     fd_ = -1;
@@ -361,10 +357,8 @@ void DelimitedFile::close()
     streaming_ = false;
     if (written)
         clearError();
-    else if (saved == FileSystemErr)
-        setFileError(text, code);
     else
-        setError(saved);
+        saved.restore();
 }
 
 bool DelimitedFile::writePending()

@@ -167,13 +167,9 @@ int QdzCommand::settle(const ConvertResult& result, const QString& building, con
                        const QString& target, const char* done)
 {
     if (!result.ok()) {
-        const int code = rt::errorCode();
-        const QString text = rt::fileErrorText(), driver = rt::fileErrorCode();
+        const rt::SavedError saved;
         removeBuilding(building);
-        if (code == rt::FileSystemErr)
-            rt::setFileError(text, driver);
-        else
-            rt::setError(code);
+        saved.restore();
         switch (result.failed) {
         case ConvertStep::OpenSource:
         case ConvertStep::Read:

@@ -1,5 +1,6 @@
 #include "app/pelquin.h"
 #include "app/procedure_calls.h"
+#include "data/collection.h"
 #include "runtime/qt_interaction.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@ int main(int argc, char* argv[])
     rt::QtInteraction interaction;
     interaction.setHelpHandler(&showProgramHelp);
     rt::setInteraction(&interaction);
+    // A halt ends the program; the collection file is closed first.
+    rt::addHaltCleanup([] { TESSARY.close(); });
     runPELQUIN();
     rt::setInteraction(nullptr);
     return 0;

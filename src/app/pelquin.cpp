@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFocusEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -29,6 +30,7 @@ PELQUIN::PELQUIN(QWidget* parent) : QMainWindow(parent), units_(rt::DialogUnits:
     buildMenus();
     buildControls();
     connectCommands();
+    setSaveEnabled(false); // until an entry is touched
     setTitle();
 }
 
@@ -155,7 +157,10 @@ bool PELQUIN::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (event->type() == QEvent::FocusIn && !displaying_) {
+    // A field selected by the user; focus coming back with a window is not a selection.
+    if (event->type() == QEvent::FocusIn && !displaying_ &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
         for (const GridField& f : grid_) {
             if (watched == f.widget || watched == f.edit) {
                 editTracking();

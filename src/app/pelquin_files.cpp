@@ -121,6 +121,8 @@ void PELQUIN::OPENTESSARY()
         showLetter();
         displayRecord();
         showPicture();
+        RECORDCHANGED = 0;
+        setSaveEnabled(false);
     }
     DISPLAYSELECTION();
     update();

@@ -344,7 +344,7 @@ void PELQUIN::buildControls()
             label->setTextFormat(Qt::PlainText);
             if (name == u"TOTALENTRIES") {
                 totalEntries_ = label;
-                label->setText(QStringLiteral("0").leftJustified(10, u' '));
+                label->setText(QString(10, u'0')); // room for ten digits
             }
             widget = label;
             break;

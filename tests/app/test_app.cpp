@@ -116,6 +116,9 @@ private:
     {
         window_ = std::make_unique<PELQUIN>();
         window_->startUp(widthUnits);
+        window_->activateWindow();
+        if (!QTest::qWaitForWindowActive(window_.get()))
+            qWarning("the main window did not become active");
         return *window_;
     }
     void stop()
@@ -756,13 +759,31 @@ private Q_SLOTS:
         QCOMPARE(shown[3].text, procedureCalls().homePage);
     }
 
-    void shot()
+    void editTracking()
     {
-        if (qEnvironmentVariableIsEmpty("SHOT"))
-            return;
-        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
-        PELQUIN& w = start(qEnvironmentVariableIntValue("SHOT"));
-        w.grab().save(QStringLiteral("/tmp/shot.png"));
+        int pressAdd = 0;
+        procedureCalls().PRESSADD = [&] { ++pressAdd; };
+        // An empty collection: moving into a field asks for an entry first.
+        PELQUIN& empty = start();
+        QVERIFY(!empty.action(QStringLiteral("FILMSAVE"))->isEnabled());
+        QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), Qt::LeftButton);
+        QCOMPARE(pressAdd, 1);
+        QCOMPARE(empty.RECORDCHANGED, quint8(0));
+        stop();
+
+        makeCollection(path(QStringLiteral("other.qdz")), threeEntries);
+        rememberCollection(path(QStringLiteral("other.qdz")));
+        PELQUIN& w = start();
+        QVERIFY(!find<QToolButton>(QStringLiteral("SAVE"))->isEnabled());
+        QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), Qt::LeftButton);
+        QCOMPARE(w.RECORDCHANGED, quint8(1));
+        QVERIFY(find<QToolButton>(QStringLiteral("SAVE"))->isEnabled());
+        QVERIFY(w.action(QStringLiteral("FILMSAVE"))->isEnabled());
+        // A letter jump drops the touch.
+        clickLetter(u'C');
+        QCOMPARE(w.RECORDCHANGED, quint8(0));
+        QVERIFY(!find<QToolButton>(QStringLiteral("SAVE"))->isEnabled());
+        QCOMPARE(pressAdd, 1);
     }
 
     void exitShutsDown()

@@ -1,0 +1,197 @@
+// The main window over a 100,000-entry collection, driven offscreen: start-up
+// to the first entry shown, a letter jump, the re-sort, scrolling, and the
+// resident memory afterwards.
+#include "app/pelquin.h"
+#include "app/procedure_calls.h"
+#include "data/captions.h"
+#include "data/collection.h"
+#include "runtime/delimited_file.h"
+#include "runtime/keyed_file.h"
+#include "runtime/scripted_interaction.h"
+#include "runtime/settings_file.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QListView>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QToolButton>
+
+namespace {
+
+constexpr int entries = 100'000;
+
+QString dataFolder()
+{
+    return QStringLiteral(QUIRLANE_BENCH_DATA);
+}
+
+// big.qdz: the generator's exchange file imported record for record.
+QString bigCollection()
+{
+    const QString qdz = dataFolder() + QStringLiteral("/mainwindow-100000.qdz");
+    if (QFile::exists(qdz))
+        return qdz;
+    QDir().mkpath(dataFolder());
+    const QString csv = dataFolder() + QStringLiteral("/mainwindow-100000.csv");
+    QProcess gen;
+    gen.setStandardOutputFile(csv);
+    gen.start(QStringLiteral(QUIRLANE_GEN_COLLECTION),
+              {QStringLiteral("--records"), QString::number(entries), QStringLiteral("--seed"),
+               QStringLiteral("7")});
+    if (!gen.waitForFinished(-1) || gen.exitCode() != 0)
+        qFatal("gen-collection failed");
+
+    Record in;
+    rt::DelimitedFile source(collectionLayout(), in);
+    source.setName(csv);
+    source.open(rt::ReadOnly | rt::DenyNone);
+    Record out;
+    rt::KeyedFile target(collectionLayout(), out);
+    target.setName(qdz + QStringLiteral(".part"));
+    target.create();
+    target.open();
+    target.stream();
+    source.set();
+    for (source.next(); rt::errorCode() == rt::NoError; source.next()) {
+        out = in;
+        target.append();
+    }
+    target.flush();
+    target.close();
+    target.build();
+    source.close();
+    QFile::rename(qdz + QStringLiteral(".part"), qdz);
+    return qdz;
+}
+
+long residentKilobytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLong();
+    }
+    return 0;
+}
+
+struct Session
+{
+    Session()
+    {
+        procedureCalls().FILMSPLASH = [] {};
+        rememberCollection(bigCollection());
+    }
+    rt::ScriptedInteraction seam;
+};
+
+std::unique_ptr<PELQUIN> startWindow()
+{
+    auto window = std::make_unique<PELQUIN>();
+    window->startUp(429);
+    return window;
+}
+
+void stopWindow(std::unique_ptr<PELQUIN>& window)
+{
+    window.reset();
+    TESSARY.close();
+}
+
+void BM_StartToFirstEntry(benchmark::State& state)
+{
+    Session session;
+    for (auto _ : state) {
+        auto window = startWindow();
+        if (window->TOTALENTRIES != entries || window->selectedRow() != 1)
+            state.SkipWithError("the collection did not open");
+        state.PauseTiming();
+        stopWindow(window);
+        state.ResumeTiming();
+    }
+}
+
+void BM_LetterJump(benchmark::State& state)
+{
+    Session session;
+    auto window = startWindow();
+    const QString letters = QStringLiteral("MCZAQ");
+    int i = 0;
+    for (auto _ : state) {
+        const QChar letter = letters.at(i++ % letters.size());
+        window->findChild<QToolButton*>(QString(letter))->click();
+        QCoreApplication::processEvents();
+    }
+    state.counters["rows"] = window->ALLQUEUE.records();
+    stopWindow(window);
+}
+
+void BM_Resort(benchmark::State& state)
+{
+    Session session;
+    auto window = startWindow();
+    auto* sort = window->findChild<QCheckBox*>(QStringLiteral("LISTBYSTARS"));
+    for (auto _ : state) {
+        sort->click();
+        QCoreApplication::processEvents();
+    }
+    stopWindow(window);
+}
+
+void BM_ScrollToEnd(benchmark::State& state)
+{
+    Session session;
+    auto window = startWindow();
+    auto* list = window->findChild<QListView*>(QStringLiteral("FILMLIST"));
+    int i = 0;
+    for (auto _ : state) {
+        if (i++ % 2)
+            list->scrollToTop();
+        else
+            list->scrollToBottom();
+        benchmark::DoNotOptimize(list->viewport()->grab());
+    }
+    stopWindow(window);
+}
+
+void BM_ResidentMemory(benchmark::State& state)
+{
+    Session session;
+    std::unique_ptr<PELQUIN> window;
+    for (auto _ : state)
+        window = startWindow();
+    state.counters["VmRSS_MB"] = residentKilobytes("VmRSS") / 1024.0;
+    state.counters["VmHWM_MB"] = residentKilobytes("VmHWM") / 1024.0;
+    stopWindow(window);
+}
+
+} // namespace
+
+BENCHMARK(BM_StartToFirstEntry)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_LetterJump)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Resort)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+BENCHMARK(BM_ScrollToEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResidentMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    QFile::remove(rt::settingsPath(settingsFileName));
+    return 0;
+}

@@ -94,12 +94,16 @@ std::vector<const HelpIndex::Page*> HelpIndex::search(const QString& query) cons
         });
         if (!all)
             continue;
-        const QStringList heading = wordsOf(page.title + u' ' + page.keywords.join(u' '));
-        const bool byHeading = !wanted.isEmpty() &&
-                               std::all_of(wanted.begin(), wanted.end(), [&](const QString& word) {
-                                   return anyStartsWith(heading, word);
-                               });
-        found.emplace_back(byHeading ? 0 : 1, &page);
+        // Pages named by the words come first, then those indexed under them.
+        auto holdsAll = [&](const QStringList& words) {
+            return !wanted.isEmpty() &&
+                   std::all_of(wanted.begin(), wanted.end(),
+                               [&](const QString& word) { return anyStartsWith(words, word); });
+        };
+        const int rank = holdsAll(wordsOf(page.title))                                     ? 0
+                         : holdsAll(wordsOf(page.title + u' ' + page.keywords.join(u' '))) ? 1
+                                                                                           : 2;
+        found.emplace_back(rank, &page);
     }
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
         if (a.first != b.first)

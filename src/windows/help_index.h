@@ -28,8 +28,9 @@ public:
     QUrl url(const QString& fileName) const;
 
     // Pages that hold every word of the query (a word matches the start of a
-    // page's word), those matching by title or keyword first, then by title.
-    // A blank query gives every page.
+    // page's word): those whose title holds them first, then those whose
+    // keywords do, then the rest, each group by title. A blank query gives
+    // every page.
     std::vector<const Page*> search(const QString& query) const;
 
 private:

@@ -61,10 +61,11 @@ HelpViewer::HelpViewer(const QString& root, QWidget* parent) : QWidget(parent), 
     browser_->setObjectName(QStringLiteral("HELPTEXT"));
     browser_->setOpenLinks(false);
 
-    auto* splitter = new QSplitter(this);
-    splitter->addWidget(searchPanel_);
-    splitter->addWidget(browser_);
-    splitter->setStretchFactor(1, 3);
+    splitter_ = new QSplitter(this);
+    splitter_->addWidget(searchPanel_);
+    splitter_->addWidget(browser_);
+    splitter_->setStretchFactor(1, 3);
+    splitter_->setChildrenCollapsible(false);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(contents);
@@ -73,7 +74,7 @@ HelpViewer::HelpViewer(const QString& root, QWidget* parent) : QWidget(parent), 
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
-    layout->addWidget(splitter);
+    layout->addWidget(splitter_);
     resize(760, 520);
 
     connect(contents, &QPushButton::clicked, this, &HelpViewer::showContents);

@@ -7,6 +7,7 @@
 
 class QLineEdit;
 class QListWidget;
+class QSplitter;
 class QTextBrowser;
 
 // The program's help: the HTML pages of the help folder, opened at the
@@ -31,6 +32,7 @@ private:
     void followLink(const QUrl& url);
 
     HelpIndex index_;
+    QSplitter* splitter_ = nullptr;
     QWidget* searchPanel_ = nullptr;
     QLineEdit* searchText_ = nullptr;
     QListWidget* results_ = nullptr;

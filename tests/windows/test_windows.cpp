@@ -239,7 +239,7 @@ void TestWindows::initTestCase()
                   u"<p>Welcome. See <a href=\"printing.html\">Printing</a>.</p>"_s);
     writeHelpPage(u"printing.html"_s, u"Printing Reports"_s, u"labels, Avery sheets"_s,
                   u"<p>Choose a report from the Reports menu; a preview opens first.</p>"_s);
-    writeHelpPage(u"captions.html"_s, u"Custom Field Names"_s, u"captions"_s,
+    writeHelpPage(u"captions.html"_s, u"Custom Field Names"_s, u"captions, printing"_s,
                   u"<p>Rename the eighteen captions. Reports follow the new names.</p>"
                   u"<p><a href=\"https://www.example.org/more\">More</a></p>"_s);
 }
@@ -714,8 +714,11 @@ void TestWindows::helpSearch_data()
     QTest::newRow("word of the text") << u"eighteen"_s << QStringList{u"Custom Field Names"_s};
     QTest::newRow("word of the title") << u"custom"_s << QStringList{u"Custom Field Names"_s};
     QTest::newRow("start of a word, any case") << u"PREV"_s << QStringList{u"Printing Reports"_s};
-    QTest::newRow("title and keyword matches first")
+    QTest::newRow("title match before text match")
         << u"reports"_s << QStringList{u"Printing Reports"_s, u"Custom Field Names"_s};
+    QTest::newRow("title, then keywords, then text")
+        << u"printing"_s
+        << QStringList{u"Printing Reports"_s, u"Custom Field Names"_s, u"Quirlane Help Contents"_s};
     QTest::newRow("every word must match")
         << u"reports eighteen"_s << QStringList{u"Custom Field Names"_s};
     QTest::newRow("no match") << u"spaceship"_s << QStringList{};
@@ -761,7 +764,11 @@ void TestWindows::helpContents()
 void TestWindows::helpSearchPanel()
 {
     setHelpRoot(helpDir_);
+    // First at the contents, so that the window is laid out without the panel.
+    showHelp(rt::HelpPlace::Contents, QString());
+    QCoreApplication::processEvents();
     HelpViewer* viewer = showHelp(rt::HelpPlace::Search, u"avery"_s);
+    QCoreApplication::processEvents();
     auto* text = viewer->findChild<QLineEdit*>(u"SEARCHTEXT"_s);
     auto* results = viewer->findChild<QListWidget*>(u"SEARCHRESULTS"_s);
     QVERIFY(text && results);
@@ -769,6 +776,8 @@ void TestWindows::helpSearchPanel()
     QCOMPARE(text->text(), u"avery"_s);
     QCOMPARE(results->count(), 1);
     QCOMPARE(viewer->browser()->source().fileName(), u"printing.html"_s);
+    // The panel opened after the window was laid out still has room.
+    QVERIFY(results->width() > viewer->width() / 5);
 
     // An empty keyword lists every page and shows none of them yet.
     viewer = showHelp(rt::HelpPlace::Search, QString());

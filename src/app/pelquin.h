@@ -176,6 +176,7 @@ private:
     void refreshList();
     void createCategoryTab(int number, const QString& caption);
     void removeTab(int number);
+    QString sheetCaption(int number) const;
     void fillDropLists();
     void markFound();
     void selectTab(int controlNumber);

@@ -332,6 +332,12 @@ void PELQUIN::removeTab(int n)
     --selecting_;
 }
 
+QString PELQUIN::sheetCaption(int n) const
+{
+    auto* page = qobject_cast<QWidget*>(control(n));
+    return page ? sheet_->tabText(sheet_->indexOf(page)) : QString();
+}
+
 void PELQUIN::selectTab(int n)
 {
     auto* page = qobject_cast<QWidget*>(control(n));

@@ -103,6 +103,7 @@ class TestApp : public QObject
     Q_OBJECT
 
 private:
+    QTemporaryDir home_;
     std::unique_ptr<QTemporaryDir> dir_;
     QString previousDir_;
     std::unique_ptr<rt::ScriptedInteraction> seam_;
@@ -163,7 +164,12 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        // The test-mode settings folder lies under the home folder; a home of
+        // this run's own keeps parallel runs of this program apart.
+        QVERIFY(home_.isValid());
+        qputenv("HOME", QFile::encodeName(home_.path()));
         QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(rt::configFolder().startsWith(home_.path()));
         previousDir_ = QDir::currentPath();
     }
 
@@ -784,6 +790,136 @@ private Q_SLOTS:
         QCOMPARE(w.RECORDCHANGED, quint8(0));
         QVERIFY(!find<QToolButton>(QStringLiteral("SAVE"))->isEnabled());
         QCOMPARE(pressAdd, 1);
+    }
+
+    void newSaveAndUndo()
+    {
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        w.action(QStringLiteral("FILMNEW"))->trigger();
+        QVERIFY(w.PENDINGADD != 0);
+        QCOMPARE(rows().size(), 4);
+        QCOMPARE(rows().last(), QString());
+        QCOMPARE(w.selectedRow(), 4);
+        QVERIFY(!find<QToolButton>(QStringLiteral("NEW"))->isEnabled());
+        QVERIFY(!w.action(QStringLiteral("FILMDUPLICATE"))->isEnabled());
+        QVERIFY(w.action(QStringLiteral("FILMUNDO"))->isEnabled());
+        auto* title = find<QLineEdit>(QStringLiteral("MOV:TITLE"));
+        QCOMPARE(title->text(), QString());
+        QTest::keyClicks(title, QStringLiteral("Delta"));
+        w.action(QStringLiteral("FILMSAVE"))->trigger();
+        QCOMPARE(w.PENDINGADD, 0);
+        QCOMPARE(rows().last(), QStringLiteral("Delta ()"));
+        QCOMPARE(w.selectedRow(), 4);
+        QCOMPARE(w.TOTALENTRIES, 4);
+        QVERIFY(find<QToolButton>(QStringLiteral("NEW"))->isEnabled());
+        // The first undo brings back the blank pending record as a live entry.
+        w.action(QStringLiteral("FILMUNDO"))->trigger();
+        QCOMPARE(rows(), (QStringList{QString(), QStringLiteral("Alpha ()"),
+                                      QStringLiteral("Beta (Zeta Press)"),
+                                      QStringLiteral("Charlie (Acme)")}));
+        // The second re-selects the entry shown before New.
+        w.action(QStringLiteral("FILMUNDO"))->trigger();
+        QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alpha"));
+        QCOMPARE(w.selectedRow(), 2);
+        QVERIFY(!w.action(QStringLiteral("FILMUNDO"))->isEnabled());
+        stop();
+        // The blank record is purged at the next open.
+        PELQUIN& again = start();
+        QCOMPARE(again.TOTALENTRIES, 3);
+    }
+
+    void newSavedBlankIsAbandoned()
+    {
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        w.action(QStringLiteral("FILMNEW"))->trigger();
+        w.action(QStringLiteral("FILMSAVE"))->trigger();
+        QCOMPARE(w.PENDINGADD, 0);
+        QCOMPARE(rows().size(), 3);
+        QCOMPARE(w.TOTALENTRIES, 3);
+        QCOMPARE(TESSARY.records(), 4);
+    }
+
+    void newOnCategoryTab()
+    {
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        find<QTabWidget>(QStringLiteral("SHEET"))->setCurrentIndex(2);
+        QTest::keyClick(list(), Qt::Key_Insert);
+        QTRY_VERIFY(w.PENDINGADD != 0);
+        QCOMPARE(MOV.CATEGORY.str(), QStringLiteral("Hero"));
+        QCOMPARE(rows().size(), 3);
+        QCOMPARE(w.ALLQUEUE.records(), 3);
+    }
+
+    void duplicate()
+    {
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        QTest::keyClicks(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), QStringLiteral("Floppy"));
+        const qint32 shown = w.CURRENTPOINTER;
+        QTest::mouseClick(find<QToolButton>(QStringLiteral("DUPLICATE")), Qt::LeftButton);
+        QVERIFY(w.PENDINGADD != 0 && w.PENDINGADD != shown);
+        QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alpha"));
+        QCOMPARE(MOV.MEDIA.str(), QStringLiteral("Floppy"));
+        QCOMPARE(MOV.DELETED, quint8(1));
+        QVERIFY(!find<QToolButton>(QStringLiteral("DUPLICATE"))->isEnabled());
+        QVERIFY(w.action(QStringLiteral("FILMDUPLICATE"))->isEnabled());
+        QVERIFY(w.action(QStringLiteral("FILMNEW"))->isEnabled());
+    }
+
+    void deleteAndUndo()
+    {
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        clickRow(2);
+        QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
+        QTest::keyClicks(find<QLineEdit>(QStringLiteral("MOV:LOCATION")), QStringLiteral("Box 9"));
+        w.action(QStringLiteral("FILMDELETE"))->trigger();
+        QCOMPARE(rows(),
+                 (QStringList{QStringLiteral("Alpha ()"), QStringLiteral("Charlie (Acme)")}));
+        QCOMPARE(w.TOTALENTRIES, 2);
+        QCOMPARE(MOV.TITLE.str(), QStringLiteral("Charlie"));
+        w.action(QStringLiteral("FILMUNDO"))->trigger();
+        QCOMPARE(rows().size(), 3);
+        QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
+        QCOMPARE(MOV.LOCATION.str(), QStringLiteral("Box 9"));
+        QCOMPARE(w.selectedRow(), 2);
+    }
+
+    void choosingAnotherRowSavesTheTouchedEntry()
+    {
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        const qint32 before = w.CURRENTPOINTER;
+        auto* media = find<QLineEdit>(QStringLiteral("MOV:MEDIA"));
+        QTest::mouseClick(media, Qt::LeftButton);
+        QTest::keyClicks(media, QStringLiteral("Floppy"));
+        QCOMPARE(w.RECORDCHANGED, quint8(1));
+        clickRow(3);
+        QCOMPARE(MOV.TITLE.str(), QStringLiteral("Charlie"));
+        QCOMPARE(w.RECORDCHANGED, quint8(0));
+        const ListEntry* alpha = w.ALLQUEUE.get(1);
+        QVERIFY(alpha->POINTER != before);
+        TESSARY.fetch(alpha->POINTER);
+        QCOMPARE(MOV.MEDIA.str(), QStringLiteral("Floppy"));
+        TESSARY.fetch(before);
+        QCOMPARE(MOV.DELETED, quint8(1));
+        QCOMPARE(w.UNDOQUEUE.records(), 1);
+    }
+
+    void pictureChoiceSaves()
+    {
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        const qint32 before = w.CURRENTPOINTER;
+        seam_->choose(path(QStringLiteral("cover.gif")));
+        QTest::mouseClick(find<QWidget>(QStringLiteral("ADDBUTTON")), Qt::LeftButton);
+        QCOMPARE(seam_->dialogs().at(0).title, QStringLiteral("Pick a Graphic File"));
+        QVERIFY(w.CURRENTPOINTER != before);
+        TESSARY.fetch(w.CURRENTPOINTER);
+        QCOMPARE(MOV.GRAPHICFILE.str(), path(QStringLiteral("cover.gif")));
     }
 
     void exitShutsDown()

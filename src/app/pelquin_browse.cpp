@@ -312,6 +312,14 @@ void PELQUIN::showPicture()
 void PELQUIN::createCategoryTab(int n, const QString& caption)
 {
     ++selecting_;
+    // The find-result tab keeps the number after the last category tab.
+    if (PENDINGFIND && PENDINGFIND == n) {
+        QObject* findTab = control(n);
+        numbered_.erase(n);
+        number(++PENDINGFIND, findTab);
+        if (CURRENTTAB == n)
+            CURRENTTAB = PENDINGFIND;
+    }
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("TAB%1").arg(n));
     sheet_->insertTab(n - 46, page, caption);

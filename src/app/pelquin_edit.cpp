@@ -1,12 +1,15 @@
 // Entry editing: new, duplicate, save as a new version, delete and the undo
-// history. Find is the next step of the window; until then it does nothing.
+// history; and find, with its result tab and the marking of the found text.
 #include "app/pelquin.h"
+#include "app/procedure_calls.h"
 #include "data/collection.h"
+#include "runtime/interaction.h"
 #include "runtime/text.h"
 #include "services/check_error.h"
 
 #include <QLineEdit>
 #include <QListView>
+#include <QTabWidget>
 
 namespace {
 
@@ -245,6 +248,120 @@ void PELQUIN::undo()
     list_->setFocus();
 }
 
-void PELQUIN::find() {}
+namespace {
 
-void PELQUIN::markFound() {}
+// The record as stored: texts blank-padded to their width, numbers as their
+// bytes (low byte first), in field order.
+QString recordImage(const Record& record)
+{
+    QString image;
+    const auto& fields = collectionLayout().fields;
+    for (int i = 0; i < int(fields.size()); ++i) {
+        const rt::FieldDef& field = fields[static_cast<size_t>(i)];
+        if (field.kind == rt::FieldKind::Text) {
+            image += record.text(i).leftJustified(field.width, u' ', true);
+            continue;
+        }
+        const int bytes = field.kind == rt::FieldKind::Byte ? 1 : 4;
+        const quint64 value = static_cast<quint64>(record.number(i));
+        for (int b = 0; b < bytes; ++b)
+            image += QChar(static_cast<char16_t>((value >> (8 * b)) & 0xFF));
+    }
+    return image;
+}
+
+} // namespace
+
+void PELQUIN::find()
+{
+    // 1.
+    procedureCalls().GETFINDSTRING(FINDSTRING, IGNORECASE);
+    if (rt::trimRight(FINDSTRING).isEmpty())
+        return;
+    // 2.
+    const QString caption =
+        QStringLiteral("Has \"") + rt::trimRight(FINDSTRING) + QStringLiteral("\"");
+    // 3.
+    if (IGNORECASE)
+        FINDSTRING = FINDSTRING.toUpper();
+    const QString needle = rt::trimRight(FINDSTRING);
+    // 4.
+    TABQUEUE.free();
+    // 5. The scan reads into the buffer; the displayed entry is put back after.
+    const Record shown = MOV;
+    TESSARY.set();
+    TESSARY.next(); // the header record
+    for (TESSARY.next(); rt::errorCode() == rt::NoError; TESSARY.next()) {
+        if (MOV.DELETED)
+            continue;
+        const QString image = recordImage(MOV);
+        if (!(IGNORECASE ? image.toUpper() : image).contains(needle))
+            continue;
+        ListEntry row;
+        row.POINTER = static_cast<qint32>(TESSARY.position());
+        row.SORTKEY = MOV.TITLEKEY.isBlank() ? MOV.ARTISTKEY.str() : MOV.TITLEKEY.str();
+        row.KEYTYPE = MOV.TITLEKEY.isBlank() ? 2 : 1;
+        TABQUEUE.add(std::move(row),
+                     [](const ListEntry& e) -> const QString& { return e.SORTKEY; });
+    }
+    MOV = shown;
+    if (CURRENTPOINTER)
+        TESSARY.fetch(CURRENTPOINTER);
+    MOV = shown;
+    if (ACTQUEUE == &TABQUEUE)
+        refreshList();
+    // 6.
+    if (TABQUEUE.isEmpty()) {
+        rt::message(QStringLiteral("No Matching Comics Were Found"),
+                    QStringLiteral("Find Matching Comic Entries"));
+        if (PENDINGFIND) {
+            removeFindTab();
+            QMetaObject::invokeMethod(this, &PELQUIN::changeTab, Qt::QueuedConnection);
+        }
+        return;
+    }
+    // 7. One result tab at a time, after the last category tab.
+    removeFindTab();
+    const int tab = 47 + CATEGORYQUEUE.records();
+    createCategoryTab(tab, caption);
+    setSaveEnabled(false);
+    setUndoEnabled(false);
+    selectTab(tab);
+    CURRENTTAB = PENDINGFIND = tab;
+    CURRENTTEXT = caption;
+    // 8.
+    designate(&TABQUEUE, ShownKey::SortKey);
+    selectRow(1);
+    DISPLAYSELECTION();
+}
+
+void PELQUIN::markFound()
+{
+    const QString needle = rt::trimRight(FINDSTRING);
+    if (needle.isEmpty())
+        return;
+    CHG = MOV;
+    static const int order[] = {
+        Record::ARTIST_FIELD,   Record::LOCATION_FIELD,  Record::MEDIA_FIELD,
+        Record::PRODUCER_FIELD, Record::CONDITION_FIELD, Record::VALUE_FIELD,
+        Record::LABEL_FIELD,    Record::COPYDATE_FIELD,  Record::LENTTO_FIELD,
+        Record::RATING_FIELD,   Record::ENGINEER_FIELD,  Record::CONTENTS_FIELD,
+        Record::CUSTOM1_FIELD,  Record::CUSTOM2_FIELD,
+    };
+    for (const int field : order) {
+        QString text = field == Record::VALUE_FIELD ? CHG.VALUE.toString() : CHG.text(field);
+        if (IGNORECASE)
+            text = text.toUpper();
+        const qsizetype at = text.indexOf(needle);
+        if (at < 0)
+            continue;
+        // A match in the history text marks the same characters of the title.
+        const int marked = field == Record::CONTENTS_FIELD ? Record::TITLE_FIELD : field;
+        for (const GridField& f : grid_) {
+            if (f.field == marked) {
+                f.edit->setFocus(Qt::OtherFocusReason);
+                f.edit->setSelection(int(at), int(needle.size()));
+            }
+        }
+    }
+}

@@ -1,5 +1,6 @@
 #include "app/procedure_calls.h"
 
+#include "app/get_find_string.h"
 #include "windows/about_tessary.h"
 #include "windows/film_splash.h"
 #include "windows/help_viewer.h"
@@ -35,6 +36,9 @@ ProcedureCalls builtIn()
         notAvailableYet(QStringLiteral("Convert From .CSV (comma-delimited) File..."));
     };
 #endif
+    calls.GETFINDSTRING = [](QString& text, quint8& ignoreCase) {
+        GETFINDSTRING(text, ignoreCase);
+    };
     calls.CUSTOMOPTIONS = [] {
         notAvailableYet(QStringLiteral("Custom Report"));
         return 1;

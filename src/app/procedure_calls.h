@@ -20,6 +20,7 @@ struct ProcedureCalls
     std::function<void()> CUSTOMNAMES;
     std::function<void()> TOCSV;
     std::function<void()> FROMCSV;
+    std::function<void(QString& FINDSTRING, quint8& IGNORECASE)> GETFINDSTRING;
     // CUSTOMOPTIONS; returns CANCELPRINT (1 = nothing was run).
     std::function<int()> CUSTOMOPTIONS;
     // A report or label procedure by name; true when it ran (and so closed

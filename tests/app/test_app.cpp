@@ -1,3 +1,4 @@
+#include "app/get_find_string.h"
 #include "app/pelquin.h"
 #include "app/procedure_calls.h"
 #include "data/captions.h"
@@ -23,15 +24,17 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
 
 struct Entry
 {
-    Entry(QString t, QString a = {}, QString c = {}, quint8 d = 0, QString g = {})
+    Entry(QString t, QString a = {}, QString c = {}, quint8 d = 0, QString g = {},
+          std::function<void(Record&)> f = {})
         : title(std::move(t)), artist(std::move(a)), category(std::move(c)), deleted(d),
-          graphic(std::move(g))
+          graphic(std::move(g)), fill(std::move(f))
     {
     }
     QString title;
@@ -39,6 +42,7 @@ struct Entry
     QString category;
     quint8 deleted = 0;
     QString graphic;
+    std::function<void(Record&)> fill; // the other fields
 };
 
 // A collection file made directly through the record store: the header
@@ -57,6 +61,8 @@ void makeCollection(const QString& path, const std::vector<Entry>& entries)
         buffer.ARTIST = e.artist;
         buffer.CATEGORY = e.category;
         buffer.GRAPHICFILE = e.graphic;
+        if (e.fill)
+            e.fill(buffer);
         BUILDKEYS(buffer);
         buffer.DELETED = e.deleted;
         file.add();
@@ -920,6 +926,126 @@ private Q_SLOTS:
         QVERIFY(w.CURRENTPOINTER != before);
         TESSARY.fetch(w.CURRENTPOINTER);
         QCOMPARE(MOV.GRAPHICFILE.str(), path(QStringLiteral("cover.gif")));
+    }
+
+    void find_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ignoreCase");
+        QTest::addColumn<QStringList>("found");
+        QTest::addColumn<QString>("marked"); // the control left with the selection
+        QTest::newRow("case counts")
+            << QStringLiteral("marvel") << false << QStringList() << QString();
+        QTest::newRow("case ignored")
+            << QStringLiteral("marvel") << true << QStringList{QStringLiteral("Gamma (Marvel)")}
+            << QStringLiteral("MOV:CUSTOM1");
+        QTest::newRow("story only") << QStringLiteral("dragons") << false
+                                    << QStringList{QStringLiteral("Alpha ()")} << QString();
+        QTest::newRow("publisher and custom field")
+            << QStringLiteral("Marvel") << false << QStringList{QStringLiteral("Gamma (Marvel)")}
+            << QStringLiteral("MOV:CUSTOM1");
+        QTest::newRow("never a flagged record")
+            << QStringLiteral("Hidden") << false << QStringList() << QString();
+        QTest::newRow("two entries in key order")
+            << QStringLiteral("a") << false
+            << QStringList{QStringLiteral("Alpha ()"), QStringLiteral("Gamma (Marvel)")}
+            << QString();
+    }
+    void find()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ignoreCase);
+        QFETCH(QStringList, found);
+        QFETCH(QString, marked);
+        makeCollection(path(QStringLiteral("Example.qdz")),
+                       {{QStringLiteral("Gamma"),
+                         QStringLiteral("Marvel"),
+                         {},
+                         0,
+                         {},
+                         [](Record& r) { r.CUSTOM1 = QStringLiteral("Marvel Age"); }},
+                        {QStringLiteral("Alpha"),
+                         {},
+                         {},
+                         0,
+                         {},
+                         [](Record& r) { r.SONGS = QStringLiteral("Here be dragons."); }},
+                        {QStringLiteral("Hidden"), {}, {}, 1}});
+        int asked = 0;
+        procedureCalls().GETFINDSTRING = [&](QString& s, quint8& ic) {
+            ++asked;
+            s = text;
+            ic = ignoreCase ? 1 : 0;
+        };
+        PELQUIN& w = start();
+        auto* sheet = find<QTabWidget>(QStringLiteral("SHEET"));
+        w.action(QStringLiteral("FILMFIND"))->trigger();
+        QCOMPARE(asked, 1);
+        if (found.isEmpty()) {
+            QCOMPARE(seam_->messages().size(), size_t(1));
+            QCOMPARE(seam_->messages()[0].text, QStringLiteral("No Matching Comics Were Found"));
+            QCOMPARE(seam_->messages()[0].caption, QStringLiteral("Find Matching Comic Entries"));
+            QCOMPARE(w.PENDINGFIND, 0);
+            QCOMPARE(sheet->count(), 1);
+            return;
+        }
+        QCOMPARE(rows(), found);
+        QCOMPARE(w.PENDINGFIND, 47);
+        QCOMPARE(sheet->count(), 2);
+        QCOMPARE(sheet->tabText(1), QStringLiteral("Has \"") + text + QStringLiteral("\""));
+        QCOMPARE(sheet->currentIndex(), 1);
+        QVERIFY(!w.action(QStringLiteral("FILMSAVE"))->isEnabled());
+        QVERIFY(!w.action(QStringLiteral("FILMUNDO"))->isEnabled());
+        QCOMPARE(w.selectedRow(), 1);
+        if (!marked.isEmpty()) {
+            auto* edit = find<QLineEdit>(marked);
+            QCOMPARE(edit->selectedText().toUpper(), text.toUpper());
+        }
+        for (QLineEdit* edit : window_->findChildren<QLineEdit*>())
+            if (edit->objectName() != marked && edit->objectName().startsWith(u'M'))
+                QVERIFY2(edit->selectedText().isEmpty(), qPrintable(edit->objectName()));
+        // Leaving the result tab removes it.
+        sheet->setCurrentIndex(0);
+        QCOMPARE(sheet->count(), 1);
+        QCOMPARE(w.PENDINGFIND, 0);
+        QCOMPARE(w.ACTQUEUE, &w.ALLQUEUE);
+        QCOMPARE(rows().size(), 2);
+    }
+
+    void findDialog()
+    {
+        PELQUIN& w = start();
+        // The dialog opens with the previous text; Cancel blanks it.
+        w.FINDSTRING = QStringLiteral("old");
+        QString seen;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<GetFindString*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Find Matching Entries"));
+            auto* text = dialog->findChild<QLineEdit*>(QStringLiteral("FINDSTRING"));
+            seen = text->text();
+            QCOMPARE(text->maxLength(), 20);
+            QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("CANCEL")),
+                              Qt::LeftButton);
+        });
+        w.action(QStringLiteral("FILMFIND"))->trigger();
+        QCOMPARE(seen, QStringLiteral("old"));
+        QCOMPARE(w.FINDSTRING, QString());
+        QVERIFY(seam_->messages().empty());
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            seen = dialog->findChild<QLineEdit*>(QStringLiteral("FINDSTRING"))->text();
+            QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("FINDSTRING")),
+                             QStringLiteral("zz"));
+            dialog->findChild<QCheckBox*>(QStringLiteral("IGNORECASE"))->setChecked(true);
+            QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("OK")), Qt::LeftButton);
+        });
+        w.action(QStringLiteral("FILMFIND"))->trigger();
+        QCOMPARE(seen, QString());
+        QCOMPARE(w.FINDSTRING, QStringLiteral("ZZ"));
+        QCOMPARE(w.IGNORECASE, quint8(1));
+        QCOMPARE(seam_->messages().size(), size_t(1)); // nothing matches in an empty file
     }
 
     void exitShutsDown()

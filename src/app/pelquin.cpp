@@ -200,17 +200,17 @@ void PELQUIN::connectCommands()
     onTool(QStringLiteral("UNDO"), [this] { undo(); });
     onTool(QStringLiteral("FIND"), [this] { find(); });
     onTool(QStringLiteral("COMMENT"), [this] {
-        procedureCalls().COMMENTWINDOW();
-        SAVERECORD();
+        if (procedureCalls().COMMENTWINDOW())
+            SAVERECORD();
     });
     onTool(QStringLiteral("SONGSWINDOW"), [this] {
-        procedureCalls().SONGSWINDOW();
-        SAVERECORD();
+        if (procedureCalls().SONGSWINDOW())
+            SAVERECORD();
     });
 
     on(QStringLiteral("GRAPHICVIEW"), [this] {
-        procedureCalls().VIEWGRAPHIC();
-        SAVERECORD();
+        if (procedureCalls().VIEWGRAPHIC())
+            SAVERECORD();
     });
     on(QStringLiteral("GRAPHICNEW"), [this] { pickGraphic(); });
     auto* imageButton = findChild<QPushButton*>(QStringLiteral("IMAGEBUTTON"));
@@ -279,9 +279,19 @@ void PELQUIN::connectCommands()
         if (!selecting_)
             changeTab();
     });
+    // The choice is handled once the list has finished with the mouse or key:
+    // a save re-sorts the list, which must not happen under the view's feet.
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
-        if (!selecting_)
-            chooseRow();
+        if (selecting_ || choicePending_)
+            return;
+        choicePending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                choicePending_ = false;
+                chooseRow();
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -221,9 +221,10 @@ private:
     QLabel* totalEntries_ = nullptr;
     QLabel* image_ = nullptr;
     QMap<QString, QToolButton*> tools_;
-    int selecting_ = 0;    // programmatic selection of a row or a tab in progress
-    int displaying_ = 0;   // the grid is being filled from MOV
-    bool started_ = false; // start-up reached the layout step
+    int selecting_ = 0;          // programmatic selection of a row or a tab in progress
+    int displaying_ = 0;         // the grid is being filled from MOV
+    bool choicePending_ = false; // a row chosen by the user waits to be shown
+    bool started_ = false;       // start-up reached the layout step
     bool shutDown_ = false;
 };
 

@@ -21,9 +21,18 @@ ProcedureCalls builtIn()
     calls.ABOUTTESSARY = [] { ABOUTTESSARY(); };
     calls.NEWFILEOPENED = [] { NEWFILEOPENED(); };
     calls.PRESSADD = [] { PRESSADD(); };
-    calls.VIEWGRAPHIC = [] { notAvailableYet(QStringLiteral("View Graphic")); };
-    calls.COMMENTWINDOW = [] { notAvailableYet(QStringLiteral("Comic Book History")); };
-    calls.SONGSWINDOW = [] { notAvailableYet(QStringLiteral("Characters and Story")); };
+    calls.VIEWGRAPHIC = [] {
+        notAvailableYet(QStringLiteral("View Graphic"));
+        return false;
+    };
+    calls.COMMENTWINDOW = [] {
+        notAvailableYet(QStringLiteral("Comic Book History"));
+        return false;
+    };
+    calls.SONGSWINDOW = [] {
+        notAvailableYet(QStringLiteral("Characters and Story"));
+        return false;
+    };
     calls.CUSTOMNAMES = [] { notAvailableYet(QStringLiteral("Set up Custom Field Names")); };
 #ifdef QUIRLANE_HAVE_EXCHANGE
     calls.TOCSV = [] { TOCSV(); };

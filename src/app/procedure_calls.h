@@ -14,9 +14,10 @@ struct ProcedureCalls
     std::function<void()> ABOUTTESSARY;
     std::function<void()> NEWFILEOPENED;
     std::function<void()> PRESSADD;
-    std::function<void()> VIEWGRAPHIC;
-    std::function<void()> COMMENTWINDOW;
-    std::function<void()> SONGSWINDOW;
+    // The windows after which the entry is saved; false when none was shown.
+    std::function<bool()> VIEWGRAPHIC;
+    std::function<bool()> COMMENTWINDOW;
+    std::function<bool()> SONGSWINDOW;
     std::function<void()> CUSTOMNAMES;
     std::function<void()> TOCSV;
     std::function<void()> FROMCSV;

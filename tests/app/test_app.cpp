@@ -150,6 +150,16 @@ private:
         list()->scrollTo(index);
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
                           list()->visualRect(index).center());
+        // The choice is handled after the click.
+        QCoreApplication::processEvents();
+    }
+    // The highlighted rows, from 1.
+    QList<int> highlighted() const
+    {
+        QList<int> selected;
+        for (const QModelIndex& index : list()->selectionModel()->selectedIndexes())
+            selected << index.row() + 1;
+        return selected;
     }
     void clickLetter(QChar letter)
     {
@@ -802,6 +812,8 @@ private Q_SLOTS:
     {
         makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
         PELQUIN& w = start();
+        QAbstractItemModelTester tester(w.listModel(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.action(QStringLiteral("FILMNEW"))->trigger();
         QVERIFY(w.PENDINGADD != 0);
         QCOMPARE(rows().size(), 4);
@@ -906,6 +918,8 @@ private Q_SLOTS:
         clickRow(3);
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Charlie"));
         QCOMPARE(w.RECORDCHANGED, quint8(0));
+        QCOMPARE(w.selectedRow(), 3);
+        QCOMPARE(highlighted(), QList<int>{3});
         const ListEntry* alpha = w.ALLQUEUE.get(1);
         QVERIFY(alpha->POINTER != before);
         TESSARY.fetch(alpha->POINTER);
@@ -913,6 +927,19 @@ private Q_SLOTS:
         TESSARY.fetch(before);
         QCOMPARE(MOV.DELETED, quint8(1));
         QCOMPARE(w.UNDOQUEUE.records(), 1);
+    }
+
+    void keyboardChoosesRows()
+    {
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        list()->setFocus();
+        QTest::keyClick(list(), Qt::Key_Down);
+        QTRY_COMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
+        QTest::keyClick(list(), Qt::Key_End);
+        QTRY_COMPARE(MOV.TITLE.str(), QStringLiteral("Charlie"));
+        QCOMPARE(w.selectedRow(), 3);
+        QCOMPARE(checkedLetter(), QStringLiteral("C"));
     }
 
     void pictureChoiceSaves()
@@ -1046,6 +1073,25 @@ private Q_SLOTS:
         QCOMPARE(w.FINDSTRING, QStringLiteral("ZZ"));
         QCOMPARE(w.IGNORECASE, quint8(1));
         QCOMPARE(seam_->messages().size(), size_t(1)); // nothing matches in an empty file
+    }
+
+    void exchangeCommands_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("to CSV") << QStringLiteral("CONVERTTOCSV");
+        QTest::newRow("from CSV") << QStringLiteral("CONVERTFROMCSV");
+    }
+    void exchangeCommands()
+    {
+        QFETCH(QString, command);
+        PELQUIN& w = start();
+        seam_->reset();
+        seam_->chooseNothing();
+        w.action(command)->trigger();
+        // The converter asks for its file; cancelled, it does nothing more.
+        QCOMPARE(seam_->dialogs().size(), size_t(1));
+        QVERIFY(seam_->messages().empty());
+        QVERIFY(TESSARY.isOpen());
     }
 
     void exitShutsDown()

@@ -442,8 +442,15 @@ void PELQUIN::buildFieldGrid()
 
 void PELQUIN::showCaptions()
 {
-    for (const GridField& f : grid_)
+    // A caption takes its natural width, wherever the layout has put it.
+    for (const GridField& f : grid_) {
         f.label->setText(FC[static_cast<size_t>(f.caption)]);
+        Placed& placed = placed_[f.label->objectName()];
+        const double width = units_.toUnits(f.label->sizeHint()).width();
+        placed.design.setWidth(width);
+        placed.current.setWidth(width);
+        f.label->setGeometry(units_.toPixels(placed.current));
+    }
 }
 
 namespace {

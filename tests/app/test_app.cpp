@@ -372,9 +372,11 @@ private Q_SLOTS:
                                settingsFileName));
         PELQUIN& w = start();
         QCOMPARE(w.action(item)->text(), text);
-        if (caption > 0)
-            QCOMPARE(find<QLabel>(QStringLiteral("FC%1").arg(caption))->text(),
-                     newCaption + QStringLiteral(":"));
+        if (caption > 0) {
+            auto* label = find<QLabel>(QStringLiteral("FC%1").arg(caption));
+            QCOMPARE(label->text(), newCaption + QStringLiteral(":"));
+            QVERIFY(label->width() >= label->sizeHint().width());
+        }
         // Until the report procedures exist the item says so.
         seam_->reset();
         w.action(item)->trigger();

@@ -34,7 +34,20 @@ PELQUIN::PELQUIN(QWidget* parent) : QMainWindow(parent), units_(rt::DialogUnits:
     setTitle();
 }
 
-PELQUIN::~PELQUIN() = default;
+PELQUIN::~PELQUIN()
+{
+    // The children go after this object: their last signals (focus leaving
+    // an entry) must not reach it.
+    for (const GridField& f : grid_) {
+        f.edit->disconnect(this);
+        f.widget->disconnect(this);
+        f.widget->removeEventFilter(this);
+        f.edit->removeEventFilter(this);
+    }
+    list_->removeEventFilter(this);
+    list_->selectionModel()->disconnect(this);
+    sheet_->disconnect(this);
+}
 
 QObject* PELQUIN::control(int n) const
 {

@@ -7,6 +7,7 @@
 #include "runtime/scripted_interaction.h"
 #include "runtime/settings_file.h"
 #include "runtime/values.h"
+#include "windows/film_splash.h"
 
 #include <memory>
 #include <QAbstractItemModelTester>
@@ -1094,6 +1095,20 @@ private Q_SLOTS:
         QCOMPARE(seam_->dialogs().size(), size_t(1));
         QVERIFY(seam_->messages().empty());
         QVERIFY(TESSARY.isOpen());
+    }
+
+    void realSplashClosesByItself()
+    {
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        resetProcedureCalls();
+        procedureCalls().NEWFILEOPENED = [this] { ++newFileNotices_; };
+        const int delay = FilmSplash::closeDelay();
+        FilmSplash::setCloseDelay(20);
+        PELQUIN& w = start();
+        FilmSplash::setCloseDelay(delay);
+        QCOMPARE(w.TOTALENTRIES, 3);
+        QVERIFY(w.isVisible());
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     void exitShutsDown()

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -616,6 +617,20 @@ private Q_SLOTS:
             QCOMPARE(actual, place);
             QCOMPARE(find<QWidget>(control)->geometry(), w.units().toPixels(place));
         }
+    }
+
+    void opensAtAFittingSize()
+    {
+        window_ = std::make_unique<PELQUIN>();
+        window_->startUp();
+        const QRect screen = window_->screen()->availableGeometry();
+        QVERIFY(window_->width() <= screen.width());
+        QVERIFY(window_->height() <= screen.height());
+        // The sheet fits in the window at the scale chosen.
+        const QRect sheet = find<QWidget>(QStringLiteral("SHEET"))->geometry();
+        QVERIFY(sheet.right() < window_->centralWidget()->width());
+        QVERIFY(sheet.bottom() < window_->centralWidget()->height());
+        QCOMPARE(window_->KMILLI > 1000, window_->widthUnits() > 429);
     }
 
     void layoutFollowsResize()

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rt {
@@ -21,13 +22,22 @@ struct ReadIssue
 };
 
 // A comma-delimited text file over any record layout: one record per line,
-// the layout's fields in order, texts quoted, numbers plain, CR LF after every
-// line. Written in UTF-8; read as UTF-8, or as Windows-1252 when the file is
-// not valid UTF-8. Every operation sets the current error.
+// the layout's fields in order, texts quoted with their quotation marks
+// doubled and trailing blanks removed, numbers plain, amounts with two
+// decimals, CR LF after every line; no header line, no end-of-file mark.
+// Written in UTF-8 without a byte order mark. Every operation sets the
+// current error.
 //
-// An amount beyond seven digits is read as zero and recorded as a ReadIssue
-// rather than wrapped or refused, so that one bad value does not stop a
-// whole import.
+// Reading never fails on content: a missing value is blank, a long text is
+// cut to its field's width in characters, a quoted or non-numeric number is
+// zero, an 8-bit field keeps the low 8 bits, a third fraction digit rounds
+// to the nearest cent, and Ctrl-Z ends the data. Besides CR LF, a bare LF
+// ends a line too; a leading UTF-8 byte order mark is passed over; a file
+// that is not valid UTF-8 is taken as Windows-1252, as older programs wrote
+// it. An amount beyond seven digits is read as zero and recorded as a
+// ReadIssue (line, field, value as written) rather than wrapped or refused,
+// so that one bad value does not stop a whole import; takeIssues() hands
+// them to the caller.
 class DelimitedFile
 {
 public:

@@ -25,6 +25,8 @@ QString currentError()
     QString text = rt::errorText();
     if (rt::errorCode() == rt::FileSystemErr && !rt::fileErrorText().isEmpty())
         text += QStringLiteral(" (%1)").arg(rt::fileErrorText());
+    if (rt::errorCode() == rt::BadRecordErr)
+        text += QStringLiteral(" (not a Quirlane collection file, or one of a newer version)");
     return text;
 }
 

@@ -53,10 +53,9 @@ void BUILDFIELDQUEUE()
 
 QString rememberedCollection()
 {
-    return rt::trimRight(rt::cutToWidth(
-        rt::getIni(QStringLiteral("CurrentFile"), QStringLiteral("TessaryFile"), QString(),
-                   settingsFileName),
-        100));
+    // Kept whole: a path cut to the old 100 characters would name another file.
+    return rt::trimRight(rt::getIni(QStringLiteral("CurrentFile"), QStringLiteral("TessaryFile"),
+                                    QString(), settingsFileName));
 }
 
 void rememberCollection(const QString& fileName)

@@ -113,6 +113,11 @@ void TestCaptions::rememberedCollection()
     QFile f(rt::settingsPath(settingsFileName));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("[CurrentFile]\r\nTessaryFile=/data/My Comics.qdz\r\n"));
+    f.close();
+
+    const QString deep = u"/data/"_qs + QString(120, u'd') + u"/Comics.qdz"_qs;
+    ::rememberCollection(deep);
+    QCOMPARE(::rememberedCollection(), deep);
 }
 
 QTEST_GUILESS_MAIN(TestCaptions)

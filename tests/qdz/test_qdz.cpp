@@ -228,7 +228,8 @@ void TestQdz::failedImportLeavesNothingUnderTarget()
 
     Run run = qdz({u"import"_s, u"in.csv"_s, u"new.qdz"_s}, dir_->path(), limited);
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.contains(u"cannot write \"new.qdz\""_s), qPrintable(run.err));
+    QVERIFY2(run.err.contains(u"qdz: cannot "_s) && run.err.contains(u"\"new.qdz\""_s),
+             qPrintable(run.err));
     QCOMPARE(entries(dir_->path()), QStringList{u"in.csv"_s});
 
     QVERIFY(writeFile(path(u"old.qdz"_s), "kept as it was"));

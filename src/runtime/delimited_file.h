@@ -30,14 +30,14 @@ struct ReadIssue
 //
 // Reading never fails on content: a missing value is blank, a long text is
 // cut to its field's width in characters, a quoted or non-numeric number is
-// zero, an 8-bit field keeps the low 8 bits, a third fraction digit rounds
-// to the nearest cent, and Ctrl-Z ends the data. Besides CR LF, a bare LF
-// ends a line too; a leading UTF-8 byte order mark is passed over; a file
-// that is not valid UTF-8 is taken as Windows-1252, as older programs wrote
-// it. An amount beyond seven digits is read as zero and recorded as a
-// ReadIssue (line, field, value as written) rather than wrapped or refused,
-// so that one bad value does not stop a whole import; takeIssues() hands
-// them to the caller.
+// zero, a whole number keeps the low bits its field holds (8 or 32), a third
+// fraction digit rounds to the nearest cent, and Ctrl-Z ends the data.
+// Besides CR LF, a bare LF ends a line too; a leading UTF-8 byte order mark
+// is passed over; a file that is not valid UTF-8 is taken as Windows-1252,
+// as older programs wrote it. An amount beyond seven digits is read as zero
+// and recorded as a ReadIssue (line, field, value as written) rather than
+// wrapped or refused, so that one bad value does not stop a whole import;
+// takeIssues() hands them to the caller.
 class DelimitedFile
 {
 public:

@@ -112,17 +112,27 @@ void appendQuotedUtf8(std::string& out, QStringView text)
 {
     const char16_t* s = text.utf16();
     const qsizetype n = text.size();
-    // Three bytes at most for each UTF-16 unit, a quotation mark included.
-    const std::size_t start = out.size();
-    out.resize(start + std::size_t(n) * 3 + 2);
-    char* d = out.data() + start;
-    *d++ = '"';
+    out.reserve(out.size() + std::size_t(n) + 2);
+    out.push_back('"');
     for (qsizetype i = 0; i < n; ++i) {
+        // Runs of plain ASCII, most of any text, are copied in one go.
+        qsizetype run = i;
+        while (run < n && s[run] < 0x80 && s[run] != u'"')
+            ++run;
+        if (run > i) {
+            const std::size_t at = out.size();
+            out.resize(at + std::size_t(run - i));
+            char* d = out.data() + at;
+            for (qsizetype k = i; k < run; ++k)
+                *d++ = char(s[k]);
+            i = run - 1;
+            continue;
+        }
         char32_t c = s[i];
         if (c < 0x80) {
             if (c == u'"')
-                *d++ = '"';
-            *d++ = char(c);
+                out.push_back('"');
+            out.push_back(char(c));
             continue;
         }
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
@@ -132,21 +142,20 @@ void appendQuotedUtf8(std::string& out, QStringView text)
             c = 0xFFFD; // a lone surrogate cannot be written as UTF-8
         }
         if (c < 0x800) {
-            *d++ = char(0xC0 | (c >> 6));
-            *d++ = char(0x80 | (c & 0x3F));
+            out.push_back(char(0xC0 | (c >> 6)));
+            out.push_back(char(0x80 | (c & 0x3F)));
         } else if (c < 0x10000) {
-            *d++ = char(0xE0 | (c >> 12));
-            *d++ = char(0x80 | ((c >> 6) & 0x3F));
-            *d++ = char(0x80 | (c & 0x3F));
+            out.push_back(char(0xE0 | (c >> 12)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
         } else {
-            *d++ = char(0xF0 | (c >> 18));
-            *d++ = char(0x80 | ((c >> 12) & 0x3F));
-            *d++ = char(0x80 | ((c >> 6) & 0x3F));
-            *d++ = char(0x80 | (c & 0x3F));
+            out.push_back(char(0xF0 | (c >> 18)));
+            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
         }
     }
-    *d++ = '"';
-    out.resize(std::size_t(d - out.data()));
+    out.push_back('"');
 }
 
 void appendNumber(std::string& out, qint64 value)

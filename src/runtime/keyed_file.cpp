@@ -3,15 +3,16 @@
 #include "runtime/current_error.h"
 #include "runtime/interaction.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <set>
 #include <sys/file.h>
 #include <unistd.h>
@@ -54,13 +55,17 @@ QByteArray nativePath(const QString& name)
 int errnoError(int err)
 {
     switch (err) {
-    case ENOENT: return FileNotFoundErr;
-    case ENOTDIR: return PathNotFoundErr;
+    case ENOENT:
+        return FileNotFoundErr;
+    case ENOTDIR:
+        return PathNotFoundErr;
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR: return AccessDeniedErr;
-    default: return -1;
+    case EISDIR:
+        return AccessDeniedErr;
+    default:
+        return -1;
     }
 }
 
@@ -113,6 +118,25 @@ QString siblingTemp(const QString& path, const char* what)
 KeyedFile::KeyedFile(const FileLayout& layout, RecordBuffer& buffer)
     : layout_(layout), buffer_(buffer)
 {
+    QStringList names, params, sets;
+    for (int i = 0; i < int(layout_.fields.size()); ++i) {
+        const QString name = quoted(layout_.fields[i].name);
+        names << name;
+        params << QStringLiteral("?%1").arg(i + 1);
+        sets << QStringLiteral("%1 = ?%2").arg(name).arg(i + 1);
+    }
+    const QString columns = names.join(QStringLiteral(", "));
+    nextSql_ = QStringLiteral("SELECT pos, %1 FROM records WHERE pos > ?1 ORDER BY pos")
+                   .arg(columns)
+                   .toUtf8();
+    fetchSql_ = QStringLiteral("SELECT pos, %1 FROM records WHERE pos = ?1").arg(columns).toUtf8();
+    insertSql_ = QStringLiteral("INSERT INTO records (%1) VALUES (%2)")
+                     .arg(columns, params.join(u','))
+                     .toUtf8();
+    updateSql_ = QStringLiteral("UPDATE records SET %1 WHERE pos = ?%2")
+                     .arg(sets.join(QStringLiteral(", ")))
+                     .arg(layout_.fields.size() + 1)
+                     .toUtf8();
 }
 
 KeyedFile::~KeyedFile()
@@ -127,7 +151,9 @@ void KeyedFile::setResultError(int result)
     switch (result & 0xFF) {
     case SQLITE_OK:
     case SQLITE_ROW:
-    case SQLITE_DONE: clearError(); return;
+    case SQLITE_DONE:
+        clearError();
+        return;
     case SQLITE_CORRUPT:
         if (result == SQLITE_CORRUPT_INDEX) {
             setError(BadKeyErr);
@@ -135,16 +161,23 @@ void KeyedFile::setResultError(int result)
         }
         setError(BadRecordErr);
         return;
-    case SQLITE_NOTADB: setError(BadRecordErr); return;
+    case SQLITE_NOTADB:
+        setError(BadRecordErr);
+        return;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: setError(IsLockedErr); return;
+    case SQLITE_LOCKED:
+        setError(IsLockedErr);
+        return;
     case SQLITE_READONLY:
     case SQLITE_PERM:
-    case SQLITE_AUTH: setError(AccessDeniedErr); return;
-    default: break;
+    case SQLITE_AUTH:
+        setError(AccessDeniedErr);
+        return;
+    default:
+        break;
     }
-    const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_))
-                                : QString::fromUtf8(sqlite3_errstr(result));
+    const QString message =
+        db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(result));
     setFileError(message, QString::number(result));
 }
 
@@ -280,7 +313,8 @@ bool KeyedFile::checkHeader(const QString& path, int& error) const
         return false;
     // A file shorter than its header says was cut off; a hot journal may
     // still repair it, so the check waits for that.
-    const qint64 pageSize = header[16] * 256 + header[17] == 1 ? 65536 : header[16] * 256 + header[17];
+    const qint64 pageSize =
+        header[16] * 256 + header[17] == 1 ? 65536 : header[16] * 256 + header[17];
     const qint64 pages = bigEndian32(header + 28);
     const bool countValid = bigEndian32(header + 24) == bigEndian32(header + 92);
     if (!QFileInfo::exists(path + QStringLiteral("-journal"))) {
@@ -308,7 +342,8 @@ bool KeyedFile::checkSchema(int& error)
         const QString name = info.text(0);
         const QString type = info.text(1).toUpper();
         if (column == 0) {
-            if (name != QLatin1String("pos") || type != QLatin1String("INTEGER") || info.int64(2) != 1)
+            if (name != QLatin1String("pos") || type != QLatin1String("INTEGER") ||
+                info.int64(2) != 1)
                 return false;
         } else {
             if (column > int(layout_.fields.size()))
@@ -481,7 +516,8 @@ void KeyedFile::copy(const QString& target)
     }
     if (!wasOpen)
         close();
-    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(destination).constData()) != 0) {
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(destination).constData()) !=
+        0) {
         const int err = errno;
         QFile::remove(temp);
         setErrno(err);
@@ -492,13 +528,16 @@ void KeyedFile::copy(const QString& target)
 
 bool KeyedFile::dropKeys()
 {
-    Statement list(db_, "SELECT name FROM sqlite_schema WHERE type = 'index' AND name LIKE 'key\\_%' ESCAPE '\\'");
+    Statement list(
+        db_,
+        "SELECT name FROM sqlite_schema WHERE type = 'index' AND name LIKE 'key\\_%' ESCAPE '\\'");
     QStringList names;
     while (list.step() == SQLITE_ROW)
         names << list.text(0);
     list = Statement();
     for (const QString& name : names) {
-        const int rc = execute(db_, (QStringLiteral("DROP INDEX ") + quoted(name)).toUtf8().constData());
+        const int rc =
+            execute(db_, (QStringLiteral("DROP INDEX ") + quoted(name)).toUtf8().constData());
         if (rc != SQLITE_OK) {
             setResultError(rc);
             return false;
@@ -566,6 +605,9 @@ void KeyedFile::build()
         return;
     }
     resetStatements();
+    // Building keys is sorting; SQLite may spread the sorts over helper threads.
+    const int helpers = std::clamp(QThread::idealThreadCount() - 1, 0, 4);
+    execute(db_, QStringLiteral("PRAGMA threads = %1").arg(helpers).toUtf8().constData());
     const bool ownTransaction = sqlite3_get_autocommit(db_) != 0;
     if (ownTransaction)
         execute(db_, "BEGIN IMMEDIATE");
@@ -597,10 +639,10 @@ QString KeyedFile::send(const QString&)
     return {};
 }
 
-Statement& KeyedFile::cached(std::unique_ptr<Statement>& slot, const QString& sql)
+Statement& KeyedFile::cached(std::unique_ptr<Statement>& slot, const QByteArray& sql)
 {
     if (!slot)
-        slot = std::make_unique<Statement>(db_, sql.toUtf8().constData());
+        slot = std::make_unique<Statement>(db_, sql.constData());
     return *slot;
 }
 
@@ -626,18 +668,6 @@ void KeyedFile::bindBuffer(Statement& st, int first) const
     }
 }
 
-namespace {
-
-QString columnList(const FileLayout& layout)
-{
-    QStringList names;
-    for (const FieldDef& f : layout.fields)
-        names << quoted(f.name);
-    return names.join(QStringLiteral(", "));
-}
-
-} // namespace
-
 void KeyedFile::set()
 {
     lastRead_ = 0;
@@ -653,8 +683,7 @@ void KeyedFile::next()
         setError(NotOpenErr);
         return;
     }
-    Statement& st = cached(nextStmt_, QStringLiteral("SELECT pos, %1 FROM records WHERE pos > ?1 ORDER BY pos")
-                                          .arg(columnList(layout_)));
+    Statement& st = cached(nextStmt_, nextSql_);
     if (!st.isValid()) {
         setResultError(st.prepareResult());
         return;
@@ -686,8 +715,7 @@ void KeyedFile::fetch(qint64 position)
         setError(NotOpenErr);
         return;
     }
-    Statement& st = cached(fetchStmt_, QStringLiteral("SELECT pos, %1 FROM records WHERE pos = ?1")
-                                           .arg(columnList(layout_)));
+    Statement& st = cached(fetchStmt_, fetchSql_);
     if (!st.isValid()) {
         setResultError(st.prepareResult());
         return;
@@ -727,11 +755,7 @@ bool KeyedFile::insert(bool keepKeys)
             return false;
         keysDropped_ = true;
     }
-    QStringList params;
-    for (int i = 1; i <= int(layout_.fields.size()); ++i)
-        params << QStringLiteral("?%1").arg(i);
-    Statement& st = cached(insertStmt_, QStringLiteral("INSERT INTO records (%1) VALUES (%2)")
-                                            .arg(columnList(layout_), params.join(u',')));
+    Statement& st = cached(insertStmt_, insertSql_);
     if (!st.isValid()) {
         setResultError(st.prepareResult());
         return false;
@@ -746,8 +770,12 @@ bool KeyedFile::insert(bool keepKeys)
     }
     const qint64 position = sqlite3_last_insert_rowid(db_);
     if (position > maxPosition) {
-        execute(db_, QStringLiteral("DELETE FROM records WHERE pos = %1").arg(position).toUtf8().constData());
-        setFileError(QStringLiteral("The file holds as many records as it can"), QString::number(SQLITE_FULL));
+        execute(db_, QStringLiteral("DELETE FROM records WHERE pos = %1")
+                         .arg(position)
+                         .toUtf8()
+                         .constData());
+        setFileError(QStringLiteral("The file holds as many records as it can"),
+                     QString::number(SQLITE_FULL));
         return false;
     }
     current_ = position;
@@ -755,9 +783,15 @@ bool KeyedFile::insert(bool keepKeys)
     return true;
 }
 
-void KeyedFile::add() { insert(true); }
+void KeyedFile::add()
+{
+    insert(true);
+}
 
-void KeyedFile::append() { insert(false); }
+void KeyedFile::append()
+{
+    insert(false);
+}
 
 void KeyedFile::put()
 {
@@ -776,13 +810,8 @@ void KeyedFile::put()
     if (nextStmt_)
         sqlite3_reset(nextStmt_->handle());
     cursorStale_ = true;
-    QStringList sets;
-    for (int i = 0; i < int(layout_.fields.size()); ++i)
-        sets << QStringLiteral("%1 = ?%2").arg(quoted(layout_.fields[i].name)).arg(i + 1);
     const int keyParam = int(layout_.fields.size()) + 1;
-    Statement& st = cached(updateStmt_, QStringLiteral("UPDATE records SET %1 WHERE pos = ?%2")
-                                            .arg(sets.join(QStringLiteral(", ")))
-                                            .arg(keyParam));
+    Statement& st = cached(updateStmt_, updateSql_);
     if (!st.isValid()) {
         setResultError(st.prepareResult());
         return;
@@ -820,7 +849,7 @@ void KeyedFile::remove()
     if (nextStmt_)
         sqlite3_reset(nextStmt_->handle());
     cursorStale_ = true;
-    Statement& st = cached(deleteStmt_, QStringLiteral("DELETE FROM records WHERE pos = ?1"));
+    Statement& st = cached(deleteStmt_, QByteArrayLiteral("DELETE FROM records WHERE pos = ?1"));
     st.reset();
     st.bind(1, current_);
     const int rc = st.step();

@@ -3,15 +3,15 @@
 #include "runtime/record_layout.h"
 #include "runtime/sqlite_db.h"
 
-#include <QString>
-
 #include <memory>
 #include <optional>
+#include <QString>
 
 namespace rt {
 
 // Access modes: an access part OR a sharing part.
-enum AccessMode : quint8 {
+enum AccessMode : quint8
+{
     ReadOnly = 0x00,
     WriteOnly = 0x01,
     ReadWrite = 0x02,
@@ -105,7 +105,7 @@ private:
     bool insert(bool keepKeys);
     bool dropKeys();
     bool createKeys();
-    Statement& cached(std::unique_ptr<Statement>& slot, const QString& sql);
+    Statement& cached(std::unique_ptr<Statement>& slot, const QByteArray& sql);
     void resetStatements();
 
     const FileLayout& layout_;
@@ -122,6 +122,8 @@ private:
     bool streaming_ = false;
     bool keysDropped_ = false;
 
+    // The statements' texts, made once: the layout never changes.
+    QByteArray nextSql_, fetchSql_, insertSql_, updateSql_;
     std::unique_ptr<Statement> nextStmt_, fetchStmt_, insertStmt_, updateStmt_, deleteStmt_;
 };
 

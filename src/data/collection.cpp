@@ -92,33 +92,42 @@ std::vector<LiveEntry> purgeAtOpen(rt::KeyedFile& file)
     const qint64 header = first.isNull(0) ? 0 : first.int64(0);
     first = rt::Statement();
 
-    rt::Statement purge(db, "DELETE FROM records WHERE pos > ?1 AND (deleted <> 0 OR title = '')");
-    if (!purge.isValid())
-        return failed(purge.prepareResult());
-    purge.bind(1, header);
-    rc = purge.step();
-    if (rc != SQLITE_DONE)
-        return failed(rc);
-    purge = rt::Statement();
-
-    rt::Statement read(db, "SELECT pos, titlekey, artistkey, category, artist FROM records "
-                           "WHERE pos > ?1 ORDER BY pos");
+    // One pass reads what the list needs and notes what goes; the few records
+    // that go are deleted by position afterwards.
+    rt::Statement read(db, "SELECT pos, deleted <> 0 OR title = '', titlekey, artistkey, "
+                           "category, artist FROM records WHERE pos > ?1 ORDER BY pos");
     if (!read.isValid())
         return failed(read.prepareResult());
     read.bind(1, header);
     Interner intern;
+    std::vector<qint64> doomed;
     while ((rc = read.step()) == SQLITE_ROW) {
+        if (read.int64(1)) {
+            doomed.push_back(read.int64(0));
+            continue;
+        }
         LiveEntry e;
         e.position = static_cast<qint32>(read.int64(0));
-        e.titleKey = read.text(1);
-        e.artistKey = read.text(2);
-        e.category = intern(read.text(3));
-        e.artist = intern(read.text(4));
+        e.titleKey = read.text(2);
+        e.artistKey = read.text(3);
+        e.category = intern(read.text(4));
+        e.artist = intern(read.text(5));
         live.push_back(std::move(e));
     }
     if (rc != SQLITE_DONE)
         return failed(rc);
     read = rt::Statement();
+    rt::Statement purge(db, "DELETE FROM records WHERE pos = ?1");
+    if (!purge.isValid())
+        return failed(purge.prepareResult());
+    for (qint64 position : doomed) {
+        purge.reset();
+        purge.bind(1, position);
+        rc = purge.step();
+        if (rc != SQLITE_DONE)
+            return failed(rc);
+    }
+    purge = rt::Statement();
     file.invalidateCursor();
     file.commit();
     if (rt::errorCode() != rt::NoError)

@@ -3,65 +3,6 @@
 #include "runtime/current_error.h"
 #include "runtime/interaction.h"
 
-CsvExport::CsvExport() : TESSARY1(collectionLayout(), IN), FILMCSV(exchangeLayout(), CSV) {}
-
-CsvExport::~CsvExport()
-{
-    closeFiles();
-}
-
-void CsvExport::clear()
-{
-    IN.clear();
-    CSV.clear();
-    COUNT = 0;
-    failed_ = ConvertStep::None;
-}
-
-void CsvExport::setFiles(const QString& source, const QString& target)
-{
-    TESSARY1.setName(source);
-    FILMCSV.setName(target);
-}
-
-bool CsvExport::step(ConvertStep which)
-{
-    if (rt::errorCode() == rt::NoError)
-        return true;
-    failed_ = which;
-    return false;
-}
-
-bool CsvExport::openSource()
-{
-    TESSARY1.open(sourceMode);
-    return step(ConvertStep::OpenSource);
-}
-
-bool CsvExport::createTarget()
-{
-    TESSARY1.set();
-    if (!step(ConvertStep::OpenSource))
-        return false;
-    FILMCSV.create();
-    return step(ConvertStep::CreateTarget);
-}
-
-bool CsvExport::openTarget()
-{
-    FILMCSV.open(rt::defaultOpenMode);
-    return step(ConvertStep::OpenTarget);
-}
-
-bool CsvExport::startBulk()
-{
-    TESSARY1.stream();
-    if (!step(ConvertStep::OpenSource))
-        return false;
-    FILMCSV.stream();
-    return step(ConvertStep::OpenTarget);
-}
-
 void CsvExport::ASSIGNRECORD()
 {
     CSV.clear();
@@ -106,23 +47,20 @@ ConvertTurn CsvExport::convertNext()
         if (step(ConvertStep::Finish))
             FILMCSV.close();
         if (!step(ConvertStep::Finish)) {
-            closeFiles();
-            return ConvertTurn::Failed;
+            return fail();
         }
         TESSARY1.close();
         return ConvertTurn::Finished;
     }
     if (!step(ConvertStep::Read)) {
-        closeFiles();
-        return ConvertTurn::Failed;
+        return fail();
     }
     if (beepEachRecord)
         rt::beep(rt::Beep::Exclamation);
     ASSIGNRECORD();
     FILMCSV.append();
     if (!step(ConvertStep::Append)) {
-        closeFiles();
-        return ConvertTurn::Failed;
+        return fail();
     }
     ++COUNT;
     return ConvertTurn::Converted;
@@ -135,23 +73,4 @@ void CsvExport::closeFiles()
     TESSARY1.close();
     if (saved.code() != rt::NoError)
         saved.restore();
-}
-
-ConvertResult CsvExport::run(const QString& source, const QString& target,
-                             const std::function<void(qint32)>& progress)
-{
-    clear();
-    setFiles(source, target);
-    if (openSource() && createTarget() && openTarget() && startBulk()) {
-        for (;;) {
-            const ConvertTurn turn = convertNext();
-            if (turn != ConvertTurn::Converted)
-                break;
-            if (progress)
-                progress(COUNT);
-        }
-    } else {
-        closeFiles();
-    }
-    return {failed_, COUNT};
 }

@@ -2,65 +2,6 @@
 
 #include "runtime/current_error.h"
 
-CsvImport::CsvImport() : TESSARY1(collectionLayout(), IN), FILMCSV(exchangeLayout(), CSV) {}
-
-CsvImport::~CsvImport()
-{
-    closeFiles();
-}
-
-void CsvImport::clear()
-{
-    IN.clear();
-    CSV.clear();
-    COUNT = 0;
-    failed_ = ConvertStep::None;
-}
-
-void CsvImport::setFiles(const QString& source, const QString& target)
-{
-    FILMCSV.setName(source);
-    TESSARY1.setName(target);
-}
-
-bool CsvImport::step(ConvertStep which)
-{
-    if (rt::errorCode() == rt::NoError)
-        return true;
-    failed_ = which;
-    return false;
-}
-
-bool CsvImport::openSource()
-{
-    FILMCSV.open(sourceMode);
-    return step(ConvertStep::OpenSource);
-}
-
-bool CsvImport::createTarget()
-{
-    FILMCSV.set();
-    if (!step(ConvertStep::OpenSource))
-        return false;
-    TESSARY1.create();
-    return step(ConvertStep::CreateTarget);
-}
-
-bool CsvImport::openTarget()
-{
-    TESSARY1.open(rt::defaultOpenMode);
-    return step(ConvertStep::OpenTarget);
-}
-
-bool CsvImport::startBulk()
-{
-    TESSARY1.stream();
-    if (!step(ConvertStep::OpenTarget))
-        return false;
-    FILMCSV.stream();
-    return step(ConvertStep::OpenSource);
-}
-
 void CsvImport::ASSIGNRECORD()
 {
     IN.clear();
@@ -105,27 +46,23 @@ ConvertTurn CsvImport::convertNext()
             TESSARY1.build();
         }
         if (!step(ConvertStep::Finish)) {
-            closeFiles();
-            return ConvertTurn::Failed;
+            return fail();
         }
         TESSARY1.close();
         if (step(ConvertStep::Finish))
             FILMCSV.close();
         if (!step(ConvertStep::Finish)) {
-            closeFiles();
-            return ConvertTurn::Failed;
+            return fail();
         }
         return ConvertTurn::Finished;
     }
     if (!step(ConvertStep::Read)) {
-        closeFiles();
-        return ConvertTurn::Failed;
+        return fail();
     }
     ASSIGNRECORD();
     TESSARY1.append();
     if (!step(ConvertStep::Append)) {
-        closeFiles();
-        return ConvertTurn::Failed;
+        return fail();
     }
     ++COUNT;
     return ConvertTurn::Converted;
@@ -141,23 +78,4 @@ void CsvImport::closeFiles()
     FILMCSV.close();
     if (saved.code() != rt::NoError)
         saved.restore();
-}
-
-ConvertResult CsvImport::run(const QString& source, const QString& target,
-                             const std::function<void(qint32)>& progress)
-{
-    clear();
-    setFiles(source, target);
-    if (openSource() && createTarget() && openTarget() && startBulk()) {
-        for (;;) {
-            const ConvertTurn turn = convertNext();
-            if (turn != ConvertTurn::Converted)
-                break;
-            if (progress)
-                progress(COUNT);
-        }
-    } else {
-        closeFiles();
-    }
-    return {failed_, COUNT};
 }

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "data/record.h"
+#include "exchange/exchange_file.h"
+#include "runtime/current_error.h"
+#include "runtime/delimited_file.h"
+#include "runtime/keyed_file.h"
+
+#include <functional>
+
+// What both converters share: the two files with their buffers, the count,
+// and the steps before and around the loop. `Converter` names its source and
+// target (source(), target()) and supplies convertNext() and closeFiles().
+// Every step sets the current error and answers whether it succeeded.
+template <class Converter> class Conversion
+{
+public:
+    Record IN;  // TESSARY1's buffer
+    Record CSV; // FILMCSV's buffer
+    rt::KeyedFile TESSARY1{collectionLayout(), IN};
+    rt::DelimitedFile FILMCSV{exchangeLayout(), CSV};
+    qint32 COUNT = 0;
+
+    Conversion() = default;
+    Conversion(const Conversion&) = delete;
+    Conversion& operator=(const Conversion&) = delete;
+
+    // Step 1: both buffers cleared, nothing counted.
+    void clear()
+    {
+        IN.clear();
+        CSV.clear();
+        COUNT = 0;
+        failed_ = ConvertStep::None;
+    }
+    // Step 3: the chosen file and the file to make.
+    void setFiles(const QString& source, const QString& target)
+    {
+        self().source().setName(source);
+        self().target().setName(target);
+    }
+    const QString& CSVFILE() const { return FILMCSV.name(); }
+    const QString& FILM1FILE() const { return TESSARY1.name(); }
+    // Step 4: the chosen file in the converter's source mode.
+    bool openSource()
+    {
+        self().source().open(self().sourceMode);
+        return step(ConvertStep::OpenSource);
+    }
+    // Step 5: positions the source at its first record and creates the target.
+    bool createTarget()
+    {
+        self().source().set();
+        if (!step(ConvertStep::OpenSource))
+            return false;
+        self().target().create();
+        return step(ConvertStep::CreateTarget);
+    }
+    // Step 6.
+    bool openTarget()
+    {
+        self().target().open(rt::defaultOpenMode);
+        return step(ConvertStep::OpenTarget);
+    }
+    // Step 7: bulk mode for both files.
+    bool startBulk()
+    {
+        self().source().stream();
+        if (!step(ConvertStep::OpenSource))
+            return false;
+        self().target().stream();
+        return step(ConvertStep::OpenTarget);
+    }
+    // The step that failed last (None after a clean run).
+    ConvertStep failedStep() const { return failed_; }
+
+    // Steps 1 and 3 to 8 in one go; `progress` hears COUNT after every record.
+    // Both files are closed afterwards; on failure the error is left current.
+    ConvertResult run(const QString& source, const QString& target,
+                      const std::function<void(qint32)>& progress = {})
+    {
+        clear();
+        setFiles(source, target);
+        if (openSource() && createTarget() && openTarget() && startBulk()) {
+            while (self().convertNext() == ConvertTurn::Converted)
+                if (progress)
+                    progress(COUNT);
+        } else {
+            self().closeFiles();
+        }
+        return {failed_, COUNT};
+    }
+
+protected:
+    ~Conversion() = default;
+
+    // True when the last operation succeeded; otherwise notes the step.
+    bool step(ConvertStep which)
+    {
+        if (rt::errorCode() == rt::NoError)
+            return true;
+        failed_ = which;
+        return false;
+    }
+    // Ends a turn that failed: both files closed, the error kept.
+    ConvertTurn fail()
+    {
+        self().closeFiles();
+        return ConvertTurn::Failed;
+    }
+
+private:
+    Converter& self() { return static_cast<Converter&>(*this); }
+
+    ConvertStep failed_ = ConvertStep::None;
+};

@@ -737,17 +737,8 @@ void KeyedFile::fetch(qint64 position)
 
 bool KeyedFile::insert(bool keepKeys)
 {
-    if (!db_) {
-        setError(NotOpenErr);
+    if (!prepareChange(false))
         return false;
-    }
-    if (isReadOnly()) {
-        setError(AccessDeniedErr);
-        return false;
-    }
-    if (nextStmt_)
-        sqlite3_reset(nextStmt_->handle());
-    cursorStale_ = true;
     if (!keepKeys && !keysDropped_) {
         // Keys are rebuilt in one pass by build(), far cheaper than per record.
         insertStmt_.reset();
@@ -756,18 +747,8 @@ bool KeyedFile::insert(bool keepKeys)
         keysDropped_ = true;
     }
     Statement& st = cached(insertStmt_, insertSql_);
-    if (!st.isValid()) {
-        setResultError(st.prepareResult());
+    if (!runChange(st, true, 0))
         return false;
-    }
-    st.reset();
-    bindBuffer(st, 1);
-    const int rc = st.step();
-    st.reset();
-    if (rc != SQLITE_DONE) {
-        setResultError(rc);
-        return false;
-    }
     const qint64 position = sqlite3_last_insert_rowid(db_);
     if (position > maxPosition) {
         execute(db_, QStringLiteral("DELETE FROM records WHERE pos = %1")
@@ -793,38 +774,55 @@ void KeyedFile::append()
     insert(false);
 }
 
-void KeyedFile::put()
+bool KeyedFile::prepareChange(bool needsCurrent)
 {
     if (!db_) {
         setError(NotOpenErr);
-        return;
+        return false;
     }
     if (isReadOnly()) {
         setError(AccessDeniedErr);
-        return;
+        return false;
     }
-    if (current_ <= 0) {
+    if (needsCurrent && current_ <= 0) {
         setError(NoRecordErr);
-        return;
+        return false;
     }
+    // A read in physical order seeks afresh after any change.
     if (nextStmt_)
         sqlite3_reset(nextStmt_->handle());
     cursorStale_ = true;
-    const int keyParam = int(layout_.fields.size()) + 1;
-    Statement& st = cached(updateStmt_, updateSql_);
+    return true;
+}
+
+bool KeyedFile::runChange(Statement& st, bool bindFields, int positionParam)
+{
     if (!st.isValid()) {
         setResultError(st.prepareResult());
-        return;
+        return false;
     }
     st.reset();
-    bindBuffer(st, 1);
-    st.bind(keyParam, current_);
+    if (bindFields)
+        bindBuffer(st, 1);
+    if (positionParam > 0)
+        st.bind(positionParam, current_);
     const int rc = st.step();
     st.reset();
     if (rc != SQLITE_DONE) {
         setResultError(rc);
-        return;
+        return false;
     }
+    return true;
+}
+
+void KeyedFile::put()
+{
+    if (!prepareChange(true))
+        return;
+    // The record's fields first, its position last.
+    Statement& st = cached(updateStmt_, updateSql_);
+    if (!runChange(st, true, int(layout_.fields.size()) + 1))
+        return;
     if (sqlite3_changes(db_) == 0) {
         setError(NoRecordErr);
         return;
@@ -834,30 +832,11 @@ void KeyedFile::put()
 
 void KeyedFile::remove()
 {
-    if (!db_) {
-        setError(NotOpenErr);
+    if (!prepareChange(true))
         return;
-    }
-    if (isReadOnly()) {
-        setError(AccessDeniedErr);
-        return;
-    }
-    if (current_ <= 0) {
-        setError(NoRecordErr);
-        return;
-    }
-    if (nextStmt_)
-        sqlite3_reset(nextStmt_->handle());
-    cursorStale_ = true;
     Statement& st = cached(deleteStmt_, QByteArrayLiteral("DELETE FROM records WHERE pos = ?1"));
-    st.reset();
-    st.bind(1, current_);
-    const int rc = st.step();
-    st.reset();
-    if (rc != SQLITE_DONE) {
-        setResultError(rc);
+    if (!runChange(st, false, 1))
         return;
-    }
     if (sqlite3_changes(db_) == 0) {
         setError(NoRecordErr);
         return;

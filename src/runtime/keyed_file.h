@@ -103,6 +103,11 @@ private:
     bool checkSchema(int& error);
     bool keysPresent();
     bool insert(bool keepKeys);
+    // Checks shared by every change; needsCurrent: one that acts on the current record.
+    bool prepareChange(bool needsCurrent);
+    // Runs a change statement with the buffer's fields bound from parameter 1
+    // and/or the current position at positionParam (0: none).
+    bool runChange(Statement& st, bool bindFields, int positionParam);
     bool dropKeys();
     bool createKeys();
     Statement& cached(std::unique_ptr<Statement>& slot, const QByteArray& sql);

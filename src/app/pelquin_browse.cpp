@@ -294,6 +294,10 @@ void PELQUIN::showPicture()
     IWIDTH = std::min(IWIDTH, 80.0);
     IHEIGHT = std::min(IHEIGHT, 100.0);
     Placed& placed = placed_[QStringLiteral("IMAGE")];
+    // On narrower layouts a tall picture would cover the letter bar below it.
+    const double letterTop = unitGeometry(QStringLiteral("A")).y();
+    if (placed.current.y() > 0 && letterTop > placed.current.y())
+        IHEIGHT = std::min(IHEIGHT, letterTop - placed.current.y() - 1);
     placed.current.setSize({IWIDTH, IHEIGHT});
     const QRect pixels = units_.toPixels(placed.current);
     image_->setGeometry(pixels);

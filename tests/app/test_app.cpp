@@ -717,13 +717,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QSize>("pixels"); // empty: no picture file
         QTest::addColumn<bool>("capped");
-        QTest::newRow("large picture is capped") << QSize(400, 600) << true;
-        QTest::newRow("small picture at its size") << QSize(30, 40) << false;
+        QTest::addColumn<int>("width"); // window units; 0: the size that fits the screen
+        QTest::newRow("large picture is capped") << QSize(400, 600) << true << 0;
+        QTest::newRow("small picture at its size") << QSize(30, 40) << false << 0;
+        QTest::newRow("stops above the letter bar") << QSize(400, 600) << true << 430;
     }
     void pictureOfTheEntry()
     {
         QFETCH(QSize, pixels);
         QFETCH(bool, capped);
+        QFETCH(int, width);
         QImage cover(pixels, QImage::Format_RGB32);
         cover.fill(Qt::red);
         QVERIFY(QDir().mkpath(path(QStringLiteral("covers"))));
@@ -731,10 +734,16 @@ private Q_SLOTS:
         makeCollection(path(QStringLiteral("Example.qdz")),
                        {{QStringLiteral("Pictured"), {}, {}, 0, QStringLiteral("covers/one.png")},
                         {QStringLiteral("Plain")}});
-        PELQUIN& w = start();
+        PELQUIN& w = width ? start(width) : start();
         auto* image = find<QLabel>(QStringLiteral("IMAGE"));
         const QSizeF natural = w.units().toUnits(pixels);
-        const QSizeF expected = capped ? QSizeF(80, 100) : natural;
+        QSizeF expected = capped ? QSizeF(80, 100) : natural;
+        const double imageTop = w.unitGeometry(QStringLiteral("IMAGE")).y();
+        if (imageTop > 0)
+            expected.setHeight(std::min(expected.height(),
+                                        w.unitGeometry(QStringLiteral("A")).y() - imageTop - 1));
+        if (width)
+            QVERIFY(expected.height() < 100);
         QCOMPARE(QSizeF(w.IWIDTH, w.IHEIGHT), expected);
         QCOMPARE(image->size(), w.units().toPixels(expected));
         QVERIFY(!image->pixmap().isNull());

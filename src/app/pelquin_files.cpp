@@ -70,6 +70,14 @@ void PELQUIN::OPENTESSARY()
     // 8. One pass, one sort: a large collection opens in O(n log n).
     if (openError == rt::NoError) {
         std::vector<LiveEntry> live = purgeAtOpen(TESSARY);
+        // An empty list must never stand for entries that could not be read.
+        if (rt::errorCode() != rt::NoError)
+            rt::message(QStringLiteral("The entries of %1 could not be read: %2.|The window shows "
+                                       "an empty collection; the file is unchanged.")
+                            .arg(rt::trimRight(TESSARYFILE), rt::errorCode() == rt::FileSystemErr
+                                                                 ? rt::fileErrorText()
+                                                                 : rt::errorText()),
+                        QStringLiteral("Open Quirlane File"), rt::Icon::Exclamation);
         std::set<QString> categories, artists;
         ALLQUEUE.rows().reserve(live.size());
         for (LiveEntry& e : live) {

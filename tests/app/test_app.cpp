@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <sqlite3.h>
 
 namespace {
 
@@ -472,6 +473,27 @@ private Q_SLOTS:
         // The header record survives; the rest are gone from the file.
         QCOMPARE(titlesIn(path(QStringLiteral("Example.qdz"))),
                  (QStringList{QString(), QStringLiteral("Live One"), QStringLiteral("Live Two")}));
+    }
+
+    void entriesThatCannotBeRead()
+    {
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        // Another program in the middle of writing the file keeps the purge out.
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path(QStringLiteral("Example.qdz"))).constData(),
+                              &other),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        PELQUIN& w = start();
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        const auto messages = seam_->messages();
+        QCOMPARE(messages.size(), size_t(1));
+        QVERIFY2(messages[0].text.contains(QStringLiteral("could not be read")),
+                 qPrintable(messages[0].text));
+        QCOMPARE(w.TOTALENTRIES, 0);
+        stop();
+        QCOMPARE(titlesIn(path(QStringLiteral("Example.qdz"))).size(), 4);
     }
 
     void fileThatCannotBeOpened()

@@ -97,6 +97,8 @@ sqlite3* openConnection(const QByteArray& path, int flags, int& result)
         return nullptr;
     }
     sqlite3_extended_result_codes(db, 1);
+    // A reader elsewhere (an export, a copy) holds the file for moments only.
+    sqlite3_busy_timeout(db, 1000);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);

@@ -1,0 +1,113 @@
+#include "windows/view_graphic.h"
+
+#include "data/collection.h"
+#include "runtime/dialog_units.h"
+#include "runtime/picture.h"
+#include "windows/window_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+constexpr int smallestWidth = 100;
+constexpr int smallestHeight = 60;
+constexpr int buttonRow = 30;
+constexpr int buttonGap = 8;
+constexpr int buttonLeftOfCentre = 15;
+
+// A size in units as the image control reports it, a signed 16-bit number.
+qint16 wholeUnits(double units)
+{
+    const long rounded = std::lround(units);
+    return static_cast<qint16>(std::clamp<long>(rounded, 0, std::numeric_limits<qint16>::max()));
+}
+
+} // namespace
+
+ViewGraphic::ViewGraphic(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("VIEWGRAPHIC"));
+    setWindowTitle(QStringLiteral("Display Graphic"));
+    setFont(rt::DialogUnits::windowFont());
+    setWindowIcon(windows::windowIcon());
+
+    image_ = new QLabel(this);
+    image_->setObjectName(QStringLiteral("IM"));
+    image_->setScaledContents(false);
+    image_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_->setObjectName(QStringLiteral("OK"));
+    ok_->setDefault(true);
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+
+    sizeToPicture();
+    centre();
+    ok_->setFocus();
+}
+
+QString ViewGraphic::pictureFile()
+{
+    const QString name = MOV.GRAPHICFILE.str();
+    if (name.isEmpty() || !QFileInfo(name).isRelative())
+        return name;
+    return QFileInfo(TESSARYFILE).absoluteDir().filePath(name);
+}
+
+void ViewGraphic::sizeToPicture()
+{
+    const rt::DialogUnits units(font());
+    IW = 0;
+    IH = 0;
+
+    // The image control takes the picture's natural size; without a picture
+    // it has none.
+    const QString file = pictureFile();
+    const QImage picture = file.isEmpty() ? QImage() : rt::loadPicture(file);
+    if (picture.isNull()) {
+        image_->clear();
+        image_->setGeometry(0, 0, 0, 0);
+    } else {
+        image_->setPixmap(QPixmap::fromImage(picture));
+        image_->setGeometry(QRect(QPoint(0, 0), picture.size()));
+    }
+
+    IW = wholeUnits(units.xUnits(image_->width()));
+    IH = wholeUnits(units.yUnits(image_->height()));
+    if (IW < smallestWidth)
+        IW = smallestWidth;
+    if (IH < smallestHeight)
+        IH = smallestHeight;
+
+    // No maximum: a picture larger than the screen asks for a larger window.
+    setFixedSize(units.xPixels(IW), units.yPixels(IH + buttonRow));
+    // Half of an odd width is lost with the fraction.
+    const int buttonX = IW / 2 - buttonLeftOfCentre;
+    windows::place(ok_, units, windows::Place{double(buttonX), double(IH + buttonGap)});
+}
+
+void ViewGraphic::centre()
+{
+    const QWidget* active = QApplication::activeWindow();
+    const QScreen* screen = active ? active->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
+bool VIEWGRAPHIC()
+{
+    ViewGraphic viewer;
+    viewer.exec();
+    return true;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+
+// The entry's picture at its natural size, neither scaled nor scrolled, with
+// an OK button under it. The window fits the picture, never smaller than
+// 100 x 60 units of picture area, and is centred for its size. A blank name,
+// a missing file or one that cannot be read leaves the picture empty and the
+// window at its smallest.
+class ViewGraphic final : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit ViewGraphic(QWidget* parent = nullptr);
+
+    // MOV.GRAPHICFILE as a path to read: a relative name is taken from the
+    // collection file's folder; blank when the entry has no picture.
+    static QString pictureFile();
+
+private:
+    void sizeToPicture();
+    void centre();
+
+    QLabel* image_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    qint16 IW = 0;
+    qint16 IH = 0;
+};
+
+// Shows the entry's picture and returns when the window has closed; true, as
+// the window is always shown, with or without a picture. The record buffer
+// is not changed.
+bool VIEWGRAPHIC();

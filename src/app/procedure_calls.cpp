@@ -2,15 +2,12 @@
 
 #include "app/get_find_string.h"
 #include "windows/about_tessary.h"
+#include "windows/custom_names.h"
+#include "windows/exchange_commands.h"
 #include "windows/film_splash.h"
 #include "windows/help_viewer.h"
 #include "windows/notice_window.h"
 #include "windows/web_addresses.h"
-
-#if __has_include("windows/exchange_commands.h")
-#include "windows/exchange_commands.h"
-#define QUIRLANE_HAVE_EXCHANGE 1
-#endif
 
 namespace {
 
@@ -33,18 +30,9 @@ ProcedureCalls builtIn()
         notAvailableYet(QStringLiteral("Characters and Story"));
         return false;
     };
-    calls.CUSTOMNAMES = [] { notAvailableYet(QStringLiteral("Set up Custom Field Names")); };
-#ifdef QUIRLANE_HAVE_EXCHANGE
+    calls.CUSTOMNAMES = [] { CUSTOMNAMES(); };
     calls.TOCSV = [] { TOCSV(); };
     calls.FROMCSV = [] { FROMCSV(); };
-#else
-    calls.TOCSV = [] {
-        notAvailableYet(QStringLiteral("Convert To .CSV (comma-delimited) File..."));
-    };
-    calls.FROMCSV = [] {
-        notAvailableYet(QStringLiteral("Convert From .CSV (comma-delimited) File..."));
-    };
-#endif
     calls.GETFINDSTRING = [](QString& text, quint8& ignoreCase) {
         GETFINDSTRING(text, ignoreCase);
     };

@@ -14,9 +14,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-qint32 GLOBALREQUEST = 0;
-qint32 GLOBALRESPONSE = 0;
-
 namespace {
 
 using windows::Place;

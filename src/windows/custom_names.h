@@ -1,16 +1,13 @@
 #pragma once
 
+#include "data/procedure_globals.h"
+
 #include <array>
 #include <QDialog>
 #include <QtGlobal>
 
 class QLabel;
 class QLineEdit;
-
-// The request and response handed between procedures; a response of 1 means
-// completed, 2 cancelled.
-extern qint32 GLOBALREQUEST;
-extern qint32 GLOBALRESPONSE;
 
 // "Set Field Names": each of the eighteen field captions beside its default.
 // The entries edit FIELD1..FIELD18 in place, so what was typed stays in effect

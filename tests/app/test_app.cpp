@@ -12,6 +12,7 @@
 #include <memory>
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -386,6 +388,28 @@ private Q_SLOTS:
         QCOMPARE(seam_->messages().size(), size_t(1));
         QCOMPARE(seam_->messages()[0].caption, text);
         QCOMPARE(seam_->messages()[0].text, QStringLiteral("This command is not available yet."));
+    }
+
+    void customFieldNamesRefreshCaptions()
+    {
+        PELQUIN& w = start();
+        // The names window runs its own loop; answer it as a user would.
+        QTimer::singleShot(0, this, [] {
+            QWidget* names = QApplication::activeModalWidget();
+            QVERIFY(names && names->objectName() == QStringLiteral("CUSTOMNAMES"));
+            auto* entry = names->findChild<QLineEdit*>(QStringLiteral("FIELD3"));
+            QVERIFY(entry);
+            entry->selectAll();
+            QTest::keyClicks(entry, QStringLiteral("Imprint"));
+            QTest::mouseClick(names->findChild<QPushButton*>(QStringLiteral("OKBUTTON")),
+                              Qt::LeftButton);
+        });
+        w.action(QStringLiteral("CUSTOMFIELDS"))->trigger();
+        QCOMPARE(w.action(QStringLiteral("JUSTARTISTREPORT"))->text(),
+                 QStringLiteral("Print Sorted by Imprint - Short Report"));
+        QCOMPARE(find<QLabel>(QStringLiteral("FC3"))->text(), QStringLiteral("Imprint:"));
+        QCOMPARE(rt::getIni(captionSection(3), captionKey(3), {}, settingsFileName),
+                 QStringLiteral("Imprint"));
     }
 
     void openRememberedAndFileOpen()

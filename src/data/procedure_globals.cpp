@@ -1,0 +1,4 @@
+#include "data/procedure_globals.h"
+
+qint32 GLOBALREQUEST = 0;
+qint32 GLOBALRESPONSE = 0;

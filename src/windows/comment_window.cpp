@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <QEvent>
 #include <QFrame>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextCursor>
 #include <QTextDocument>
 
 namespace {
@@ -24,6 +26,73 @@ QString shownText(QString text)
     text.replace(u'\r', u'\n');
     return text;
 }
+
+// A text box that takes no more characters than its field holds: of what is
+// typed, pasted, dropped or composed, only the part that fits goes in.
+// Refusing the input rather than cutting the text afterwards keeps undo
+// working step by step.
+class FieldTextBox final : public QPlainTextEdit
+{
+public:
+    FieldTextBox(int width, QWidget* parent) : QPlainTextEdit(parent), width_(width) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool lineBreak = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        const QString typed = event->text();
+        const bool input = lineBreak || (!typed.isEmpty() && typed.front().isPrint());
+        if (!input) {
+            QPlainTextEdit::keyPressEvent(event);
+            return;
+        }
+        const int room = this->room();
+        const int count = lineBreak ? 1 : static_cast<int>(rt::characterCount(typed));
+        if (count <= room) {
+            QPlainTextEdit::keyPressEvent(event);
+            return;
+        }
+        // Taken here, so that a refused line break does not reach the OK button.
+        if (!lineBreak && room > 0)
+            insertPlainText(rt::cutToWidth(typed, room));
+        event->accept();
+    }
+
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        if (!source->hasText() || rt::characterCount(source->text()) <= room()) {
+            QPlainTextEdit::insertFromMimeData(source);
+            return;
+        }
+        QMimeData fitting;
+        fitting.setText(rt::cutToWidth(source->text(), room()));
+        QPlainTextEdit::insertFromMimeData(&fitting);
+    }
+
+    void inputMethodEvent(QInputMethodEvent* event) override
+    {
+        const int room = this->room();
+        if (rt::characterCount(event->commitString()) <= room) {
+            QPlainTextEdit::inputMethodEvent(event);
+            return;
+        }
+        QInputMethodEvent fitting(event->preeditString(), event->attributes());
+        fitting.setCommitString(rt::cutToWidth(event->commitString(), room),
+                                event->replacementStart(), event->replacementLength());
+        QPlainTextEdit::inputMethodEvent(&fitting);
+    }
+
+private:
+    // Characters that may still go in; a selection is replaced by the input.
+    int room() const
+    {
+        const qsizetype used =
+            rt::characterCount(toPlainText()) - rt::characterCount(textCursor().selectedText());
+        return static_cast<int>(std::max<qsizetype>(0, width_ - used));
+    }
+
+    int width_;
+};
 
 } // namespace
 
@@ -48,14 +117,12 @@ CommentWindow::CommentWindow(const Description& description, QWidget* parent)
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     windows::place(panel, units, Place{5, 20, 220, 105});
 
-    text_ = new QPlainTextEdit(this);
+    text_ = new FieldTextBox(description.width, this);
     text_->setObjectName(description.fieldName);
     text_->setTabChangesFocus(true);
     text_->setPlainText(shownText(description.read()));
-    kept_ = text_->toPlainText();
     windows::place(text_, units, Place{10, 25, 210, 95});
     text_->installEventFilter(this);
-    connect(text_, &QPlainTextEdit::textChanged, this, &CommentWindow::keepWithinWidth);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("OK"));
@@ -98,47 +165,6 @@ bool CommentWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == text_ && event->type() == QEvent::FocusOut)
         acceptText();
     return QDialog::eventFilter(watched, event);
-}
-
-// The box takes no more characters than the field holds: of what was just
-// typed or pasted, only the part that fits stays.
-void CommentWindow::keepWithinWidth()
-{
-    if (trimming_)
-        return;
-    const QString now = text_->toPlainText();
-    const qsizetype count = rt::characterCount(now);
-    if (count <= description_.width) {
-        kept_ = now;
-        return;
-    }
-    // The inserted run is what lies between the parts shared with the last
-    // allowed text; a surrogate pair stays whole on either side.
-    const qsizetype shorter = std::min(now.size(), kept_.size());
-    qsizetype prefix = 0;
-    while (prefix < shorter && now[prefix] == kept_[prefix])
-        ++prefix;
-    if (prefix > 0 && now[prefix - 1].isHighSurrogate())
-        --prefix;
-    qsizetype suffix = 0;
-    while (suffix < shorter - prefix &&
-           now[now.size() - 1 - suffix] == kept_[kept_.size() - 1 - suffix])
-        ++suffix;
-    if (suffix > 0 && now[now.size() - suffix].isLowSurrogate())
-        --suffix;
-    const QStringView inserted = QStringView(now).mid(prefix, now.size() - prefix - suffix);
-    const qsizetype outside = count - rt::characterCount(inserted);
-    const int room = static_cast<int>(std::max<qsizetype>(0, description_.width - outside));
-    const qsizetype fits = rt::cutToWidth(inserted, room).size();
-
-    QTextCursor cursor(text_->document());
-    cursor.setPosition(static_cast<int>(prefix + fits));
-    cursor.setPosition(static_cast<int>(prefix + inserted.size()), QTextCursor::KeepAnchor);
-    trimming_ = true;
-    cursor.removeSelectedText();
-    trimming_ = false;
-    text_->setTextCursor(cursor);
-    kept_ = text_->toPlainText();
 }
 
 // An untouched box leaves the field exactly as it was, line breaks included.

@@ -38,13 +38,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void keepWithinWidth();
     void acceptText();
 
     Description description_;
     QPlainTextEdit* text_ = nullptr;
-    QString kept_; // the text box's content after the last change it was allowed
-    bool trimming_ = false;
 };
 
 // The history window over the record buffer; true, as the window is always

@@ -6,8 +6,10 @@
 
 #include <functional>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -86,6 +88,7 @@ private Q_SLOTS:
     void untouchedFieldKeptExactly();
     void fieldWidthLimit_data();
     void fieldWidthLimit();
+    void undoTakesBackCutPaste();
     void enterBreaksLineWithoutClosing();
 
     // Picture viewer.
@@ -254,7 +257,7 @@ void TestHistoryWindows::fieldWidthLimit_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<int>("cursorAt");
     QTest::addColumn<QString>("input");
-    QTest::addColumn<bool>("typed");
+    QTest::addColumn<QString>("how"); // typed, pasted or composed
     QTest::addColumn<QString>("expected");
 
     for (const Window window : {Window::History, Window::Story}) {
@@ -262,24 +265,26 @@ void TestHistoryWindows::fieldWidthLimit_data()
         const char* which = window == Window::History ? "history" : "story";
         const QString almost(width - 3, u'x');
         QTest::addRow("%s: typing stops at the width", which)
-            << window << almost << width - 3 << u"abcdef"_s << true << almost + u"abc"_s;
+            << window << almost << width - 3 << u"abcdef"_s << u"typed"_s << almost + u"abc"_s;
         QTest::addRow("%s: a long paste into an empty box", which)
-            << window << QString() << 0 << QString(width + 100, u'y') << false
+            << window << QString() << 0 << QString(width + 100, u'y') << u"pasted"_s
             << QString(width, u'y');
         // What does not fit is cut from the pasted text, not from the text after it.
         QTest::addRow("%s: a paste in the middle", which)
-            << window << QString(width - 2, u'x') << 10 << u"12345"_s << false
+            << window << QString(width - 2, u'x') << 10 << u"12345"_s << u"pasted"_s
             << QString(10, u'x') + u"12"_s + QString(width - 12, u'x');
         // A character outside the basic plane is one character, never split.
         QTest::addRow("%s: a surrogate pair fills the last place", which)
-            << window << QString(width - 1, u'x') << width - 1 << u"\U0001F600z"_s << false
+            << window << QString(width - 1, u'x') << width - 1 << u"\U0001F600z"_s << u"pasted"_s
             << QString(width - 1, u'x') + u"\U0001F600"_s;
         QTest::addRow("%s: a surrogate pair that does not fit", which)
-            << window << QString(width, u'x') << width << u"\U0001F600"_s << false
+            << window << QString(width, u'x') << width << u"\U0001F600"_s << u"pasted"_s
             << QString(width, u'x');
         QTest::addRow("%s: a line break takes a place", which)
-            << window << QString(width - 2, u'x') << width - 2 << u"a\nbc"_s << false
+            << window << QString(width - 2, u'x') << width - 2 << u"a\nbc"_s << u"pasted"_s
             << QString(width - 2, u'x') + u"a\n"_s;
+        QTest::addRow("%s: composed input", which) << window << almost << 0 << u"\u00e9t\u00e9!"_s
+                                                   << u"composed"_s << u"\u00e9t\u00e9"_s + almost;
     }
 }
 
@@ -289,7 +294,7 @@ void TestHistoryWindows::fieldWidthLimit()
     QFETCH(QString, stored);
     QFETCH(int, cursorAt);
     QFETCH(QString, input);
-    QFETCH(bool, typed);
+    QFETCH(QString, how);
     QFETCH(QString, expected);
 
     setField(window, stored);
@@ -299,15 +304,39 @@ void TestHistoryWindows::fieldWidthLimit()
     QTextCursor cursor = text->textCursor();
     cursor.setPosition(cursorAt);
     text->setTextCursor(cursor);
-    if (typed)
+    if (how == u"typed") {
         QTest::keyClicks(text, input);
-    else
-        text->insertPlainText(input);
+    } else if (how == u"pasted") {
+        QApplication::clipboard()->setText(input);
+        text->paste();
+    } else {
+        QInputMethodEvent composed;
+        composed.setCommitString(input);
+        QApplication::sendEvent(text, &composed);
+    }
 
     QCOMPARE(text->toPlainText(), expected);
     QVERIFY(rt::characterCount(text->toPlainText()) <= describe(window).width);
     dialog.accept();
     QCOMPARE(fieldText(window), expected);
+}
+
+// Undo takes back a paste that was cut to the width, as one step.
+void TestHistoryWindows::undoTakesBackCutPaste()
+{
+    const QString stored = u"Kept"_s;
+    MOV.CONTENTS = stored;
+    CommentWindow dialog(CommentWindow::history());
+    dialog.show();
+    auto* text = dialog.findChild<QPlainTextEdit*>(u"MOV:CONTENTS"_s);
+    text->moveCursor(QTextCursor::End);
+    QApplication::clipboard()->setText(QString(4000, u'p'));
+    text->paste();
+    QCOMPARE(rt::characterCount(text->toPlainText()), 3000);
+    text->undo();
+    QCOMPARE(text->toPlainText(), stored);
+    text->redo();
+    QCOMPARE(text->toPlainText(), stored + QString(3000 - stored.size(), u'p'));
 }
 
 void TestHistoryWindows::enterBreaksLineWithoutClosing()
@@ -321,6 +350,23 @@ void TestHistoryWindows::enterBreaksLineWithoutClosing()
     QVERIFY(dialog.isVisible());
     dialog.accept();
     QCOMPARE(MOV.CONTENTS.str(), u"a\nb"_s);
+
+    // In a full box a line break goes nowhere, not to the OK button either.
+    MOV.CONTENTS = QString(3000, u'f');
+    CommentWindow full(CommentWindow::history());
+    full.show();
+    text = full.findChild<QPlainTextEdit*>(u"MOV:CONTENTS"_s);
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClick(text, Qt::Key_Return);
+    QVERIFY(full.isVisible());
+    QCOMPARE(text->toPlainText(), QString(3000, u'f'));
+
+    // Typing over a selection replaces it, so a full box takes that much.
+    text->moveCursor(QTextCursor::Start);
+    text->moveCursor(QTextCursor::Right, QTextCursor::KeepAnchor);
+    text->moveCursor(QTextCursor::Right, QTextCursor::KeepAnchor);
+    QTest::keyClicks(text, u"ab"_s);
+    QCOMPARE(text->toPlainText(), u"ab"_s + QString(2998, u'f'));
 }
 
 // ---------------------------------------------------------------------------

@@ -347,9 +347,11 @@ void TestHistoryWindows::enterBreaksLineWithoutClosing()
     QTest::keyClicks(text, u"a"_s);
     QTest::keyClick(text, Qt::Key_Return);
     QTest::keyClicks(text, u"b"_s);
+    QTest::keyClick(text, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(text, u"c"_s);
     QVERIFY(dialog.isVisible());
     dialog.accept();
-    QCOMPARE(MOV.CONTENTS.str(), u"a\nb"_s);
+    QCOMPARE(MOV.CONTENTS.str(), u"a\nb\nc"_s);
 
     // In a full box a line break goes nowhere, not to the OK button either.
     MOV.CONTENTS = QString(3000, u'f');

@@ -2,11 +2,13 @@
 
 #include "app/get_find_string.h"
 #include "windows/about_tessary.h"
+#include "windows/comment_window.h"
 #include "windows/custom_names.h"
 #include "windows/exchange_commands.h"
 #include "windows/film_splash.h"
 #include "windows/help_viewer.h"
 #include "windows/notice_window.h"
+#include "windows/view_graphic.h"
 #include "windows/web_addresses.h"
 
 namespace {
@@ -18,18 +20,9 @@ ProcedureCalls builtIn()
     calls.ABOUTTESSARY = [] { ABOUTTESSARY(); };
     calls.NEWFILEOPENED = [] { NEWFILEOPENED(); };
     calls.PRESSADD = [] { PRESSADD(); };
-    calls.VIEWGRAPHIC = [] {
-        notAvailableYet(QStringLiteral("View Graphic"));
-        return false;
-    };
-    calls.COMMENTWINDOW = [] {
-        notAvailableYet(QStringLiteral("Comic Book History"));
-        return false;
-    };
-    calls.SONGSWINDOW = [] {
-        notAvailableYet(QStringLiteral("Characters and Story"));
-        return false;
-    };
+    calls.VIEWGRAPHIC = [] { return VIEWGRAPHIC(); };
+    calls.COMMENTWINDOW = [] { return COMMENTWINDOW(); };
+    calls.SONGSWINDOW = [] { return SONGSWINDOW(); };
     calls.CUSTOMNAMES = [] { CUSTOMNAMES(); };
     calls.TOCSV = [] { TOCSV(); };
     calls.FROMCSV = [] { FROMCSV(); };

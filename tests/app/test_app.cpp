@@ -1028,6 +1028,67 @@ private Q_SLOTS:
         QCOMPARE(MOV.GRAPHICFILE.str(), path(QStringLiteral("cover.gif")));
     }
 
+    void historyAndStoryWindowsSave_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("history") << QStringLiteral("COMMENT") << QStringLiteral("COMMENTWINDOW")
+                                 << QStringLiteral("MOV:CONTENTS");
+        QTest::newRow("story") << QStringLiteral("SONGSWINDOW") << QStringLiteral("SONGSWINDOW")
+                               << QStringLiteral("MOV:SONGS");
+    }
+    void historyAndStoryWindowsSave()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, window);
+        QFETCH(QString, box);
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        const qint32 before = w.CURRENTPOINTER;
+        QTimer::singleShot(0, this, [window, box] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog && dialog->objectName() == window);
+            auto* text = dialog->findChild<QWidget*>(box);
+            QVERIFY(text);
+            text->setFocus();
+            QTest::keyClicks(text, QStringLiteral("Found in an attic."));
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OK")),
+                              Qt::LeftButton);
+        });
+        QTest::mouseClick(find<QWidget>(button), Qt::LeftButton);
+        // The window's edit is saved as a new version of the entry.
+        QVERIFY(w.CURRENTPOINTER != before);
+        TESSARY.fetch(w.CURRENTPOINTER);
+        const QString stored =
+            box == QStringLiteral("MOV:CONTENTS") ? MOV.CONTENTS.str() : MOV.SONGS.str();
+        QCOMPARE(stored, QStringLiteral("Found in an attic."));
+    }
+
+    void viewGraphicShowsThePicture()
+    {
+        QImage cover(QSize(90, 120), QImage::Format_RGB32);
+        cover.fill(Qt::blue);
+        QVERIFY(cover.save(path(QStringLiteral("cover.png"))));
+        makeCollection(path(QStringLiteral("Example.qdz")),
+                       {{QStringLiteral("Pictured"), {}, {}, 0, QStringLiteral("cover.png")}});
+        PELQUIN& w = start();
+        const qint32 before = w.CURRENTPOINTER;
+        QSize shown;
+        QTimer::singleShot(0, this, [&shown] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog && dialog->objectName() == QStringLiteral("VIEWGRAPHIC"));
+            if (auto* picture = dialog->findChild<QLabel*>(QStringLiteral("IM")))
+                shown = picture->pixmap().size();
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OK")),
+                              Qt::LeftButton);
+        });
+        QTest::mouseClick(find<QWidget>(QStringLiteral("IMAGEBUTTON")), Qt::LeftButton);
+        QCOMPARE(shown, QSize(90, 120));
+        // The button only shows the picture; nothing is saved.
+        QCOMPARE(w.CURRENTPOINTER, before);
+    }
+
     void find_data()
     {
         QTest::addColumn<QString>("text");

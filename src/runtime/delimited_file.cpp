@@ -1,6 +1,7 @@
 #include "runtime/delimited_file.h"
 
 #include "runtime/current_error.h"
+#include "runtime/os_file.h"
 #include "runtime/text.h"
 
 #include <cerrno>
@@ -27,34 +28,6 @@ constexpr char16_t cp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
-
-QByteArray nativePath(const QString& name)
-{
-    return QFile::encodeName(QFileInfo(name).absoluteFilePath());
-}
-
-void setErrno(int err)
-{
-    switch (err) {
-    case ENOENT:
-        setError(FileNotFoundErr);
-        return;
-    case ENOTDIR:
-        setError(PathNotFoundErr);
-        return;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-        setError(AccessDeniedErr);
-        return;
-    case EWOULDBLOCK:
-        setError(IsLockedErr);
-        return;
-    default:
-        setFileError(QString::fromLocal8Bit(std::strerror(err)), QString::number(err));
-    }
-}
 
 bool isValidUtf8(const unsigned char* p, qsizetype n)
 {
@@ -279,20 +252,13 @@ void DelimitedFile::create()
     }
     const QByteArray path = nativePath(name_);
     // Another opener that denies writing keeps its file.
-    if (info.exists()) {
-        const int probe = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-        if (probe >= 0) {
-            const bool held = ::flock(probe, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-            ::close(probe);
-            if (held) {
-                setError(IsLockedErr);
-                return;
-            }
-        }
+    if (info.exists() && heldByWriter(path)) {
+        setError(IsLockedErr);
+        return;
     }
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
-        setErrno(errno);
+        setErrnoError(errno);
         return;
     }
     ::close(fd);
@@ -330,13 +296,13 @@ void DelimitedFile::open(quint8 mode)
         flags |= O_RDONLY;
     const int fd = ::open(nativePath(name_).constData(), flags);
     if (fd < 0) {
-        setErrno(errno);
+        setErrnoError(errno);
         return;
     }
     if ((mode & 0xF0) != DenyNone && ::flock(fd, (writing ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
-        setErrno(err);
+        setErrnoError(err);
         return;
     }
     fd_ = fd;
@@ -381,7 +347,7 @@ bool DelimitedFile::writePending()
                 continue;
             const int err = errno;
             pending_.clear();
-            setErrno(err);
+            setErrnoError(err);
             return false;
         }
         p += n;
@@ -478,13 +444,13 @@ bool DelimitedFile::mapData()
     unmapData();
     struct stat st;
     if (::fstat(fd_, &st) != 0) {
-        setErrno(errno);
+        setErrnoError(errno);
         return false;
     }
     if (st.st_size > 0) {
         void* p = ::mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd_, 0);
         if (p == MAP_FAILED) {
-            setErrno(errno);
+            setErrnoError(errno);
             return false;
         }
         ::madvise(p, std::size_t(st.st_size), MADV_SEQUENTIAL);

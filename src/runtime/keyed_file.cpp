@@ -2,6 +2,7 @@
 
 #include "runtime/current_error.h"
 #include "runtime/interaction.h"
+#include "runtime/os_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -44,38 +45,6 @@ void registerOpen(KeyedFile* file)
     }();
     Q_UNUSED(registered);
     openFiles().insert(file);
-}
-
-QByteArray nativePath(const QString& name)
-{
-    return QFile::encodeName(QFileInfo(name).absoluteFilePath());
-}
-
-// Error for a failed open(2) or similar on the path.
-int errnoError(int err)
-{
-    switch (err) {
-    case ENOENT:
-        return FileNotFoundErr;
-    case ENOTDIR:
-        return PathNotFoundErr;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-        return AccessDeniedErr;
-    default:
-        return -1;
-    }
-}
-
-void setErrno(int err)
-{
-    const int code = errnoError(err);
-    if (code > 0)
-        setError(code);
-    else
-        setFileError(QString::fromLocal8Bit(std::strerror(err)), QString::number(err));
 }
 
 quint32 bigEndian32(const unsigned char* p)
@@ -238,16 +207,9 @@ void KeyedFile::create()
         return;
     }
     // Another program holding the file open for writing keeps it.
-    if (QFileInfo::exists(path)) {
-        const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-            ::close(fd);
-            if (held) {
-                setError(IsLockedErr);
-                return;
-            }
-        }
+    if (QFileInfo::exists(path) && heldByWriter(nativePath(path))) {
+        setError(IsLockedErr);
+        return;
     }
 
     // Build the new file beside the target and give it the name only when
@@ -287,7 +249,7 @@ void KeyedFile::create()
     if (::rename(tempPath.constData(), nativePath(path).constData()) != 0) {
         const int err = errno;
         ::unlink(tempPath.constData());
-        setErrno(err);
+        setErrnoError(err);
         return;
     }
     clearError();
@@ -403,7 +365,7 @@ void KeyedFile::open(quint8 mode)
     const bool writing = (mode & 0x0F) != ReadOnly;
     const int fd = ::open(nativePath(path).constData(), (writing ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (fd < 0) {
-        setErrno(errno);
+        setErrnoError(errno);
         return;
     }
     if (writing && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -412,7 +374,7 @@ void KeyedFile::open(quint8 mode)
         if (err == EWOULDBLOCK)
             setError(IsLockedErr);
         else
-            setErrno(err);
+            setErrnoError(err);
         return;
     }
     int error = NoError;
@@ -522,7 +484,7 @@ void KeyedFile::copy(const QString& target)
         0) {
         const int err = errno;
         QFile::remove(temp);
-        setErrno(err);
+        setErrnoError(err);
         return;
     }
     clearError();
@@ -573,7 +535,7 @@ void KeyedFile::build()
         }
         const int fd = ::open(nativePath(path).constData(), O_RDWR | O_CLOEXEC);
         if (fd < 0) {
-            setErrno(errno);
+            setErrnoError(errno);
             return;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -2,6 +2,7 @@
 
 #include "app/entry_list_model.h"
 #include "app/list_queues.h"
+#include "data/collection.h"
 #include "runtime/dialog_units.h"
 
 #include <map>
@@ -166,6 +167,9 @@ private:
     ShownKey orderKey() const { return LISTBYSTARS ? ShownKey::StarKey : ShownKey::TitleKey; }
     const QString& shownKey(const ListEntry& entry) const { return shownKeyOf(entry, ACTSORTKEY); }
     void sortAllQueue();
+    // The purge at open, its failure reported; and ALLQUEUE filled from it.
+    std::vector<LiveEntry> purgeLiveEntries();
+    void fillAllQueue(std::vector<LiveEntry>& live);
     void chooseRow();
     void letterChosen(int letter);
     void resort();

@@ -234,6 +234,35 @@ void PELQUIN::letterChosen(int letter)
     DISPLAYSELECTION();
 }
 
+std::vector<LiveEntry> PELQUIN::purgeLiveEntries()
+{
+    std::vector<LiveEntry> live = purgeAtOpen(TESSARY);
+    // An empty list must never stand for entries that could not be read.
+    if (rt::errorCode() != rt::NoError)
+        rt::message(QStringLiteral("The entries of %1 could not be read: %2.|The window shows "
+                                   "an empty collection; the file is unchanged.")
+                        .arg(rt::trimRight(TESSARYFILE), rt::errorCode() == rt::FileSystemErr
+                                                             ? rt::fileErrorText()
+                                                             : rt::errorText()),
+                    QStringLiteral("Open Quirlane File"), rt::Icon::Exclamation);
+    return live;
+}
+
+void PELQUIN::fillAllQueue(std::vector<LiveEntry>& live)
+{
+    // One pass, one sort: a large collection loads in O(n log n).
+    ALLQUEUE.rows().reserve(live.size());
+    for (LiveEntry& e : live) {
+        ListEntry entry;
+        entry.POINTER = e.position;
+        entry.TITLEKEY = std::move(e.titleKey);
+        entry.STARKEY = std::move(e.artistKey);
+        entry.CATEGORY = std::move(e.category);
+        ALLQUEUE.append(std::move(entry));
+    }
+    sortAllQueue();
+}
+
 void PELQUIN::resort()
 {
     // 1.
@@ -241,17 +270,8 @@ void PELQUIN::resort()
     // 2. The same purge as at open; entries go in by the new order.
     ALLQUEUE.free();
     if (TESSARY.isOpen()) {
-        std::vector<LiveEntry> live = purgeAtOpen(TESSARY);
-        ALLQUEUE.rows().reserve(live.size());
-        for (LiveEntry& e : live) {
-            ListEntry entry;
-            entry.POINTER = e.position;
-            entry.TITLEKEY = std::move(e.titleKey);
-            entry.STARKEY = std::move(e.artistKey);
-            entry.CATEGORY = std::move(e.category);
-            ALLQUEUE.append(std::move(entry));
-        }
-        sortAllQueue();
+        std::vector<LiveEntry> live = purgeLiveEntries();
+        fillAllQueue(live);
     }
     // 3.
     CURRENTTAB = 46 + sheet_->currentIndex();

@@ -67,32 +67,17 @@ void PELQUIN::OPENTESSARY()
     // 7.
     ALLQUEUE.free();
     TABQUEUE.free();
-    // 8. One pass, one sort: a large collection opens in O(n log n).
+    // 8.
     if (openError == rt::NoError) {
-        std::vector<LiveEntry> live = purgeAtOpen(TESSARY);
-        // An empty list must never stand for entries that could not be read.
-        if (rt::errorCode() != rt::NoError)
-            rt::message(QStringLiteral("The entries of %1 could not be read: %2.|The window shows "
-                                       "an empty collection; the file is unchanged.")
-                            .arg(rt::trimRight(TESSARYFILE), rt::errorCode() == rt::FileSystemErr
-                                                                 ? rt::fileErrorText()
-                                                                 : rt::errorText()),
-                        QStringLiteral("Open Quirlane File"), rt::Icon::Exclamation);
+        std::vector<LiveEntry> live = purgeLiveEntries();
         std::set<QString> categories, artists;
-        ALLQUEUE.rows().reserve(live.size());
-        for (LiveEntry& e : live) {
+        for (const LiveEntry& e : live) {
             if (!e.category.isEmpty())
                 categories.insert(e.category);
             if (!e.artist.isEmpty())
                 artists.insert(e.artist);
-            ListEntry entry;
-            entry.POINTER = e.position;
-            entry.TITLEKEY = std::move(e.titleKey);
-            entry.STARKEY = std::move(e.artistKey);
-            entry.CATEGORY = std::move(e.category);
-            ALLQUEUE.append(std::move(entry));
         }
-        sortAllQueue();
+        fillAllQueue(live);
         for (const QString& c : categories)
             CATEGORYQUEUE.append({c});
         for (const QString& a : artists)

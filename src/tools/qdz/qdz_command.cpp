@@ -6,17 +6,14 @@
 #include "exchange/exchange_file.h"
 #include "runtime/current_error.h"
 #include "runtime/keyed_file.h"
+#include "runtime/os_file.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace {
 
@@ -132,14 +129,10 @@ int QdzCommand::fail(const QString& what, const QString& file)
 bool QdzCommand::claimTarget(const QString& target)
 {
     // The program holding the target open for writing keeps it.
-    const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    if (!rt::heldByWriter(rt::nativePath(target)))
         return true;
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    if (held)
-        rt::setError(rt::IsLockedErr);
-    return !held;
+    rt::setError(rt::IsLockedErr);
+    return false;
 }
 
 int QdzCommand::importFile(const QString& source, const QString& target)
@@ -190,7 +183,7 @@ int QdzCommand::settle(const ConvertResult& result, const QString& building, con
                     QFile::encodeName(target).constData()) != 0) {
         const int err = errno;
         removeBuilding(building);
-        rt::setFileError(QString::fromLocal8Bit(std::strerror(err)), QString::number(err));
+        rt::setErrnoError(err);
         return fail(QStringLiteral("cannot create"), target);
     }
     out_ << done << ' ' << result.count << " records into " << quoted(target) << '\n';

@@ -1,0 +1,188 @@
+#pragma once
+
+#include "runtime/page_queue.h"
+
+#include <memory>
+#include <QColor>
+#include <QImage>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPicture>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <variant>
+#include <vector>
+
+class QPrinter;
+
+namespace rt {
+
+// A banded report over QPainter. Geometry is in inches: page positions from
+// the paper's top left corner, element positions from their band's top left
+// corner. Each finished page is recorded as a picture in points (see
+// page_queue.h).
+
+struct ReportFont
+{
+    QString family = QStringLiteral("Arial");
+    qreal pointSize = 9;
+    bool bold = false;
+    bool italic = false;
+    QColor color = Qt::black;
+};
+
+// An installed family for `family`: the family itself, else a metric-compatible
+// replacement ("Arial" -> "Liberation Sans"), else the system sans-serif.
+QString resolveFontFamily(const QString& family);
+
+// `font` as a QFont of its nominal point size.
+QFont resolveFont(const ReportFont& font);
+
+// One line of text. A zero width or height takes the text's natural size;
+// text is not clipped to its rectangle.
+struct ReportText
+{
+    QRectF rect;
+    ReportFont font;
+    QString text;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    bool pageNumber = false; // prints the number of the page instead of `text`
+};
+
+struct ReportLine
+{
+    QPointF from;
+    QPointF to;
+    qreal width = 0.01;
+    QColor color = Qt::black;
+};
+
+struct ReportBox
+{
+    QRectF rect;
+    QColor fill = Qt::transparent;
+    QColor outline = Qt::black; // transparent: no outline
+    qreal width = 0.01;
+};
+
+// Text wrapped at the block's width. The rectangle's height is the declared
+// one; the block grows to fit its lines, and whatever starts below its top in
+// the band moves down by the growth. An empty text prints nothing.
+struct ReportTextBlock
+{
+    QRectF rect;
+    ReportFont font;
+    QString text;
+};
+
+struct ReportImage
+{
+    QRectF rect;
+    QImage image;
+    bool keepAspect = true; // centred in the rectangle at its own aspect ratio
+};
+
+using ReportElement = std::variant<ReportText, ReportLine, ReportBox, ReportTextBlock, ReportImage>;
+
+struct Band
+{
+    qreal width = 0;  // 0: the width of the detail area
+    qreal height = 0; // 0: as high as its content
+    QPointF offset;   // labels: where the content sits inside its cell
+    std::vector<ReportElement> elements;
+
+    Band& text(const QRectF& rect, const ReportFont& font, const QString& text,
+               Qt::Alignment alignment = Qt::AlignLeft);
+    Band& pageNumber(const QRectF& rect, const ReportFont& font,
+                     Qt::Alignment alignment = Qt::AlignLeft);
+    Band& line(const QPointF& from, const QPointF& to, qreal lineWidth = 0.01);
+    Band& box(const QRectF& rect, const QColor& fill = Qt::transparent,
+              const QColor& outline = Qt::black);
+    Band& textBlock(const QRectF& rect, const ReportFont& font, const QString& text);
+    Band& image(const QRectF& rect, const QImage& image, bool keepAspect = true);
+};
+
+struct ReportLayout
+{
+    QPageSize::PageSizeId paper = QPageSize::Letter;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QRectF area{1.0, 2.0, 6.0, 8.0}; // detail area; room below the paper's edge does not count
+    QPointF header{1.0, 0.6};        // top left corner of the page header band
+    QPointF footer{1.0, 10.005};     // top left corner of the page footer band
+
+    QSizeF paperSize() const; // inches, turned for landscape
+    QPageLayout pageLayout() const;
+};
+
+class ReportEngine
+{
+public:
+    ReportEngine();
+    ~ReportEngine();
+    ReportEngine(const ReportEngine&) = delete;
+    ReportEngine& operator=(const ReportEngine&) = delete;
+
+    // Starts a run into `queue`, which is emptied and takes the layout's paper.
+    void begin(const ReportLayout& layout, PageQueue& queue);
+    void setPageHeader(const Band& band) { header_ = band; }
+    void setPageFooter(const Band& band) { footer_ = band; }
+    // Pages outside first..last are laid out and counted but not queued; -1
+    // leaves that end open. Set before the first page is built.
+    void setPageRange(int first, int last);
+
+    // Prints a detail band below the previous one. A band that does not fit in
+    // the room left starts a new page; one taller than the detail area is
+    // split between its elements and text lines and continues on the next page.
+    void printBand(const Band& band);
+    // Places a band as a label cell: to the right of the previous one while
+    // the row fits the area's width, else at the start of a new row; a new
+    // page when the row does not fit the area's height.
+    void printLabel(const Band& band);
+    // Finishes the page being filled, if any.
+    void endPage();
+    // Finishes the last page and lets go of the queue.
+    void end();
+
+    int pageNumber() const { return page_; } // the page being filled or last finished
+
+private:
+    struct Piece;
+    struct Prepared;
+    Prepared prepare(const Band& band, qreal areaWidth) const;
+    void openPage();
+    void drawFixedBand(const Band& band, QPointF origin);
+    void drawPiece(const Piece& piece, QPointF origin);
+    void finishLabelRow();
+    qreal areaBottom() const;
+
+    ReportLayout layout_;
+    PageQueue* queue_ = nullptr;
+    Band header_;
+    Band footer_;
+    int first_ = -1;
+    int last_ = -1;
+    int page_ = 0;
+    bool open_ = false;
+    std::unique_ptr<QPicture> picture_;
+    QPainter painter_;
+    QPicture metrics_; // the device text is measured for
+    qreal y_ = 0;      // points: top of the room left on the page
+    qreal labelX_ = 0; // points from the area's left edge: next cell of the row
+    qreal rowHeight_ = 0;
+    bool inRow_ = false;
+};
+
+// Replays a page picture into `target` (device coordinates of `painter`),
+// scaled from the paper of `layout`, whatever the device's resolution.
+void drawPage(QPainter& painter, const QPicture& page, const QRectF& target,
+              const QPageLayout& layout);
+
+// Sends the queued pages to `printer`, each scaled to its paper.
+void printPages(const PageQueue& queue, QPrinter& printer);
+
+// Writes the queued pages as a PDF file; false when there is nothing to write
+// or the file cannot be written.
+bool savePdf(const PageQueue& queue, const QString& path);
+
+} // namespace rt

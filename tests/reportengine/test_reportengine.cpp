@@ -18,6 +18,9 @@ QImage render(const rt::PageQueue& queue, int index)
     const QSizeF paper = queue.layout.fullRect(QPageLayout::Inch).size();
     QImage image(qRound(paper.width() * dpi), qRound(paper.height() * dpi), QImage::Format_RGB32);
     image.fill(Qt::white);
+    // The image's own resolution, unlike that of the pictures, must not matter.
+    image.setDotsPerMeterX(qRound(dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(dpi / 0.0254));
     QPainter painter(&image);
     rt::drawPage(painter, queue.pages.at(static_cast<std::size_t>(index)).picture,
                  QRectF(QPointF(0, 0), QSizeF(image.size())), queue.layout);
@@ -658,6 +661,26 @@ void TestReportEngine::pdfHasOnePagePerQueuedPage()
     const QString path = dir.filePath(QStringLiteral("report.pdf"));
     QVERIFY(rt::savePdf(queue, path));
     QCOMPARE(pdfPageCount(path), 3);
+
+    // The paper goes with the pages.
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll().contains("/MediaBox [0 0 612"));
+
+    rt::ReportLayout landscape = plainLayout();
+    landscape.orientation = QPageLayout::Landscape;
+    landscape.area = QRectF(0.5, 0.5, 10.0, 7.5);
+    rt::PageQueue turned;
+    rt::ReportEngine engine;
+    engine.begin(landscape, turned);
+    engine.printBand(barBand(1.0));
+    engine.end();
+    const QString turnedPath = dir.filePath(QStringLiteral("landscape.pdf"));
+    QVERIFY(rt::savePdf(turned, turnedPath));
+    QCOMPARE(pdfPageCount(turnedPath), 1);
+    QFile turnedFile(turnedPath);
+    QVERIFY(turnedFile.open(QIODevice::ReadOnly));
+    QVERIFY(turnedFile.readAll().contains("/MediaBox [0 0 792"));
 
     QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     QVERIFY(!rt::savePdf(queue, dir.filePath(QStringLiteral("missing/folder/report.pdf"))));

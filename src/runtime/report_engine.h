@@ -123,7 +123,8 @@ public:
     ReportEngine(const ReportEngine&) = delete;
     ReportEngine& operator=(const ReportEngine&) = delete;
 
-    // Starts a run into `queue`, which is emptied and takes the layout's paper.
+    // Starts a run into `queue`, which is emptied and takes the layout's paper;
+    // header, footer and page range start unset, numbering starts at 1.
     void begin(const ReportLayout& layout, PageQueue& queue);
     void setPageHeader(const Band& band) { header_ = band; }
     void setPageFooter(const Band& band) { footer_ = band; }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
@@ -83,6 +84,40 @@ QFrame* newBorderBox(QWidget* parent)
 
 } // namespace
 
+// Page Up and Page Down anywhere in the window, taken before the control with
+// the focus sees them.
+class PageKeys final : public QObject
+{
+public:
+    PageKeys(QWidget* window, std::function<void(bool up)> step)
+        : window_(window), step_(std::move(step))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if ((key->key() != Qt::Key_PageUp && key->key() != Qt::Key_PageDown) ||
+            key->modifiers() != Qt::NoModifier || !widget || widget->window() != window_)
+            return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            // Keeps the key from any shortcut; the press follows.
+            event->accept();
+            return false;
+        }
+        step_(key->key() == Qt::Key_PageUp);
+        return true;
+    }
+
+private:
+    QWidget* window_;
+    std::function<void(bool up)> step_;
+};
+
 ReportPreview::ReportPreview(const rt::PageQueue& PRINTPREVIEWQUEUE, QWidget* parent)
     : QDialog(parent), queue_(PRINTPREVIEWQUEUE), units_(rt::DialogUnits::windowFont()),
       images_(std::make_unique<PageImages>(PRINTPREVIEWQUEUE))
@@ -93,7 +128,7 @@ ReportPreview::ReportPreview(const rt::PageQueue& PRINTPREVIEWQUEUE, QWidget* pa
 
 ReportPreview::~ReportPreview()
 {
-    qApp->removeEventFilter(this);
+    qApp->removeEventFilter(pageKeys_.get());
 }
 
 void ReportPreview::buildWindow()
@@ -142,7 +177,13 @@ void ReportPreview::buildWindow()
 
     // Page Up and Page Down belong to the window, not to the control that has
     // the focus (a spin box would step by ten).
-    qApp->installEventFilter(this);
+    pageKeys_ = std::make_unique<PageKeys>(this, [this](bool up) {
+        if (up)
+            takePrevious();
+        else
+            takeNext();
+    });
+    qApp->installEventFilter(pageKeys_.get());
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && now->window() == this && !now->statusTip().isEmpty())
             statusBar_->showMessage(now->statusTip());
@@ -348,23 +389,6 @@ bool ReportPreview::event(QEvent* event)
 bool ReportPreview::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::ShortcutOverride:
-    case QEvent::KeyPress: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if ((key->key() != Qt::Key_PageUp && key->key() != Qt::Key_PageDown) || !widget ||
-            widget->window() != this || key->modifiers() != Qt::NoModifier)
-            break;
-        if (event->type() == QEvent::ShortcutOverride) {
-            event->accept();
-            return false;
-        }
-        if (key->key() == Qt::Key_PageUp)
-            takePrevious();
-        else
-            takeNext();
-        return true;
-    }
     case QEvent::MouseButtonPress: {
         if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
             break;

@@ -22,6 +22,7 @@ namespace PREVIEW {
 
 class BoundSpinBox;
 class PageImages;
+class PageKeys;
 
 // "Report Preview": the pages of a report run as a grid of thumbnails or one
 // page zoomed, ending with the user's choice to print them or not. The queue
@@ -94,6 +95,7 @@ private:
     const rt::PageQueue& queue_;
     rt::DialogUnits units_;
     std::unique_ptr<PageImages> images_;
+    std::unique_ptr<PageKeys> pageKeys_;
 
     QMenuBar* menuBar_ = nullptr;
     QMenu* viewMenu_ = nullptr;

@@ -836,6 +836,33 @@ private Q_SLOTS:
         }
     }
 
+    void focusedControlShowsItsMessage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("page") << "CURRENTPAGE"
+                              << "Enter a page number from 1 to 3";
+        QTest::newRow("across") << "PAGESACROSS"
+                                << "Select the number of thumbnails in a row";
+        QTest::newRow("down") << "PAGESDOWN"
+                              << "Select the number of thumbnails in a column";
+    }
+
+    void focusedControlShowsItsMessage()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+
+        const rt::PageQueue queue = makeQueue(3);
+        auto window = open(queue);
+        QApplication::setActiveWindow(window.get());
+        if (!QTest::qWaitForWindowActive(window.get()))
+            QSKIP("the platform does not activate windows");
+        child<QWidget>(window.get(), name)->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(window->statusZone(1), message);
+    }
+
     void toolBar()
     {
         const rt::PageQueue queue = makeQueue(3);

@@ -1,5 +1,7 @@
 #include "preview/page_images.h"
 
+#include "runtime/report_engine.h"
+
 #include <algorithm>
 #include <QPainter>
 
@@ -38,8 +40,8 @@ QPixmap PageImages::image(int page, const QSize& pixels)
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.scale(pixels.width() / paper_.width(), pixels.height() / paper_.height());
-        painter.drawPicture(0, 0, queue_.pages[std::size_t(page - 1)].picture);
+        rt::drawPage(painter, queue_.pages[std::size_t(page - 1)].picture,
+                     QRectF(QPointF(0, 0), QSizeF(pixels)), queue_.layout);
     }
     pages.emplace(page, pixmap);
     held_ += qint64(pixels.width()) * pixels.height() * 4;

@@ -237,25 +237,10 @@ void DelimitedFile::create()
         setError(IsOpenErr);
         return;
     }
-    if (name_.trimmed().isEmpty()) {
-        setError(FileNotFoundErr);
-        return;
-    }
-    const QFileInfo info(QFileInfo(name_).absoluteFilePath());
-    if (!QFileInfo::exists(info.absolutePath())) {
-        setError(PathNotFoundErr);
-        return;
-    }
-    if (info.isDir()) {
-        setError(AccessDeniedErr);
-        return;
-    }
-    const QByteArray path = nativePath(name_);
     // Another opener that denies writing keeps its file.
-    if (info.exists() && heldByWriter(path)) {
-        setError(IsLockedErr);
+    if (!checkReplaceable(name_))
         return;
-    }
+    const QByteArray path = nativePath(name_);
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         setErrnoError(errno);
@@ -271,19 +256,8 @@ void DelimitedFile::open(quint8 mode)
         setError(IsOpenErr);
         return;
     }
-    if (name_.trimmed().isEmpty()) {
-        setError(FileNotFoundErr);
+    if (!checkExisting(name_))
         return;
-    }
-    const QFileInfo info(QFileInfo(name_).absoluteFilePath());
-    if (!info.exists()) {
-        setError(QFileInfo::exists(info.absolutePath()) ? FileNotFoundErr : PathNotFoundErr);
-        return;
-    }
-    if (info.isDir()) {
-        setError(AccessDeniedErr);
-        return;
-    }
     const int access = mode & 0x0F;
     const bool reading = access != WriteOnly;
     const bool writing = access != ReadOnly;

@@ -196,21 +196,11 @@ void KeyedFile::create()
         setError(IsOpenErr);
         return;
     }
-    const QString path = QFileInfo(name_).absoluteFilePath();
-    if (name_.trimmed().isEmpty()) {
-        setError(FileNotFoundErr);
-        return;
-    }
-    const QFileInfo dir(QFileInfo(path).absolutePath());
-    if (!dir.exists()) {
-        setError(PathNotFoundErr);
-        return;
-    }
     // Another program holding the file open for writing keeps it.
-    if (QFileInfo::exists(path) && heldByWriter(nativePath(path))) {
-        setError(IsLockedErr);
+    if (!checkReplaceable(name_))
         return;
-    }
+    const QString path = QFileInfo(name_).absoluteFilePath();
+    const QFileInfo dir(QFileInfo(path).absolutePath());
 
     // Build the new file beside the target and give it the name only when
     // complete, so an existing file is never left half replaced.
@@ -348,40 +338,31 @@ void KeyedFile::open(quint8 mode)
         setError(IsOpenErr);
         return;
     }
-    if (name_.trimmed().isEmpty()) {
-        setError(FileNotFoundErr);
-        return;
-    }
+    openChecked(mode, true);
+}
+
+bool KeyedFile::openChecked(quint8 mode, bool checkKeys)
+{
+    if (!checkExisting(name_))
+        return false;
     const QString path = QFileInfo(name_).absoluteFilePath();
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        setError(QFileInfo::exists(info.absolutePath()) ? FileNotFoundErr : PathNotFoundErr);
-        return;
-    }
-    if (info.isDir()) {
-        setError(AccessDeniedErr);
-        return;
-    }
     const bool writing = (mode & 0x0F) != ReadOnly;
     const int fd = ::open(nativePath(path).constData(), (writing ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (fd < 0) {
         setErrnoError(errno);
-        return;
+        return false;
     }
     if (writing && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
-        if (err == EWOULDBLOCK)
-            setError(IsLockedErr);
-        else
-            setErrnoError(err);
-        return;
+        setErrnoError(err); // EWOULDBLOCK: another writer holds it (32)
+        return false;
     }
     int error = NoError;
     if (!checkHeader(path, error)) {
         ::close(fd);
         setError(error);
-        return;
+        return false;
     }
     int result = SQLITE_OK;
     db_ = openConnection(nativePath(path), writing ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY,
@@ -389,26 +370,27 @@ void KeyedFile::open(quint8 mode)
     if (!db_) {
         ::close(fd);
         setResultError(result);
-        return;
+        return false;
     }
     lockFd_ = fd;
     mode_ = mode;
+    registerOpen(this);
     if (!checkSchema(error)) {
         close();
         setError(error);
-        return;
+        return false;
     }
-    if (!keysPresent()) {
+    if (checkKeys && !keysPresent()) {
         close();
         setError(BadKeyErr);
-        return;
+        return false;
     }
     current_ = 0;
     lastRead_ = 0;
     cursorStale_ = true;
     keysDropped_ = false;
-    registerOpen(this);
     clearError();
+    return true;
 }
 
 void KeyedFile::resetStatements()
@@ -528,42 +510,8 @@ void KeyedFile::build()
     if (!wasOpen) {
         // Opened here without the key check: missing or damaged keys are what
         // a rebuild is for.
-        const QString path = QFileInfo(name_).absoluteFilePath();
-        if (!QFileInfo::exists(path)) {
-            setError(FileNotFoundErr);
+        if (!openChecked(defaultOpenMode, false))
             return;
-        }
-        const int fd = ::open(nativePath(path).constData(), O_RDWR | O_CLOEXEC);
-        if (fd < 0) {
-            setErrnoError(errno);
-            return;
-        }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd);
-            setError(IsLockedErr);
-            return;
-        }
-        int error = NoError;
-        if (!checkHeader(path, error)) {
-            ::close(fd);
-            setError(error);
-            return;
-        }
-        int result = SQLITE_OK;
-        db_ = openConnection(nativePath(path), SQLITE_OPEN_READWRITE, result);
-        if (!db_) {
-            ::close(fd);
-            setResultError(result);
-            return;
-        }
-        lockFd_ = fd;
-        mode_ = defaultOpenMode;
-        registerOpen(this);
-        if (!checkSchema(error)) {
-            close();
-            setError(error);
-            return;
-        }
     } else if (isReadOnly()) {
         setError(AccessDeniedErr);
         return;

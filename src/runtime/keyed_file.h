@@ -99,6 +99,8 @@ public:
     void bindBuffer(Statement& st, int first) const;
 
 private:
+    // Opens the named file after every check but, when asked, that of its keys.
+    bool openChecked(quint8 mode, bool checkKeys);
     bool checkHeader(const QString& path, int& error) const;
     bool checkSchema(int& error);
     bool keysPresent();

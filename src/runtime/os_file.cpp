@@ -50,4 +50,44 @@ bool heldByWriter(const QByteArray& path)
     return held;
 }
 
+bool checkExisting(const QString& name)
+{
+    if (name.trimmed().isEmpty()) {
+        setError(FileNotFoundErr);
+        return false;
+    }
+    const QFileInfo info(QFileInfo(name).absoluteFilePath());
+    if (!info.exists()) {
+        setError(QFileInfo::exists(info.absolutePath()) ? FileNotFoundErr : PathNotFoundErr);
+        return false;
+    }
+    if (info.isDir()) {
+        setError(AccessDeniedErr);
+        return false;
+    }
+    return true;
+}
+
+bool checkReplaceable(const QString& name)
+{
+    if (name.trimmed().isEmpty()) {
+        setError(FileNotFoundErr);
+        return false;
+    }
+    const QFileInfo info(QFileInfo(name).absoluteFilePath());
+    if (!QFileInfo::exists(info.absolutePath())) {
+        setError(PathNotFoundErr);
+        return false;
+    }
+    if (info.isDir()) {
+        setError(AccessDeniedErr);
+        return false;
+    }
+    if (info.exists() && heldByWriter(nativePath(name))) {
+        setError(IsLockedErr);
+        return false;
+    }
+    return true;
+}
+
 } // namespace rt

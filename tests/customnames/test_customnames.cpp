@@ -3,6 +3,7 @@
 #include "runtime/scripted_interaction.h"
 #include "runtime/settings_file.h"
 #include "runtime/text.h"
+#include "support/settings_fixture.h"
 #include "windows/custom_names.h"
 
 #include <functional>
@@ -31,18 +32,6 @@ QByteArray settingsBytes()
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
-}
-
-void writeSettings(const QByteArray& text)
-{
-    const QString path = rt::settingsPath(settingsFileName);
-    QFile::remove(path);
-    if (text.isNull())
-        return;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
 }
 
 // Every file in the settings folder whose name is the settings file's in any case.

@@ -1,27 +1,12 @@
 #include "data/captions.h"
 #include "runtime/settings_file.h"
+#include "support/settings_fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
-
-namespace {
-
-void writeSettings(const QByteArray& text)
-{
-    const QString path = rt::settingsPath(settingsFileName);
-    QFile::remove(path);
-    if (text.isNull())
-        return;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
-
-} // namespace
 
 class TestCaptions : public QObject
 {
@@ -43,10 +28,10 @@ void TestCaptions::defaultsWithoutSettingsFile()
     writeSettings(QByteArray());
     readCaptions();
     FIELDCOMMA();
-    const QStringList defaults{u"Comic"_qs,     u"Category"_qs, u"Publisher"_qs, u"Series"_qs,
-                               u"Group"_qs,     u"Edition"_qs,  u"Issue #"_qs,   u"Value"_qs,
-                               u"Artist"_qs,    u"Issue Date"_qs, u"Writer"_qs,  u"Editor"_qs,
-                               u"Condition"_qs, u"Buy Price"_qs, u"Location"_qs, u"Buy Date"_qs,
+    const QStringList defaults{u"Comic"_qs,     u"Category"_qs,   u"Publisher"_qs, u"Series"_qs,
+                               u"Group"_qs,     u"Edition"_qs,    u"Issue #"_qs,   u"Value"_qs,
+                               u"Artist"_qs,    u"Issue Date"_qs, u"Writer"_qs,    u"Editor"_qs,
+                               u"Condition"_qs, u"Buy Price"_qs,  u"Location"_qs,  u"Buy Date"_qs,
                                u"Custom1"_qs,   u"Custom2"_qs};
     for (int n = 1; n <= captionCount; ++n) {
         QCOMPARE(DEF[n], defaults[n - 1]);
@@ -70,12 +55,12 @@ void TestCaptions::captionsFromSettings_data()
                                  << u"Storyline:"_qs;
     QTest::newRow("ten is wider") << QByteArray("[field10]\nf10=Cover Date Printed\n") << 10
                                   << u"Cover Date Prin"_qs << u"Cover Date Prin:"_qs;
-    QTest::newRow("blank falls back") << QByteArray("[field5]\nf5=   \n") << 5 << u"Group"_qs
-                                      << u"Group:"_qs;
-    QTest::newRow("other key ignored") << QByteArray("[field6]\nf7=Nope\n") << 6 << u"Edition"_qs
-                                       << u"Edition:"_qs;
-    QTest::newRow("inner blanks kept") << QByteArray("[field2]\nf2=Kind  A\n") << 2 << u"Kind  A"_qs
-                                       << u"Kind  A:"_qs;
+    QTest::newRow("blank falls back")
+        << QByteArray("[field5]\nf5=   \n") << 5 << u"Group"_qs << u"Group:"_qs;
+    QTest::newRow("other key ignored")
+        << QByteArray("[field6]\nf7=Nope\n") << 6 << u"Edition"_qs << u"Edition:"_qs;
+    QTest::newRow("inner blanks kept")
+        << QByteArray("[field2]\nf2=Kind  A\n") << 2 << u"Kind  A"_qs << u"Kind  A:"_qs;
 }
 
 void TestCaptions::captionsFromSettings()

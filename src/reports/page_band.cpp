@@ -33,15 +33,7 @@ QString printedCurrency(const rt::Decimal& amount)
 
 QString printedAmount(qint64 cents)
 {
-    if (cents == 0)
-        return {};
-    const qint64 magnitude = cents < 0 ? -cents : cents;
-    QString whole = QString::number(magnitude / 100);
-    for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
-        whole.insert(at, u',');
-    return QStringLiteral("%1$%2.%3")
-        .arg(cents < 0 ? QStringLiteral("-") : QString(), whole)
-        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+    return rt::formatCurrencyCents(cents);
 }
 
 QString printedDate(const QString& stored)

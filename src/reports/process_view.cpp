@@ -12,25 +12,6 @@ QString quoted(const QString& identifier)
     return u'"' + QString(identifier).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
-const char* sqlOperator(Compare compare)
-{
-    switch (compare) {
-    case Compare::Equal:
-        return "=";
-    case Compare::NotEqual:
-        return "<>";
-    case Compare::Less:
-        return "<";
-    case Compare::LessOrEqual:
-        return "<=";
-    case Compare::Greater:
-        return ">";
-    case Compare::GreaterOrEqual:
-        return ">=";
-    }
-    return "=";
-}
-
 } // namespace
 
 ProcessView::~ProcessView() = default;
@@ -85,7 +66,7 @@ QString ProcessView::sql() const
             continue;
         where << QStringLiteral("%1 %2 ?%3")
                      .arg(quoted(layout.fields.at(std::size_t(c.field)).name),
-                          QLatin1String(sqlOperator(c.compare)))
+                          QLatin1String(operatorText(c.compare)))
                      .arg(++parameter);
     }
     QString sql =

@@ -45,8 +45,6 @@ qint64 numberOperand(int field, const QString& value)
     return text.toLongLong();
 }
 
-namespace {
-
 const char* operatorText(Compare compare)
 {
     switch (compare) {
@@ -65,8 +63,6 @@ const char* operatorText(Compare compare)
     }
     return "=";
 }
-
-} // namespace
 
 Filter& Filter::where(int field, Compare compare, const QString& value, bool upper)
 {

@@ -16,6 +16,8 @@ enum class Compare
     Greater,
     GreaterOrEqual
 };
+// "=", "<>", "<", "<=", ">", ">=": the same in the expression and in SQL.
+const char* operatorText(Compare compare);
 
 // One comparison of a record field with a value. The value is data, never
 // parsed or spliced into a statement: the view binds it as a parameter or

@@ -92,7 +92,10 @@ qint32 dayNumber(const QDate& date)
     return date.isValid() ? static_cast<qint32>(dayZero().daysTo(date)) : 0;
 }
 
-QDate dateOfDay(qint32 day) { return day > 0 ? dayZero().addDays(day) : QDate(); }
+QDate dateOfDay(qint32 day)
+{
+    return day > 0 ? dayZero().addDays(day) : QDate();
+}
 
 qint32 timeNumber(const QTime& time)
 {
@@ -106,17 +109,30 @@ QTime timeOfNumber(qint32 number)
     return QTime::fromMSecsSinceStartOfDay((number - 1) * 10);
 }
 
-qint32 today() { return dayNumber(now().date()); }
+qint32 today()
+{
+    return dayNumber(now().date());
+}
 
-qint32 clockNow() { return timeNumber(now().time()); }
+qint32 clockNow()
+{
+    return timeNumber(now().time());
+}
 
-void setClockForTesting(std::optional<QDateTime> fixed) { fixedClock() = std::move(fixed); }
+void setClockForTesting(std::optional<QDateTime> fixed)
+{
+    fixedClock() = std::move(fixed);
+}
 
 QString formatCurrency(Decimal amount)
 {
-    if (amount.isZero())
+    return formatCurrencyCents(amount.cents());
+}
+
+QString formatCurrencyCents(qint64 cents)
+{
+    if (cents == 0)
         return {};
-    const qint64 cents = amount.cents();
     const qint64 magnitude = cents < 0 ? -cents : cents;
     QString whole = QString::number(magnitude / 100);
     for (qsizetype at = whole.size() - 3; at > 0; at -= 3)

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <QDate>
 #include <QString>
 #include <QTime>
-
-#include <optional>
 
 namespace rt {
 
@@ -53,6 +52,9 @@ void setClockForTesting(std::optional<QDateTime> fixed);
 
 // The currency picture: "$99,999.99"-style, blank when zero.
 QString formatCurrency(Decimal amount);
+// The same picture for any number of cents, such as a sum past the bound of
+// one amount.
+QString formatCurrencyCents(qint64 cents);
 // Accepts what the currency picture shows or a plain number ("$1,234.50",
 // "1234.5", "-3"); blank gives zero. Beyond seven digits gives nothing.
 std::optional<Decimal> parseCurrency(QStringView text);

@@ -4,6 +4,7 @@
 #include "data/record.h"
 #include "runtime/current_error.h"
 #include "runtime/keyed_file.h"
+#include "support/pdf_pages.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,18 +22,6 @@ struct Run
     QString out;
     QString err;
 };
-
-int pdfPages(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
-    int n = 0;
-    for (auto it = page.globalMatch(QString::fromLatin1(file.readAll())); it.hasNext(); it.next())
-        ++n;
-    return n;
-}
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "runtime/scripted_interaction.h"
 #include "runtime/settings_file.h"
 #include "runtime/values.h"
+#include "support/pdf_pages.h"
 #include "support/settings_fixture.h"
 
 #include <functional>
@@ -58,18 +59,6 @@ template <typename T> void whenShown(std::function<void(T*)> act)
 bool near(qreal a, qreal b, qreal tolerance = 0.006)
 {
     return std::abs(a - b) <= tolerance;
-}
-
-int pdfPages(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
-    int n = 0;
-    for (auto it = page.globalMatch(QString::fromLatin1(file.readAll())); it.hasNext(); it.next())
-        ++n;
-    return n;
 }
 
 } // namespace

@@ -380,11 +380,12 @@ PdfResult runReportToPdf(ReportProcedure& procedure, const QString& path, qint32
         if (run.readFailed())
             return fail(QStringLiteral("A record of the collection file could not be read; "
                                        "nothing was written."));
+        if (!run.report().directOk())
+            return fail(QStringLiteral("The file could not be written; check that its folder "
+                                       "exists and may be written to."));
         if (pages == 0)
             return fail(QStringLiteral("No page of the report lies in the range asked for; "
                                        "nothing was written."));
-        if (!run.report().directOk())
-            return fail(QStringLiteral("The file could not be written."));
     }
     if (std::rename(QFile::encodeName(building).constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData()) != 0)

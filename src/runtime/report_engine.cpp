@@ -388,12 +388,17 @@ void ReportEngine::openPage()
     ++page_;
     if (direct_ && inRange()) {
         // Straight onto the device, in points from the paper's corner.
-        if (!directPainter_.isActive()) {
-            if (!directPainter_.begin(direct_))
-                directOk_ = false;
-        } else if (!direct_->newPage()) {
+        const bool ready =
+            directPainter_.isActive() ? direct_->newPage() : directPainter_.begin(direct_);
+        if (!ready) {
+            // The device refused: the rest of the run is laid out and dropped.
             directOk_ = false;
+            if (directPainter_.isActive())
+                directPainter_.end();
+            direct_ = nullptr;
         }
+    }
+    if (direct_ && inRange()) {
         directPainter_.resetTransform();
         directPainter_.scale(direct_->logicalDpiX() / pointsPerInch,
                              direct_->logicalDpiY() / pointsPerInch);

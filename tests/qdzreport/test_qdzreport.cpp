@@ -174,6 +174,9 @@ private Q_SLOTS:
                                                        QStringLiteral("--to"),
                                                        QStringLiteral("2")}
                                         << 2 << "lies after";
+        QTest::newRow("folder missing")
+            << QStringList{QStringLiteral("full"), c, path(QStringLiteral("none/out.pdf"))} << 1
+            << "could not be written";
         QTest::newRow("too few arguments")
             << QStringList{QStringLiteral("full"), c} << 2 << "needs a report name";
     }

@@ -625,6 +625,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("previewed");
+        QTest::newRow("nothing passes") << "empty" << false;
         QTest::newRow("page choice cancelled") << "cancel pages" << false;
         QTest::newRow("cancel in the progress window") << "cancel progress" << false;
         QTest::newRow("preview closed") << "preview" << true;
@@ -634,8 +635,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, how);
         QFETCH(bool, previewed);
-        makeCollection(how == u"cancel progress" ? 3000 : 40);
+        makeCollection(how == u"cancel progress" ? 3000 : how == u"empty" ? 0 : 40);
         bool previewShown = false;
+        bool pagesAsked = false;
         QString pageText;
         QTimer answer;
         answer.setInterval(2);
@@ -644,6 +646,7 @@ private Q_SLOTS:
             if (!modal)
                 return;
             if (modal->objectName() == u"PRINTPAGES") {
+                pagesAsked = true;
                 modal
                     ->findChild<QPushButton*>(how == u"cancel pages" ? QStringLiteral("CANCEL")
                                                                      : QStringLiteral("OK"))
@@ -663,8 +666,10 @@ private Q_SLOTS:
         // Twice: the first run leaves the use count where it found it.
         for (int run = 0; run < 2; ++run) {
             previewShown = false;
+            pagesAsked = false;
             QVERIFY(rpt::runReport(*make(QStringLiteral("JUSTTITLEREPORT"))));
             QCOMPARE(previewShown, previewed);
+            QCOMPARE(pagesAsked, how != u"empty");
             QCOMPARE(GLOBALRESPONSE, previewed ? RequestCompleted : RequestCancelled);
             QCOMPARE(rpt::TESSARY_USED, 0);
             QVERIFY(!TESSARY.isOpen());

@@ -41,10 +41,9 @@ QString bigCollection()
     QDir().mkpath(dataFolder());
     const QString csv = dataFolder() + QStringLiteral("/mainwindow-100000.csv");
     QProcess gen;
-    gen.setStandardOutputFile(csv);
     gen.start(QStringLiteral(QUIRLANE_GEN_COLLECTION),
               {QStringLiteral("--records"), QString::number(entries), QStringLiteral("--seed"),
-               QStringLiteral("7")});
+               QStringLiteral("7"), QStringLiteral("-o"), csv});
     if (!gen.waitForFinished(-1) || gen.exitCode() != 0)
         qFatal("gen-collection failed");
 

@@ -11,7 +11,6 @@
 #include <map>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -145,13 +144,6 @@ int openError(const QString& path)
     return error;
 }
 
-QString generator()
-{
-    const QByteArray overridden = qgetenv("QUIRLANE_GEN_COLLECTION");
-    return overridden.isEmpty() ? QStringLiteral(QUIRLANE_GEN_COLLECTION)
-                                : QString::fromLocal8Bit(overridden);
-}
-
 // The example record: Amazing Tales #1 by Acme at noon on 1 January 2000.
 Record exampleRecord()
 {
@@ -261,12 +253,9 @@ void TestExchange::cleanup()
 
 bool TestExchange::generate(const QString& file, const QStringList& arguments)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty() ||
-        !QFile::exists(generator()))
-        return false;
     QProcess gen;
-    gen.setStandardOutputFile(file);
-    gen.start(QStringLiteral("python3"), QStringList{generator()} + arguments);
+    gen.start(QStringLiteral(QUIRLANE_GEN_COLLECTION),
+              arguments + QStringList{QStringLiteral("-o"), file});
     return gen.waitForFinished(120'000) && gen.exitStatus() == QProcess::NormalExit &&
            gen.exitCode() == 0;
 }
@@ -631,9 +620,8 @@ void TestExchange::targetName()
 
 void TestExchange::exportImportRoundTrip()
 {
-    if (!generate(path(u"gen.csv"_s),
-                  {u"--records"_s, u"300"_s, u"--seed"_s, u"3"_s, u"--flagged"_s, u"0.1"_s}))
-        QSKIP("python3 or gen-collection is not available");
+    QVERIFY(generate(path(u"gen.csv"_s),
+                     {u"--records"_s, u"300"_s, u"--seed"_s, u"3"_s, u"--flagged"_s, u"0.1"_s}));
     CsvImport first;
     QVERIFY(first.run(path(u"gen.csv"_s), path(u"a.qdz"_s)).ok());
 
@@ -689,9 +677,8 @@ void TestExchange::exportImportRoundTrip()
 
 void TestExchange::exportOfImportGivesTheSameBytes()
 {
-    if (!generate(path(u"gen.csv"_s),
-                  {u"--records"_s, u"300"_s, u"--seed"_s, u"3"_s, u"--flagged"_s, u"0.1"_s}))
-        QSKIP("python3 or gen-collection is not available");
+    QVERIFY(generate(path(u"gen.csv"_s),
+                     {u"--records"_s, u"300"_s, u"--seed"_s, u"3"_s, u"--flagged"_s, u"0.1"_s}));
     QVERIFY(CsvImport().run(path(u"gen.csv"_s), path(u"a.qdz"_s)).ok());
     QVERIFY(CsvExport().run(path(u"a.qdz"_s), path(u"b.csv"_s)).ok());
     QCOMPARE(readFile(path(u"b.csv"_s)), readFile(path(u"gen.csv"_s)));

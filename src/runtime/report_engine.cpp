@@ -4,7 +4,6 @@
 #include <functional>
 #include <QFontDatabase>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QTextLayout>
 
 namespace rt {
@@ -470,9 +469,7 @@ void drawPage(QPainter& painter, const QPicture& page, const QRectF& target,
     painter.restore();
 }
 
-namespace {
-
-template <typename Device> bool replay(const PageQueue& queue, Device& device, const QRectF& target)
+bool replayPages(const PageQueue& queue, QPagedPaintDevice& device, const QRectF& target)
 {
     QPainter painter;
     if (!painter.begin(&device))
@@ -487,18 +484,6 @@ template <typename Device> bool replay(const PageQueue& queue, Device& device, c
     return painter.end();
 }
 
-} // namespace
-
-void printPages(const PageQueue& queue, QPrinter& printer)
-{
-    if (queue.pages.empty())
-        return;
-    printer.setFullPage(true);
-    printer.setPageLayout(queue.layout);
-    const QRectF target = printer.pageLayout().fullRectPixels(printer.resolution());
-    replay(queue, printer, target);
-}
-
 bool savePdf(const PageQueue& queue, const QString& path)
 {
     if (queue.pages.empty())
@@ -506,7 +491,7 @@ bool savePdf(const PageQueue& queue, const QString& path)
     QPdfWriter writer(path);
     writer.setPageLayout(queue.layout);
     const QRectF target = writer.pageLayout().fullRectPixels(writer.resolution());
-    return replay(queue, writer, target);
+    return replayPages(queue, writer, target);
 }
 
 } // namespace rt

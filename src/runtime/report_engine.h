@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-class QPrinter;
+class QPagedPaintDevice;
 
 namespace rt {
 
@@ -179,8 +179,9 @@ private:
 void drawPage(QPainter& painter, const QPicture& page, const QRectF& target,
               const QPageLayout& layout);
 
-// Sends the queued pages to `printer`, each scaled to its paper.
-void printPages(const PageQueue& queue, QPrinter& printer);
+// Draws the queued pages on `device`, one page each, into `target` (device
+// coordinates); false when painting could not start or end.
+bool replayPages(const PageQueue& queue, QPagedPaintDevice& device, const QRectF& target);
 
 // Writes the queued pages as a PDF file; false when there is nothing to write
 // or the file cannot be written.

@@ -4,6 +4,7 @@
 #include "data/captions.h"
 #include "data/collection.h"
 #include "runtime/interaction.h"
+#include "windows/window_layout.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QFocusEvent>
 #include <QIcon>
 #include <QKeyEvent>
@@ -87,9 +87,7 @@ void PELQUIN::startUp(std::optional<int> widthUnits)
         resize(fittingSize());
     }
     show();
-    const QIcon icon(QStringLiteral(":/icons/quirlane.ico"));
-    if (QFile::exists(QStringLiteral(":/icons/quirlane.ico")))
-        setWindowIcon(icon);
+    setWindowIcon(windows::windowIcon());
     // 6.
     started_ = true;
     if (this->widthUnits() > 429) {

@@ -21,6 +21,10 @@ class QListView;
 class QTabWidget;
 class QToolButton;
 
+// The caption and object name of the tab that lists every entry, and
+// CURRENTTEXT while it is chosen.
+inline const QString allCaption = QStringLiteral("ALL");
+
 // The main window: the open collection as a sheet of tabs over the entry
 // list, the letter bar, the picture of the displayed entry and the field grid
 // bound to MOV. Controls carry the object names and numbers the routines

@@ -6,6 +6,7 @@
 #include "runtime/picture.h"
 #include "runtime/text.h"
 #include "services/check_error.h"
+#include "windows/window_layout.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -18,13 +19,6 @@
 #include <QListView>
 #include <QTabWidget>
 #include <QToolButton>
-
-namespace {
-
-const QString allCaption = QStringLiteral("ALL");
-const QString noImage = QStringLiteral(":/images/noimage.gif");
-
-} // namespace
 
 void PELQUIN::designate(ListQueue* queue, ShownKey field)
 {
@@ -302,7 +296,7 @@ void PELQUIN::showPicture()
     IHEIGHT = 80;
     QString path = MOV.GRAPHICFILE.str();
     if (path.isEmpty())
-        path = noImage;
+        path = windows::noImagePath;
     else if (QFileInfo(path).isRelative())
         path = QFileInfo(TESSARYFILE).absoluteDir().filePath(path);
     const QImage picture = rt::loadPicture(path);

@@ -11,12 +11,6 @@
 #include <QListView>
 #include <QTabWidget>
 
-namespace {
-
-const QString allCaption = QStringLiteral("ALL");
-
-} // namespace
-
 void PELQUIN::ADDRECORD()
 {
     // 1.

@@ -37,7 +37,7 @@ void PELQUIN::OPENTESSARY()
     // 1.
     setTitle();
     // 2.
-    CURRENTTEXT = QStringLiteral("ALL");
+    CURRENTTEXT = allCaption;
     setNewDuplicateEnabled(true, true);
     // 3.
     LISTBYSTARS = 0;

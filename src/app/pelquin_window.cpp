@@ -283,8 +283,8 @@ void PELQUIN::buildControls()
     number(45, sheet_);
     addPlaced(sheet_, sheetPlace);
     auto* all = new QWidget;
-    all->setObjectName(QStringLiteral("ALL"));
-    sheet_->addTab(all, QStringLiteral("ALL"));
+    all->setObjectName(allCaption);
+    sheet_->addTab(all, allCaption);
     number(46, all);
 
     // The option group only holds the letters together; it takes no clicks.

@@ -8,6 +8,8 @@ packages=(
   libsqlite3-dev sqlite3 libbenchmark-dev
   libgraphicsmagick++1-dev
   fonts-liberation2 python3
+  clang-format clang-tidy
+  dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()

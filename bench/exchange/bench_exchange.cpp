@@ -39,7 +39,7 @@ int recordCount()
 
 QString dataDir()
 {
-    const QString dir = env("QUIRLANE_BENCH_DATA", QStringLiteral(QUIRLANE_BENCH_DATA));
+    QString dir = env("QUIRLANE_BENCH_DATA", QStringLiteral(QUIRLANE_BENCH_DATA));
     QDir().mkpath(dir);
     return dir;
 }
@@ -59,7 +59,7 @@ void abortWith(const QString& why)
 const QString& exchangeFile()
 {
     static const QString path = [] {
-        const QString file = scratch(QStringLiteral("collection-%1-seed7.csv").arg(recordCount()));
+        QString file = scratch(QStringLiteral("collection-%1-seed7.csv").arg(recordCount()));
         if (QFileInfo(file).size() > 0)
             return file;
         const QString tool =
@@ -80,7 +80,7 @@ const QString& exchangeFile()
 const QString& collectionFile()
 {
     static const QString path = [] {
-        const QString file = scratch(QStringLiteral("collection-%1-seed7.qdz").arg(recordCount()));
+        QString file = scratch(QStringLiteral("collection-%1-seed7.qdz").arg(recordCount()));
         if (QFileInfo::exists(file))
             return file;
         CsvImport conversion;

@@ -35,7 +35,7 @@ QString dataFolder()
 // big.qdz: the generator's exchange file imported record for record.
 QString bigCollection()
 {
-    const QString qdz = dataFolder() + QStringLiteral("/mainwindow-100000.qdz");
+    QString qdz = dataFolder() + QStringLiteral("/mainwindow-100000.qdz");
     if (QFile::exists(qdz))
         return qdz;
     QDir().mkpath(dataFolder());
@@ -168,8 +168,8 @@ void BM_ResidentMemory(benchmark::State& state)
     std::unique_ptr<PELQUIN> window;
     for (auto _ : state)
         window = startWindow();
-    state.counters["VmRSS_MB"] = residentKilobytes("VmRSS") / 1024.0;
-    state.counters["VmHWM_MB"] = residentKilobytes("VmHWM") / 1024.0;
+    state.counters["VmRSS_MB"] = double(residentKilobytes("VmRSS")) / 1024.0;
+    state.counters["VmHWM_MB"] = double(residentKilobytes("VmHWM")) / 1024.0;
     stopWindow(window);
 }
 

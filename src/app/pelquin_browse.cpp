@@ -377,7 +377,7 @@ void PELQUIN::selectTab(int n)
 
 void PELQUIN::fillDropLists()
 {
-    auto fill = [](QComboBox* combo, QStringList items) {
+    auto fill = [](QComboBox* combo, const QStringList& items) {
         const QString text = combo->currentText();
         const QSignalBlocker block(combo);
         combo->clear();

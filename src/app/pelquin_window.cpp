@@ -250,6 +250,8 @@ void PELQUIN::buildMenus()
     QMenu* menu = nullptr;
     int n = 0;
     for (const MenuRow& row : menuTable) {
+        if (!menu && row.kind != Row::Menu)
+            continue; // the table opens with a menu
         switch (row.kind) {
         case Row::Menu:
             menu = menuBar()->addMenu(str(row.text));

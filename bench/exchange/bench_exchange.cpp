@@ -65,8 +65,9 @@ const QString& exchangeFile()
         const QString tool =
             env("QUIRLANE_GEN_COLLECTION", QStringLiteral(QUIRLANE_GEN_COLLECTION));
         QProcess gen;
-        gen.start(tool, {QStringLiteral("--records"), QString::number(recordCount()),
-                         QStringLiteral("--seed"), QStringLiteral("7"), QStringLiteral("-o"), file});
+        gen.start(tool,
+                  {QStringLiteral("--records"), QString::number(recordCount()),
+                   QStringLiteral("--seed"), QStringLiteral("7"), QStringLiteral("-o"), file});
         if (!gen.waitForFinished(600'000) || gen.exitCode() != 0) {
             QFile::remove(file);
             abortWith(QStringLiteral("cannot run %1").arg(tool));

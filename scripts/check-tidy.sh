@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs clang-tidy with the committed .clang-tidy over the project's C++ files
 # of a configured build (its compile_commands.json), in parallel; any finding
-# fails the check.
+# fails the check. Run it after a build: the sources include files that moc
+# makes.
 #
 #   scripts/check-tidy.sh [BUILD_DIR] [FILE...]   (default build/ci, every file)
 #   scripts/check-tidy.sh BUILD_DIR --changed BASE
@@ -51,9 +52,6 @@ elif [ $# -gt 0 ]; then
 else
   mapfile -t files < <(units | sort -u)
 fi
-
-# Generated headers (moc, resources) must exist before clang-tidy reads them.
-cmake --build "$build" --target quirlane_app_autogen >/dev/null 2>&1 || true
 
 log=$(mktemp -d)
 trap 'rm -rf "$log"' EXIT

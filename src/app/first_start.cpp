@@ -39,7 +39,7 @@ QString deliveredExample(const QString& programFolder)
 {
     const QDir program(programFolder);
     for (const char* relative : {QUIRLANE_DATA_FROM_PROGRAM, QUIRLANE_BUILD_DATA_FROM_PROGRAM}) {
-        const QString folder = QDir::cleanPath(
+        QString folder = QDir::cleanPath(
             program.filePath(QString::fromUtf8(relative) + QStringLiteral("/example")));
         if (QFileInfo(QDir(folder).filePath(exampleName)).isFile())
             return folder;

@@ -82,7 +82,7 @@ void TestFirstStart::cleanup()
 
 QString TestFirstStart::deliver(const QString& folder)
 {
-    const QString example = QDir(folder).filePath(u"example"_s);
+    QString example = QDir(folder).filePath(u"example"_s);
     if (!writeBytes(example + u"/Example.qdz"_s, "collection") ||
         !writeBytes(example + u"/covers/one.png"_s, "cover"))
         return {};

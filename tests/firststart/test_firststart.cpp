@@ -41,6 +41,7 @@ private Q_SLOTS:
     void cleanup();
     void findsTheExampleFromTheProgramFolder_data();
     void findsTheExampleFromTheProgramFolder();
+    void findsTheBuiltExample();
     void copiesTheExampleWithItsCovers();
     void keepsTheUsersCopy();
     void failedCopyIsReported();
@@ -109,6 +110,14 @@ void TestFirstStart::findsTheExampleFromTheProgramFolder()
         QVERIFY(!expected.isEmpty());
     }
     QCOMPARE(deliveredExample(path(program)), expected);
+}
+
+// The program's own build tree: the example the build makes, found from the
+// folder the program is built in.
+void TestFirstStart::findsTheBuiltExample()
+{
+    QCOMPARE(deliveredExample(QStringLiteral(QUIRLANE_BINARY_DIR "/src/app")),
+             QStringLiteral(QUIRLANE_BINARY_DIR "/example"));
 }
 
 void TestFirstStart::copiesTheExampleWithItsCovers()

@@ -5,6 +5,7 @@
 #include "data/collection.h"
 #include "runtime/dialog_units.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <QMainWindow>
@@ -15,6 +16,7 @@ class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -90,11 +92,14 @@ public:
     // Routines.
     void INSERTQUEUE();
     void DELETEQUEUE();
+    // The rows of the record at a position, the current one or another.
+    void DELETEQUEUE(qint64 position);
     void BUILDTABQUEUE();
     void DISPLAYSELECTION();
     void SELECTCURRENTENTRY();
     void ADDRECORD();
-    void SAVERECORD();
+    // False when the file could not take the save: reported, the edit kept.
+    bool SAVERECORD();
     void DELETEPENDINGADD();
     void INSERTCATEGORY();
     void RENAMECATEGORIES();
@@ -121,6 +126,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool isMenuKey(const QKeyEvent& key) const;
 
 private:
     enum class EntryKind
@@ -160,6 +166,8 @@ private:
     // Binding of the field grid to MOV.
     void displayRecord();
     void acceptEntry(int index);
+    // The focused entry's text into MOV, before a command that saves.
+    void takeFocusedEntry();
     void showCaptions();
 
     // Browsing (pelquin_browse.cpp).
@@ -187,7 +195,8 @@ private:
     void setNewDuplicateEnabled(bool buttons, bool menuItems);
     void setSaveEnabled(bool enabled);
     void setUndoEnabled(bool enabled);
-    void editTracking();
+    // A field entered (typed false) or changed by the user.
+    void editTracking(bool typed = false);
     void showTotal();
 
     // File commands (pelquin_files.cpp).
@@ -200,6 +209,10 @@ private:
     void runReport(const QString& procedure, const QString& actionName);
 
     // Entry editing.
+    // Runs a change of the file that leaves the file and the buffer as they
+    // were when it fails; a file another program holds is waited for.
+    bool storeWithWait(const std::function<bool()>& change);
+    bool storeNewVersion(UndoEntry& entry);
     void newEntry(bool duplicate);
     void deleteEntry();
     void saveEntry();

@@ -93,7 +93,11 @@ void PELQUIN::INSERTQUEUE()
 
 void PELQUIN::DELETEQUEUE()
 {
-    const qint64 position = TESSARY.position();
+    DELETEQUEUE(TESSARY.position());
+}
+
+void PELQUIN::DELETEQUEUE(qint64 position)
+{
     if (ALLQUEUE.isEmpty()) {
         ALLQUEUE.get(1);
         CHECKERROR(QStringLiteral("Can't Get Element"));
@@ -197,21 +201,30 @@ void PELQUIN::showLetter()
 
 void PELQUIN::chooseRow()
 {
+    takeFocusedEntry();
     const int row = selectedRow();
     const ListEntry* entry = ACTQUEUE->get(row);
     if (!entry)
         return;
     NEWSORTKEY = shownKey(*entry);
+    const qint32 pending = PENDINGADD;
     if (PENDINGADD) {
         if (!MOV.TITLE.isBlank()) {
             PENDINGADD = 0;
         } else {
+            // Abandoned: nothing is left to save.
             DELETEPENDINGADD();
+            RECORDCHANGED = 0;
             selectRow(row);
         }
     }
-    if (RECORDCHANGED == 1)
-        SAVERECORD();
+    if (RECORDCHANGED == 1 && !SAVERECORD()) {
+        // The edit could not be saved: it stays shown, on its own row.
+        NEWSORTKEY.clear();
+        PENDINGADD = pending;
+        selectRow(ACTQUEUE->find([&](const ListEntry& e) { return e.POINTER == CURRENTPOINTER; }));
+        return;
+    }
     DISPLAYSELECTION();
     NEWSORTKEY.clear();
 }
@@ -522,14 +535,15 @@ void PELQUIN::showTotal()
     totalEntries_->setText(QString::number(TOTALENTRIES));
 }
 
-void PELQUIN::editTracking()
+void PELQUIN::editTracking(bool typed)
 {
     if (PENDINGFIND) {
         setSaveEnabled(false);
     } else if (!ALLQUEUE.isEmpty()) {
         setSaveEnabled(true);
         RECORDCHANGED = 1;
-    } else {
+    } else if (!typed) {
+        // Once, when the field is entered; not again at every key.
         procedureCalls().PRESSADD();
     }
 }

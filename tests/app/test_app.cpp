@@ -7,6 +7,8 @@
 #include "runtime/scripted_interaction.h"
 #include "runtime/settings_file.h"
 #include "runtime/values.h"
+#include "support/collection_fixture.h"
+#include "support/gui_helpers.h"
 #include "windows/film_splash.h"
 
 #include <memory>
@@ -34,72 +36,10 @@
 
 namespace {
 
-struct Entry
-{
-    Entry(QString t, QString a = {}, QString c = {}, quint8 d = 0, QString g = {},
-          std::function<void(Record&)> f = {})
-        : title(std::move(t)), artist(std::move(a)), category(std::move(c)), deleted(d),
-          graphic(std::move(g)), fill(std::move(f))
-    {
-    }
-    QString title;
-    QString artist;
-    QString category;
-    quint8 deleted = 0;
-    QString graphic;
-    std::function<void(Record&)> fill; // the other fields
-};
-
-// A collection file made directly through the record store: the header
-// record, then the entries in the order given.
-void makeCollection(const QString& path, const std::vector<Entry>& entries)
-{
-    Record buffer;
-    rt::KeyedFile file(collectionLayout(), buffer);
-    file.setName(path);
-    QVERIFY(createCollection(file));
-    file.open();
-    QCOMPARE(rt::errorCode(), 0);
-    for (const Entry& e : entries) {
-        stampNew(buffer);
-        buffer.TITLE = e.title;
-        buffer.ARTIST = e.artist;
-        buffer.CATEGORY = e.category;
-        buffer.GRAPHICFILE = e.graphic;
-        if (e.fill)
-            e.fill(buffer);
-        BUILDKEYS(buffer);
-        buffer.DELETED = e.deleted;
-        file.add();
-        QCOMPARE(rt::errorCode(), 0);
-    }
-    file.close();
-}
-
-qint64 recordCount(const QString& path)
-{
-    Record buffer;
-    rt::KeyedFile file(collectionLayout(), buffer);
-    file.setName(path);
-    file.open(rt::ReadOnly | rt::DenyNone);
-    const qint64 n = file.records();
-    file.close();
-    return n;
-}
-
-QStringList titlesIn(const QString& path)
-{
-    Record buffer;
-    rt::KeyedFile file(collectionLayout(), buffer);
-    file.setName(path);
-    file.open(rt::ReadOnly | rt::DenyNone);
-    QStringList titles;
-    file.set();
-    for (file.next(); rt::errorCode() == 0; file.next())
-        titles << buffer.TITLE.str();
-    file.close();
-    return titles;
-}
+using support::Entry;
+using support::makeCollection;
+using support::recordCount;
+using support::titlesIn;
 
 const std::vector<Entry> threeEntries = {
     {QStringLiteral("Beta"), QStringLiteral("Zeta Press"), QStringLiteral("Hero")},
@@ -384,7 +324,7 @@ private Q_SLOTS:
         }
         // Until the report procedures exist the item says so.
         seam_->reset();
-        w.action(item)->trigger();
+        TRIGGER_ACTION(&w, item);
         QCOMPARE(seam_->messages().size(), size_t(1));
         QCOMPARE(seam_->messages()[0].caption, text);
         QCOMPARE(seam_->messages()[0].text, QStringLiteral("This command is not available yet."));
@@ -394,17 +334,17 @@ private Q_SLOTS:
     {
         PELQUIN& w = start();
         // The names window runs its own loop; answer it as a user would.
-        QTimer::singleShot(0, this, [] {
-            QWidget* names = QApplication::activeModalWidget();
-            QVERIFY(names && names->objectName() == QStringLiteral("CUSTOMNAMES"));
-            auto* entry = names->findChild<QLineEdit*>(QStringLiteral("FIELD3"));
-            QVERIFY(entry);
-            entry->selectAll();
-            QTest::keyClicks(entry, QStringLiteral("Imprint"));
-            QTest::mouseClick(names->findChild<QPushButton*>(QStringLiteral("OKBUTTON")),
-                              Qt::LeftButton);
-        });
-        w.action(QStringLiteral("CUSTOMFIELDS"))->trigger();
+        ANSWER_MODAL([&] { TRIGGER_ACTION(&w, QStringLiteral("CUSTOMFIELDS")); },
+                     QStringLiteral("CUSTOMNAMES"),
+                     [](QWidget* names) {
+                         auto* entry = names->findChild<QLineEdit*>(QStringLiteral("FIELD3"));
+                         QVERIFY(entry);
+                         entry->selectAll();
+                         QTest::keyClicks(entry, QStringLiteral("Imprint"));
+                         QTest::mouseClick(
+                             names->findChild<QPushButton*>(QStringLiteral("OKBUTTON")),
+                             Qt::LeftButton);
+                     });
         QCOMPARE(w.action(QStringLiteral("JUSTARTISTREPORT"))->text(),
                  QStringLiteral("Print Sorted by Imprint - Short Report"));
         QCOMPARE(find<QLabel>(QStringLiteral("FC3"))->text(), QStringLiteral("Imprint:"));
@@ -418,7 +358,7 @@ private Q_SLOTS:
         makeCollection(path(QStringLiteral("other.qdz")), {{QStringLiteral("Zebra")}});
         PELQUIN& w = start();
         seam_->choose(path(QStringLiteral("other.qdz")));
-        w.action(QStringLiteral("FILEOPEN"))->trigger();
+        TRIGGER_ACTION(&w, QStringLiteral("FILEOPEN"));
         QCOMPARE(seam_->dialogs().size(), size_t(1));
         QCOMPARE(seam_->dialogs()[0].title, QStringLiteral("Open a Different Quirlane File"));
         QCOMPARE(seam_->dialogs()[0].filter, QStringLiteral("Quirlane|*.qdz|ALL|*.*"));
@@ -436,7 +376,7 @@ private Q_SLOTS:
         QCOMPARE(newFileNotices_, 0);
         // A cancelled dialog changes nothing.
         seam_->chooseNothing();
-        again.action(QStringLiteral("FILEOPEN"))->trigger();
+        TRIGGER_ACTION(&again, QStringLiteral("FILEOPEN"));
         QCOMPARE(TESSARYFILE, path(QStringLiteral("other.qdz")));
         QVERIFY(TESSARY.isOpen());
     }
@@ -446,7 +386,7 @@ private Q_SLOTS:
         makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
         PELQUIN& w = start();
         seam_->choose(path(QStringLiteral("fresh.qdz")));
-        w.action(QStringLiteral("FILENEW"))->trigger();
+        TRIGGER_ACTION(&w, QStringLiteral("FILENEW"));
         QCOMPARE(seam_->dialogs()[0].title, QStringLiteral("Create a New Quirlane File"));
         QCOMPARE(seam_->dialogs()[0].mode, rt::FileDialogMode::Save);
         QCOMPARE(TESSARYFILE, path(QStringLiteral("fresh.qdz")));
@@ -467,7 +407,7 @@ private Q_SLOTS:
         makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
         PELQUIN& w = start();
         seam_->choose(path(QStringLiteral("copy.qdz")));
-        w.action(QStringLiteral("FILESAVEAS"))->trigger();
+        TRIGGER_ACTION(&w, QStringLiteral("FILESAVEAS"));
         QCOMPARE(seam_->dialogs()[0].title, QStringLiteral("Save Quirlane File As ..."));
         QCOMPARE(TESSARYFILE, path(QStringLiteral("copy.qdz")));
         QCOMPARE(w.CHANGEFILE, path(QStringLiteral("copy.qdz")));
@@ -839,10 +779,10 @@ private Q_SLOTS:
     {
         PELQUIN& w = start();
         seam_->reset();
-        w.action(QStringLiteral("HELPCONTENTS"))->trigger();
-        w.action(QStringLiteral("HELPSEARCH"))->trigger();
-        w.action(QStringLiteral("QUIRLANE"))->trigger();
-        w.action(QStringLiteral("ORVANE"))->trigger();
+        TRIGGER_ACTION(&w, QStringLiteral("HELPCONTENTS"));
+        TRIGGER_ACTION(&w, QStringLiteral("HELPSEARCH"));
+        TRIGGER_ACTION(&w, QStringLiteral("QUIRLANE"));
+        TRIGGER_ACTION(&w, QStringLiteral("ORVANE"));
         const auto& shown = seam_->shown();
         QCOMPARE(shown.size(), size_t(4));
         QCOMPARE(shown[0].kind, rt::ScriptedInteraction::Shown::Help);
@@ -887,7 +827,7 @@ private Q_SLOTS:
         PELQUIN& w = start();
         QAbstractItemModelTester tester(w.listModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        w.action(QStringLiteral("FILMNEW"))->trigger();
+        TRIGGER_ACTION(&w, QStringLiteral("FILMNEW"));
         QVERIFY(w.PENDINGADD != 0);
         QCOMPARE(rows().size(), 4);
         QCOMPARE(rows().last(), QString());
@@ -898,19 +838,19 @@ private Q_SLOTS:
         auto* title = find<QLineEdit>(QStringLiteral("MOV:TITLE"));
         QCOMPARE(title->text(), QString());
         QTest::keyClicks(title, QStringLiteral("Delta"));
-        w.action(QStringLiteral("FILMSAVE"))->trigger();
+        TRIGGER_ACTION(&w, QStringLiteral("FILMSAVE"));
         QCOMPARE(w.PENDINGADD, 0);
         QCOMPARE(rows().last(), QStringLiteral("Delta ()"));
         QCOMPARE(w.selectedRow(), 4);
         QCOMPARE(w.TOTALENTRIES, 4);
         QVERIFY(find<QToolButton>(QStringLiteral("NEW"))->isEnabled());
         // The first undo brings back the blank pending record as a live entry.
-        w.action(QStringLiteral("FILMUNDO"))->trigger();
+        TRIGGER_ACTION(&w, QStringLiteral("FILMUNDO"));
         QCOMPARE(rows(), (QStringList{QString(), QStringLiteral("Alpha ()"),
                                       QStringLiteral("Beta (Zeta Press)"),
                                       QStringLiteral("Charlie (Acme)")}));
         // The second re-selects the entry shown before New.
-        w.action(QStringLiteral("FILMUNDO"))->trigger();
+        TRIGGER_ACTION(&w, QStringLiteral("FILMUNDO"));
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alpha"));
         QCOMPARE(w.selectedRow(), 2);
         QVERIFY(!w.action(QStringLiteral("FILMUNDO"))->isEnabled());
@@ -924,8 +864,8 @@ private Q_SLOTS:
     {
         makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
         PELQUIN& w = start();
-        w.action(QStringLiteral("FILMNEW"))->trigger();
-        w.action(QStringLiteral("FILMSAVE"))->trigger();
+        TRIGGER_ACTION(&w, QStringLiteral("FILMNEW"));
+        TRIGGER_ACTION(&w, QStringLiteral("FILMSAVE"));
         QCOMPARE(w.PENDINGADD, 0);
         QCOMPARE(rows().size(), 3);
         QCOMPARE(w.TOTALENTRIES, 3);
@@ -967,12 +907,12 @@ private Q_SLOTS:
         clickRow(2);
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
         QTest::keyClicks(find<QLineEdit>(QStringLiteral("MOV:LOCATION")), QStringLiteral("Box 9"));
-        w.action(QStringLiteral("FILMDELETE"))->trigger();
+        TRIGGER_ACTION(&w, QStringLiteral("FILMDELETE"));
         QCOMPARE(rows(),
                  (QStringList{QStringLiteral("Alpha ()"), QStringLiteral("Charlie (Acme)")}));
         QCOMPARE(w.TOTALENTRIES, 2);
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Charlie"));
-        w.action(QStringLiteral("FILMUNDO"))->trigger();
+        TRIGGER_ACTION(&w, QStringLiteral("FILMUNDO"));
         QCOMPARE(rows().size(), 3);
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
         QCOMPARE(MOV.LOCATION.str(), QStringLiteral("Box 9"));
@@ -1046,17 +986,15 @@ private Q_SLOTS:
         makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
         PELQUIN& w = start();
         const qint32 before = w.CURRENTPOINTER;
-        QTimer::singleShot(0, this, [window, box] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            QVERIFY(dialog && dialog->objectName() == window);
-            auto* text = dialog->findChild<QWidget*>(box);
-            QVERIFY(text);
-            text->setFocus();
-            QTest::keyClicks(text, QStringLiteral("Found in an attic."));
-            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OK")),
-                              Qt::LeftButton);
-        });
-        QTest::mouseClick(find<QWidget>(button), Qt::LeftButton);
+        ANSWER_MODAL([&] { QTest::mouseClick(find<QWidget>(button), Qt::LeftButton); }, window,
+                     [box](QWidget* dialog) {
+                         auto* text = dialog->findChild<QWidget*>(box);
+                         QVERIFY(text);
+                         text->setFocus();
+                         QTest::keyClicks(text, QStringLiteral("Found in an attic."));
+                         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OK")),
+                                           Qt::LeftButton);
+                     });
         // The window's edit is saved as a new version of the entry.
         QVERIFY(w.CURRENTPOINTER != before);
         TESSARY.fetch(w.CURRENTPOINTER);
@@ -1075,15 +1013,17 @@ private Q_SLOTS:
         PELQUIN& w = start();
         const qint32 before = w.CURRENTPOINTER;
         QSize shown;
-        QTimer::singleShot(0, this, [&shown] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            QVERIFY(dialog && dialog->objectName() == QStringLiteral("VIEWGRAPHIC"));
-            if (auto* picture = dialog->findChild<QLabel*>(QStringLiteral("IM")))
-                shown = picture->pixmap().size();
-            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OK")),
-                              Qt::LeftButton);
-        });
-        QTest::mouseClick(find<QWidget>(QStringLiteral("IMAGEBUTTON")), Qt::LeftButton);
+        ANSWER_MODAL(
+            [&] {
+                QTest::mouseClick(find<QWidget>(QStringLiteral("IMAGEBUTTON")), Qt::LeftButton);
+            },
+            QStringLiteral("VIEWGRAPHIC"),
+            [&shown](QWidget* dialog) {
+                if (auto* picture = dialog->findChild<QLabel*>(QStringLiteral("IM")))
+                    shown = picture->pixmap().size();
+                QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OK")),
+                                  Qt::LeftButton);
+            });
         QCOMPARE(shown, QSize(90, 120));
         // The button only shows the picture; nothing is saved.
         QCOMPARE(w.CURRENTPOINTER, before);
@@ -1140,7 +1080,7 @@ private Q_SLOTS:
         };
         PELQUIN& w = start();
         auto* sheet = find<QTabWidget>(QStringLiteral("SHEET"));
-        w.action(QStringLiteral("FILMFIND"))->trigger();
+        TRIGGER_ACTION(&w, QStringLiteral("FILMFIND"));
         QCOMPARE(asked, 1);
         if (found.isEmpty()) {
             QCOMPARE(seam_->messages().size(), size_t(1));
@@ -1179,30 +1119,30 @@ private Q_SLOTS:
         // The dialog opens with the previous text; Cancel blanks it.
         w.FINDSTRING = QStringLiteral("old");
         QString seen;
-        QTimer::singleShot(0, this, [&] {
-            auto* dialog = qobject_cast<GetFindString*>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
-            QCOMPARE(dialog->windowTitle(), QStringLiteral("Find Matching Entries"));
-            auto* text = dialog->findChild<QLineEdit*>(QStringLiteral("FINDSTRING"));
-            seen = text->text();
-            QCOMPARE(text->maxLength(), 20);
-            QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("CANCEL")),
-                              Qt::LeftButton);
-        });
-        w.action(QStringLiteral("FILMFIND"))->trigger();
+        ANSWER_MODAL([&] { TRIGGER_ACTION(&w, QStringLiteral("FILMFIND")); }, QString(),
+                     [&](QWidget* modal) {
+                         auto* dialog = qobject_cast<GetFindString*>(modal);
+                         QVERIFY(dialog);
+                         QCOMPARE(dialog->windowTitle(), QStringLiteral("Find Matching Entries"));
+                         auto* text = dialog->findChild<QLineEdit*>(QStringLiteral("FINDSTRING"));
+                         seen = text->text();
+                         QCOMPARE(text->maxLength(), 20);
+                         QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("CANCEL")),
+                                           Qt::LeftButton);
+                     });
         QCOMPARE(seen, QStringLiteral("old"));
         QCOMPARE(w.FINDSTRING, QString());
         QVERIFY(seam_->messages().empty());
-        QTimer::singleShot(0, this, [&] {
-            auto* dialog = QApplication::activeModalWidget();
-            QVERIFY(dialog);
-            seen = dialog->findChild<QLineEdit*>(QStringLiteral("FINDSTRING"))->text();
-            QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("FINDSTRING")),
-                             QStringLiteral("zz"));
-            dialog->findChild<QCheckBox*>(QStringLiteral("IGNORECASE"))->setChecked(true);
-            QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("OK")), Qt::LeftButton);
-        });
-        w.action(QStringLiteral("FILMFIND"))->trigger();
+        ANSWER_MODAL(
+            [&] { TRIGGER_ACTION(&w, QStringLiteral("FILMFIND")); }, QString(),
+            [&](QWidget* dialog) {
+                auto* text = dialog->findChild<QLineEdit*>(QStringLiteral("FINDSTRING"));
+                seen = text->text();
+                QTest::keyClicks(text, QStringLiteral("zz"));
+                dialog->findChild<QCheckBox*>(QStringLiteral("IGNORECASE"))->setChecked(true);
+                QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("OK")),
+                                  Qt::LeftButton);
+            });
         QCOMPARE(seen, QString());
         QCOMPARE(w.FINDSTRING, QStringLiteral("ZZ"));
         QCOMPARE(w.IGNORECASE, quint8(1));
@@ -1221,7 +1161,7 @@ private Q_SLOTS:
         PELQUIN& w = start();
         seam_->reset();
         seam_->chooseNothing();
-        w.action(command)->trigger();
+        TRIGGER_ACTION(&w, command);
         // The converter asks for its file; cancelled, it does nothing more.
         QCOMPARE(seam_->dialogs().size(), size_t(1));
         QVERIFY(seam_->messages().empty());
@@ -1248,7 +1188,7 @@ private Q_SLOTS:
         PELQUIN& w = start();
         QSignalSpy finished(&w, &PELQUIN::finished);
         QVERIFY(TESSARY.isOpen());
-        w.action(QStringLiteral("FILEEXIT"))->trigger();
+        TRIGGER_ACTION(&w, QStringLiteral("FILEEXIT"));
         QCOMPARE(finished.count(), 1);
         QVERIFY(!TESSARY.isOpen());
         QVERIFY(!w.isVisible());

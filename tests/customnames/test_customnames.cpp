@@ -356,7 +356,7 @@ void TestCustomNames::cancelWritesNothing()
 {
     QFETCH(QString, how);
     QFETCH(QByteArray, settings);
-    writeSettings(settings);
+    support::writeSettings(settings);
 
     runWindow([&](QDialog& w) {
         retype(w, 3, QStringLiteral("Imprint"));
@@ -395,7 +395,7 @@ void TestCustomNames::resetToDefaults()
 {
     QFETCH(QString, then);
     const QByteArray old("[field1]\r\nf1=Old\r\n");
-    writeSettings(old);
+    support::writeSettings(old);
     for (int n = 1; n <= captionCount; ++n)
         FIELD[n] = rt::cutToWidth(QStringLiteral("Mine %1 of 18").arg(n), captionWidth(n));
 
@@ -428,9 +428,9 @@ void TestCustomNames::resetToDefaults()
 void TestCustomNames::okKeepsTheRestOfTheSettingsFile()
 {
     // Written under another letter case than the window's own name for it.
-    writeSettings("[CurrentFile]\r\nTessaryFile=/home/reader/Comics.qdz\r\n"
-                  "[field3]\r\nf3=Old\r\n"
-                  "[Other]\r\nkey=value\r\n");
+    support::writeSettings("[CurrentFile]\r\nTessaryFile=/home/reader/Comics.qdz\r\n"
+                           "[field3]\r\nf3=Old\r\n"
+                           "[Other]\r\nkey=value\r\n");
     const QStringList before = settingsFiles();
     QCOMPARE(before, QStringList{settingsFileName});
 

@@ -1,6 +1,7 @@
 #include "data/collection.h"
 #include "runtime/dialog_units.h"
 #include "runtime/text.h"
+#include "support/gui_helpers.h"
 #include "windows/comment_window.h"
 #include "windows/view_graphic.h"
 
@@ -51,16 +52,6 @@ void setField(Window window, const QString& value)
 QString otherFieldText(Window window)
 {
     return window == Window::History ? MOV.SONGS.str() : MOV.CONTENTS.str();
-}
-
-// Runs `step` on the modal window once its own event loop is running.
-void whenShown(const std::function<void(QDialog*)>& step)
-{
-    QTimer::singleShot(0, qApp, [step] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        step(dialog);
-    });
 }
 
 void addWindowColumn()
@@ -203,19 +194,22 @@ void TestHistoryWindows::typedTextReachesField()
     const QString before = fieldText(window);
     const CommentWindow::Description& description = describe(window);
 
-    whenShown([&](QDialog* dialog) {
-        auto* text = dialog->findChild<QPlainTextEdit*>(description.fieldName);
-        QVERIFY(text);
-        text->moveCursor(QTextCursor::End);
-        QTest::keyClicks(text, u", added"_s);
-        if (closedBy == u"OK")
-            QTest::mouseClick(dialog->findChild<QPushButton*>(u"OK"_s), Qt::LeftButton);
-        else if (closedBy == u"frame")
-            dialog->close();
-        else
-            QTest::keyClick(text, Qt::Key_Escape);
-    });
-    const bool shown = window == Window::History ? COMMENTWINDOW() : SONGSWINDOW();
+    bool shown = false;
+    ANSWER_MODAL([&] { shown = window == Window::History ? COMMENTWINDOW() : SONGSWINDOW(); },
+                 description.name,
+                 [&](QWidget* dialog) {
+                     auto* text = dialog->findChild<QPlainTextEdit*>(description.fieldName);
+                     QVERIFY(text);
+                     text->moveCursor(QTextCursor::End);
+                     QTest::keyClicks(text, u", added"_s);
+                     if (closedBy == u"OK")
+                         QTest::mouseClick(dialog->findChild<QPushButton*>(u"OK"_s),
+                                           Qt::LeftButton);
+                     else if (closedBy == u"frame")
+                         dialog->close();
+                     else
+                         QTest::keyClick(text, Qt::Key_Escape);
+                 });
 
     QVERIFY(shown);
     QCOMPARE(fieldText(window), before + u", added"_s);
@@ -506,20 +500,21 @@ void TestHistoryWindows::viewerRunsUntilOk()
 {
     MOV.GRAPHICFILE = makePicture(u"run.bmp"_s, QSize(40, 30), "BMP");
     const Record before = MOV;
-    bool sawWindow = false;
-    whenShown([&](QDialog* dialog) {
-        sawWindow = dialog->objectName() == u"VIEWGRAPHIC";
-        QTest::mouseClick(dialog->findChild<QPushButton*>(u"OK"_s), Qt::LeftButton);
-    });
-    QVERIFY(VIEWGRAPHIC());
-    QVERIFY(sawWindow);
+    bool shown = false;
+    ANSWER_MODAL([&] { shown = VIEWGRAPHIC(); }, u"VIEWGRAPHIC"_s,
+                 [](QWidget* dialog) {
+                     QTest::mouseClick(dialog->findChild<QPushButton*>(u"OK"_s), Qt::LeftButton);
+                 });
+    QVERIFY(shown);
     QVERIFY(MOV == before);
     QVERIFY(!QApplication::activeModalWidget());
 
     // Without a picture the window still opens, so the caller still saves.
     MOV.GRAPHICFILE = QString();
-    whenShown([](QDialog* dialog) { dialog->close(); });
-    QVERIFY(VIEWGRAPHIC());
+    shown = false;
+    ANSWER_MODAL([&] { shown = VIEWGRAPHIC(); }, u"VIEWGRAPHIC"_s,
+                 [](QWidget* dialog) { dialog->close(); });
+    QVERIFY(shown);
 }
 
 QTEST_MAIN(TestHistoryWindows)

@@ -493,8 +493,11 @@ void PELQUIN::displayRecord()
             text = MOV.text(f.field);
             break;
         }
+        // The field being typed in keeps its cursor when its text stays.
         if (f.edit->text() != text)
             f.edit->setText(text);
+        else if (f.edit->hasFocus())
+            continue;
         f.edit->setCursorPosition(0);
     }
     --displaying_;

@@ -11,6 +11,7 @@
 #include "support/gui_helpers.h"
 #include "windows/film_splash.h"
 
+#include <cstdio>
 #include <memory>
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -40,6 +41,43 @@ using support::Entry;
 using support::makeCollection;
 using support::recordCount;
 using support::titlesIn;
+
+// Another program reading the collection: its read transaction keeps the
+// file from being written until it is released.
+class Reader
+{
+public:
+    explicit Reader(const QString& path)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READONLY,
+                            nullptr) != SQLITE_OK ||
+            sqlite3_exec(db_, "BEGIN; SELECT count(*) FROM records;", nullptr, nullptr, nullptr) !=
+                SQLITE_OK)
+            qWarning("the reader could not read %s", qPrintable(path));
+    }
+    ~Reader() { release(); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    void release()
+    {
+        if (!db_)
+            return;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// Clicks "Stop Waiting" in the window that waits for a busy file.
+void stopWaiting(QWidget* waiting)
+{
+    for (auto* button : waiting->findChildren<QPushButton*>())
+        if (button->text() == u"Stop Waiting")
+            QTest::mouseClick(button, Qt::LeftButton);
+}
 
 const std::vector<Entry> threeEntries = {
     {QStringLiteral("Beta"), QStringLiteral("Zeta Press"), QStringLiteral("Hero")},
@@ -111,6 +149,40 @@ private:
         auto* button = find<QToolButton>(letter == u'K' ? QStringLiteral("KA") : QString(letter));
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
+    }
+    // Types into whatever has the focus, as a user at the keyboard does.
+    static void typeIntoFocus(const QString& text)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus, "nothing has the focus");
+        QTest::keyClicks(focus, text);
+    }
+    static void keyIntoFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus, "nothing has the focus");
+        QTest::keyClick(focus, key, modifiers);
+    }
+    void clickTool(const QString& name)
+    {
+        auto* tool = find<QToolButton>(name);
+        QVERIFY(tool);
+        QVERIFY2(tool->isEnabled(), qPrintable(name));
+        QTest::mouseClick(tool, Qt::LeftButton);
+    }
+    // The live record stored for an entry of the list, by its row.
+    Record storedRow(int row) const
+    {
+        const ListEntry* entry = window_->ACTQUEUE->get(row);
+        if (!entry)
+            return {};
+        const Record shown = MOV;
+        const qint64 current = TESSARY.position();
+        TESSARY.fetch(entry->POINTER);
+        const Record stored = MOV;
+        TESSARY.fetch(current);
+        MOV = shown;
+        return stored;
     }
     QString checkedLetter() const
     {
@@ -940,6 +1012,365 @@ private Q_SLOTS:
         TESSARY.fetch(before);
         QCOMPARE(MOV.DELETED, quint8(1));
         QCOMPARE(w.UNDOQUEUE.records(), 1);
+    }
+
+    // An edit typed into the field that already had the focus is an edit too.
+    void typingIntoTheFocusedField()
+    {
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        clickRow(1);
+        auto* title = find<QLineEdit>(QStringLiteral("MOV:TITLE"));
+        QTest::mouseClick(title, Qt::LeftButton);
+        clickTool(QStringLiteral("NEW"));
+        QCOMPARE(QApplication::focusWidget(), title);
+        typeIntoFocus(QStringLiteral("Delta"));
+        QVERIFY(find<QToolButton>(QStringLiteral("SAVE"))->isEnabled());
+        // Choosing another row saves the new entry; no blank row is left.
+        clickRow(2);
+        QCOMPARE(rows(),
+                 (QStringList{QStringLiteral("Alpha ()"), QStringLiteral("Beta (Zeta Press)"),
+                              QStringLiteral("Charlie (Acme)"), QStringLiteral("Delta ()")}));
+        QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
+        QCOMPARE(w.PENDINGADD, 0);
+        stop();
+        PELQUIN& again = start();
+        QCOMPARE(again.TOTALENTRIES, 4);
+    }
+
+    void keyboardLoopOfNewEntries()
+    {
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:TITLE")), Qt::LeftButton);
+        for (const QString& title : {QStringLiteral("Delta"), QStringLiteral("Echo")}) {
+            keyIntoFocus(Qt::Key_N, Qt::ControlModifier);
+            QVERIFY(w.PENDINGADD != 0);
+            typeIntoFocus(title);
+            keyIntoFocus(Qt::Key_S, Qt::ControlModifier);
+            QCOMPARE(w.PENDINGADD, 0);
+            QCOMPARE(MOV.TITLE.str(), title);
+        }
+        QCOMPARE(rows().mid(3),
+                 (QStringList{QStringLiteral("Delta ()"), QStringLiteral("Echo ()")}));
+        QCOMPARE(w.TOTALENTRIES, 5);
+    }
+
+    void typingAfterSave()
+    {
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        start();
+        clickRow(1);
+        QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:LOCATION")), Qt::LeftButton);
+        typeIntoFocus(QStringLiteral("Box"));
+        clickTool(QStringLiteral("SAVE"));
+        typeIntoFocus(QStringLiteral(" 9"));
+        clickRow(2);
+        QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
+        QCOMPARE(storedRow(1).TITLE.str(), QStringLiteral("Alpha"));
+        QCOMPARE(storedRow(1).LOCATION.str(), QStringLiteral("Box 9"));
+    }
+
+    // Amounts and the date are taken when left; a save leaves the focus where it is.
+    void picturedEntryTypedThenSaved_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("how");
+        const QString value = QStringLiteral("MOV:VALUE"), price = QStringLiteral("MOV:BUYPRICE");
+        for (const QString& how :
+             {QStringLiteral("Save button"), QStringLiteral("Ctrl+S"), QStringLiteral("menu")}) {
+            QTest::addRow("value, %s", qPrintable(how))
+                << value << QStringLiteral("15.75") << QStringLiteral("$15.75") << how;
+            QTest::addRow("buy price, %s", qPrintable(how))
+                << price << QStringLiteral("2,000") << QStringLiteral("$2,000.00") << how;
+        }
+        QTest::newRow("buy date, Ctrl+S")
+            << QStringLiteral("MOV:LENDDATE") << QStringLiteral("3/7/2001")
+            << QStringLiteral("03/07/2001") << QStringLiteral("Ctrl+S");
+    }
+    void picturedEntryTypedThenSaved()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, how);
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        clickRow(1);
+        auto* edit = find<QLineEdit>(field);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        keyIntoFocus(Qt::Key_End);
+        keyIntoFocus(Qt::Key_Home, Qt::ShiftModifier);
+        typeIntoFocus(typed);
+        if (how == u"Save button")
+            clickTool(QStringLiteral("SAVE"));
+        else if (how == u"Ctrl+S")
+            keyIntoFocus(Qt::Key_S, Qt::ControlModifier);
+        else
+            TRIGGER_ACTION(&w, QStringLiteral("FILMSAVE"));
+        QCOMPARE(w.UNDOQUEUE.records(), 1);
+        QCOMPARE(edit->text(), shown);
+        const Record stored = storedRow(w.selectedRow());
+        QCOMPARE(stored.TITLE.str(), QStringLiteral("Alpha"));
+        if (field == u"MOV:LENDDATE")
+            QCOMPARE(stored.LENDDATE.str(), QString::number(rt::dayNumber(QDate(2001, 3, 7))));
+        else
+            QCOMPARE(rt::formatCurrency(field == u"MOV:VALUE" ? stored.VALUE : stored.BUYPRICE),
+                     shown);
+    }
+
+    // Ctrl+U is Undo and Ctrl+A is Save As, whatever the line editor binds them to.
+    void menuKeysInAnEntry()
+    {
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        auto* title = find<QLineEdit>(QStringLiteral("MOV:TITLE"));
+        // Nothing to undo: the key does nothing, and does not clear the line.
+        QTest::mouseClick(title, Qt::LeftButton);
+        keyIntoFocus(Qt::Key_U, Qt::ControlModifier);
+        QCOMPARE(title->text(), QStringLiteral("Alpha"));
+        keyIntoFocus(Qt::Key_End);
+        typeIntoFocus(QStringLiteral("bet"));
+        keyIntoFocus(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alphabet"));
+        QTest::mouseClick(title, Qt::LeftButton);
+        keyIntoFocus(Qt::Key_U, Qt::ControlModifier);
+        QCOMPARE(w.UNDOQUEUE.records(), 0);
+        QCOMPARE(title->text(), QStringLiteral("Alpha"));
+        QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alpha"));
+        QCOMPARE(rows().first(), QStringLiteral("Alpha ()"));
+        // Ctrl+A asks for the name to save the collection as.
+        QTest::mouseClick(title, Qt::LeftButton);
+        seam_->chooseNothing();
+        keyIntoFocus(Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(seam_->dialogs().size(), size_t(1));
+        QCOMPARE(seam_->dialogs()[0].title, QStringLiteral("Save Quirlane File As ..."));
+        QCOMPARE(title->selectedText(), QString());
+    }
+
+    // A save by the history window is the version the next save supersedes.
+    void undoAfterAHistorySave()
+    {
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        clickRow(1);
+        ANSWER_MODAL([&] { clickTool(QStringLiteral("COMMENT")); }, QStringLiteral("COMMENTWINDOW"),
+                     [](QWidget* dialog) {
+                         auto* text = dialog->findChild<QWidget*>(QStringLiteral("MOV:CONTENTS"));
+                         QVERIFY(text);
+                         text->setFocus();
+                         QTest::keyClicks(text, QStringLiteral("Found in an attic."));
+                         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OK")),
+                                           Qt::LeftButton);
+                     });
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), Qt::LeftButton);
+        typeIntoFocus(QStringLiteral("Floppy"));
+        clickTool(QStringLiteral("SAVE"));
+        QCOMPARE(storedRow(w.selectedRow()).CONTENTS.str(), QStringLiteral("Found in an attic."));
+        TRIGGER_ACTION(&w, QStringLiteral("FILMUNDO"));
+        QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alpha"));
+        QCOMPARE(MOV.MEDIA.str(), QString());
+        QCOMPARE(MOV.CONTENTS.str(), QStringLiteral("Found in an attic."));
+        QCOMPARE(storedRow(w.selectedRow()).CONTENTS.str(), QStringLiteral("Found in an attic."));
+        TRIGGER_ACTION(&w, QStringLiteral("FILMUNDO"));
+        QCOMPARE(MOV.CONTENTS.str(), QString());
+    }
+
+    // A save the file cannot take is reported; the edit stays on screen,
+    // touched, and the list and the file stay as they were.
+    void saveThatTheFileRefuses_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("byRowChoice");
+        QTest::addColumn<QString>("error");
+        for (const bool row : {false, true}) {
+            const char* how = row ? "choosing a row" : "Save";
+            QTest::addRow("disk full, %s", how)
+                << QStringLiteral("full") << row << QStringLiteral("File System Error");
+            QTest::addRow("file replaced, %s", how)
+                << QStringLiteral("replaced") << row << QStringLiteral("Access Denied");
+            QTest::addRow("busy, %s", how)
+                << QStringLiteral("busy") << row << QStringLiteral("File Is Already Locked");
+        }
+    }
+    void saveThatTheFileRefuses()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, byRowChoice);
+        QFETCH(QString, error);
+        const QString file = path(QStringLiteral("Example.qdz"));
+        // A long history: a new version of it needs a page of its own.
+        std::vector<Entry> entries = threeEntries;
+        entries[1].fill = [](Record& r) { r.CONTENTS = QString(3000, u'h'); };
+        makeCollection(file, entries);
+        PELQUIN& w = start();
+        clickRow(1);
+        QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), Qt::LeftButton);
+        typeIntoFocus(QStringLiteral("Floppy"));
+        const QStringList listed = rows();
+        const QList<Record> before = support::readCollection(file);
+
+        std::unique_ptr<Reader> reader;
+        auto pageCount = [] {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(TESSARY.handle(), "PRAGMA page_count", -1, &st, nullptr);
+            sqlite3_step(st);
+            const qint64 pages = sqlite3_column_int64(st, 0);
+            sqlite3_finalize(st);
+            return pages;
+        };
+        if (fault == u"full") {
+            const QByteArray limit = "PRAGMA max_page_count = " + QByteArray::number(pageCount());
+            QCOMPARE(sqlite3_exec(TESSARY.handle(), limit.constData(), nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+        } else if (fault == u"replaced") {
+            makeCollection(path(QStringLiteral("other.qdz")), {{QStringLiteral("Zebra")}});
+            QCOMPARE(std::rename(QFile::encodeName(path(QStringLiteral("other.qdz"))).constData(),
+                                 QFile::encodeName(file).constData()),
+                     0);
+        } else {
+            reader = std::make_unique<Reader>(file);
+        }
+        seam_->reset();
+        auto save = [&] {
+            if (byRowChoice)
+                clickRow(3);
+            else
+                clickTool(QStringLiteral("SAVE"));
+        };
+        if (fault == u"busy")
+            ANSWER_MODAL(save, QStringLiteral("WAITINGFORFILE"), &stopWaiting);
+        else
+            save();
+
+        const auto messages = seam_->messages();
+        QCOMPARE(messages.size(), size_t(1));
+        QCOMPARE(messages[0].caption, QStringLiteral("Can't Add Saved Record"));
+        QCOMPARE(messages[0].text, QString(10, u' ') + error);
+        QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alpha"));
+        QCOMPARE(MOV.MEDIA.str(), QStringLiteral("Floppy"));
+        QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:MEDIA"))->text(), QStringLiteral("Floppy"));
+        QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:TITLE"))->text(), QStringLiteral("Alpha"));
+        QCOMPARE(w.RECORDCHANGED, quint8(1));
+        QVERIFY(find<QToolButton>(QStringLiteral("SAVE"))->isEnabled());
+        QCOMPARE(rows(), listed);
+        QCOMPARE(w.selectedRow(), 1);
+        QCOMPARE(w.TOTALENTRIES, 3);
+        QCOMPARE(w.UNDOQUEUE.records(), 0);
+        if (fault == u"replaced") {
+            // The file now at the name is left alone.
+            QCOMPARE(titlesIn(file), (QStringList{QString(), QStringLiteral("Zebra")}));
+            return;
+        }
+        reader.reset();
+        const QList<Record> after = support::readCollection(file);
+        QCOMPARE(after.size(), before.size());
+        for (int i = 0; i < after.size(); ++i) {
+            QString why;
+            QVERIFY2(support::sameRecord(after[i], before[i], why), qPrintable(why));
+        }
+        // Once the file can take it, the same edit saves.
+        if (fault == u"full")
+            QCOMPARE(sqlite3_exec(TESSARY.handle(), "PRAGMA max_page_count = 1073741823", nullptr,
+                                  nullptr, nullptr),
+                     SQLITE_OK);
+        save();
+        QCOMPARE(seam_->messages().size(), size_t(1));
+        QCOMPARE(w.UNDOQUEUE.records(), 1);
+        const int alpha =
+            w.ACTQUEUE->find([](const ListEntry& e) { return e.TITLEKEY == u"Alpha ()"; });
+        QCOMPARE(storedRow(alpha).MEDIA.str(), QStringLiteral("Floppy"));
+        QCOMPARE(MOV.TITLE.str(),
+                 byRowChoice ? QStringLiteral("Charlie") : QStringLiteral("Alpha"));
+    }
+
+    void busyFileIsWaitedFor()
+    {
+        const QString file = path(QStringLiteral("Example.qdz"));
+        makeCollection(file, threeEntries);
+        PELQUIN& w = start();
+        clickRow(2);
+        QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), Qt::LeftButton);
+        typeIntoFocus(QStringLiteral("Floppy"));
+        Reader reader(file);
+        // The reader finishes while the window waits.
+        bool waited = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal->objectName() == u"WAITINGFORFILE" && modal->isVisible()) {
+                waited = true;
+                reader.release();
+            }
+        });
+        poll.start(10);
+        clickTool(QStringLiteral("SAVE"));
+        poll.stop();
+        QVERIFY(waited);
+        QVERIFY(seam_->messages().empty());
+        QCOMPARE(w.UNDOQUEUE.records(), 1);
+        QCOMPARE(w.RECORDCHANGED, quint8(0));
+        QCOMPARE(storedRow(w.selectedRow()).MEDIA.str(), QStringLiteral("Floppy"));
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // A delete or an undo the file refuses changes nothing and can be made again.
+    void deleteAndUndoThatTheFileRefuses_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("delete") << QStringLiteral("FILMDELETE")
+                                << QStringLiteral("Delete Operation Error");
+        QTest::newRow("undo of a save")
+            << QStringLiteral("FILMUNDO") << QStringLiteral("Can't Put Undo Save Record");
+        QTest::newRow("undo of a delete")
+            << QStringLiteral("FILMUNDO") << QStringLiteral("Can't Put Undo Save Record");
+    }
+    void deleteAndUndoThatTheFileRefuses()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, caption);
+        const QString file = path(QStringLiteral("Example.qdz"));
+        makeCollection(file, threeEntries);
+        PELQUIN& w = start();
+        clickRow(2);
+        if (QString::fromLatin1(QTest::currentDataTag()) == u"undo of a save") {
+            QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), Qt::LeftButton);
+            typeIntoFocus(QStringLiteral("Floppy"));
+            clickTool(QStringLiteral("SAVE"));
+        } else if (QString::fromLatin1(QTest::currentDataTag()) == u"undo of a delete") {
+            TRIGGER_ACTION(&w, QStringLiteral("FILMDELETE"));
+            clickRow(2);
+        }
+        const QStringList listed = rows();
+        const int history = w.UNDOQUEUE.records();
+        const QString shown = MOV.TITLE.str();
+        const QList<Record> before = support::readCollection(file);
+        auto reader = std::make_unique<Reader>(file);
+        seam_->reset();
+        ANSWER_MODAL([&] { TRIGGER_ACTION(&w, command); }, QStringLiteral("WAITINGFORFILE"),
+                     &stopWaiting);
+        QCOMPARE(seam_->messages().size(), size_t(1));
+        QCOMPARE(seam_->messages()[0].caption, caption);
+        QCOMPARE(rows(), listed);
+        QCOMPARE(MOV.TITLE.str(), shown);
+        QCOMPARE(w.UNDOQUEUE.records(), history);
+        QCOMPARE(w.action(QStringLiteral("FILMUNDO"))->isEnabled(), history > 0);
+        reader.reset();
+        const QList<Record> after = support::readCollection(file);
+        QCOMPARE(after.size(), before.size());
+        for (int i = 0; i < after.size(); ++i) {
+            QString why;
+            QVERIFY2(support::sameRecord(after[i], before[i], why), qPrintable(why));
+        }
+        // Made again once the file is free.
+        TRIGGER_ACTION(&w, command);
+        QCOMPARE(seam_->messages().size(), size_t(1));
+        QCOMPARE(w.UNDOQUEUE.records(), command == u"FILMDELETE" ? history + 1 : history - 1);
     }
 
     void keyboardChoosesRows()

@@ -369,9 +369,11 @@ void PELQUIN::FIELDPRINTMENU()
         {u"TITLEREPORT", u"Print Sorted by ", 1, u" - All Fields Included"},
         {u"TITLEREVIEWREPORT", u"Print Sorted by ", 1, u" - Story Included"},
     };
+    // A "&" of a caption is shown as itself, not taken as an access key.
     for (const Row& row : rows)
         action(QString::fromUtf16(row.item))
             ->setText(QString::fromUtf16(row.prefix) +
-                      rt::trimRight(FIELD[static_cast<size_t>(row.caption)]) +
+                      rt::trimRight(FIELD[static_cast<size_t>(row.caption)])
+                          .replace(u'&', QStringLiteral("&&")) +
                       QString::fromUtf16(row.suffix));
 }

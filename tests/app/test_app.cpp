@@ -24,6 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -344,6 +346,15 @@ private Q_SLOTS:
         QCOMPARE(w.unitGeometry(QStringLiteral("FILMLIST")), QRectF(9, 21, 185, 192));
         QCOMPARE(w.unitGeometry(QStringLiteral("Z")), QRectF(9 + 13 * 25, 235, 13, 13));
         QCOMPARE(w.unitGeometry(QStringLiteral("FC13")).topLeft(), QPointF(203, 199));
+        // No two items of a menu share an access key.
+        for (QAction* menu : w.menuBar()->actions()) {
+            QList<QKeySequence> keys;
+            for (QAction* item : menu->menu()->actions()) {
+                const QKeySequence key = QKeySequence::mnemonic(item->text());
+                QVERIFY2(key.isEmpty() || !keys.contains(key), qPrintable(item->text()));
+                keys << key;
+            }
+        }
         // Pixels follow the units of the window font.
         QCOMPARE(find<QWidget>(QStringLiteral("SHEET"))->geometry(),
                  w.units().toPixels(QRectF(3, 3, 417, 249)));
@@ -377,6 +388,9 @@ private Q_SLOTS:
         QTest::newRow("changed custom2")
             << 18 << QStringLiteral("Grade") << QStringLiteral("JUSTCUSTOM2REPORT")
             << QStringLiteral("Print Sorted by Grade - Short Report");
+        QTest::newRow("ampersand is no access key")
+            << 17 << QStringLiteral("Tom & Jer") << QStringLiteral("JUSTCUSTOM1REPORT")
+            << QStringLiteral("Print Sorted by Tom && Jer - Short Report");
     }
     void reportsMenu()
     {
@@ -398,7 +412,8 @@ private Q_SLOTS:
         seam_->reset();
         TRIGGER_ACTION(&w, item);
         QCOMPARE(seam_->messages().size(), size_t(1));
-        QCOMPARE(seam_->messages()[0].caption, text);
+        QCOMPARE(seam_->messages()[0].caption,
+                 QString(text).replace(QStringLiteral("&&"), QStringLiteral("&")));
         QCOMPARE(seam_->messages()[0].text, QStringLiteral("This command is not available yet."));
     }
 
@@ -472,6 +487,34 @@ private Q_SLOTS:
         QCOMPARE(rememberedCollection(), path(QStringLiteral("fresh.qdz")));
         // The old file is untouched.
         QCOMPARE(recordCount(path(QStringLiteral("Example.qdz"))), 4);
+    }
+
+    void newNameWithoutExtension_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("new") << QStringLiteral("FILENEW") << QStringLiteral("mycomics")
+                             << QStringLiteral("mycomics.qdz");
+        QTest::newRow("save as") << QStringLiteral("FILESAVEAS") << QStringLiteral("mycomics")
+                                 << QStringLiteral("mycomics.qdz");
+        QTest::newRow("a full stop keeps the name")
+            << QStringLiteral("FILESAVEAS") << QStringLiteral("my.comics")
+            << QStringLiteral("my.comics");
+    }
+    void newNameWithoutExtension()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, typed);
+        QFETCH(QString, file);
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        seam_->choose(path(typed));
+        TRIGGER_ACTION(&w, command);
+        QCOMPARE(TESSARYFILE, path(file));
+        QVERIFY(QFile::exists(path(file)));
+        QVERIFY(TESSARY.isOpen());
+        QVERIFY(seam_->messages().empty());
     }
 
     void saveAs()

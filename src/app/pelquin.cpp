@@ -79,7 +79,8 @@ void PELQUIN::startUp(std::optional<int> widthUnits)
     readCaptions();
     // 4.
     procedureCalls().FILMSPLASH();
-    // 5.
+    // 5. Never smaller than the design.
+    setMinimumSize(designSize());
     if (widthUnits) {
         const int w = units_.xPixels(*widthUnits);
         const double k = std::max(1.0, *widthUnits / 429.0);
@@ -96,6 +97,9 @@ void PELQUIN::startUp(std::optional<int> widthUnits)
     if (this->widthUnits() > 429) {
         RESOLUTION();
         rt::beep(rt::Beep::Exclamation);
+    } else {
+        // The design's own size, with every control placed.
+        applyScaledLayout(1000);
     }
     // 7.
     setUndoEnabled(false);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <QImage>
 #include <QMainWindow>
 #include <QMap>
 #include <QRectF>
@@ -183,6 +184,8 @@ private:
     void resort();
     void showRow(bool fromDisplaySelection);
     void showPicture();
+    // Sizes the picture control for the picture shown and the room the layout leaves.
+    void fitPicture();
     void changeTab();
     void removeFindTab();
     void refreshList();
@@ -223,6 +226,10 @@ private:
     void applyDesignLayout();
     void applyScaledLayout(int kMilli);
     static int scaleFactor(int widthUnits);
+    int fittingFactor() const;
+    void separateControls();
+    // The smallest the window gets: the size it was designed for.
+    QSize designSize() const;
     QSize fittingSize() const;
 
     rt::DialogUnits units_;
@@ -237,6 +244,7 @@ private:
     QCheckBox* listByStars_ = nullptr;
     QLabel* totalEntries_ = nullptr;
     QLabel* image_ = nullptr;
+    QImage picture_; // the displayed entry's picture at its natural size
     QMap<QString, QToolButton*> tools_;
     int selecting_ = 0;          // programmatic selection of a row or a tab in progress
     int displaying_ = 0;         // the grid is being filled from MOV

@@ -311,34 +311,42 @@ void PELQUIN::resort()
 
 void PELQUIN::showPicture()
 {
-    IWIDTH = 60;
-    IHEIGHT = 80;
     QString path = MOV.GRAPHICFILE.str();
     if (path.isEmpty())
         path = noImage;
     else if (QFileInfo(path).isRelative())
         path = QFileInfo(TESSARYFILE).absoluteDir().filePath(path);
-    const QImage picture = rt::loadPicture(path);
-    if (!picture.isNull()) {
-        const QSizeF natural = units_.toUnits(picture.size());
+    picture_ = rt::loadPicture(path);
+    fitPicture();
+}
+
+void PELQUIN::fitPicture()
+{
+    IWIDTH = 60;
+    IHEIGHT = 80;
+    if (!picture_.isNull()) {
+        const QSizeF natural = units_.toUnits(picture_.size());
         IWIDTH = natural.width();
         IHEIGHT = natural.height();
     }
     IWIDTH = std::min(IWIDTH, 80.0);
     IHEIGHT = std::min(IHEIGHT, 100.0);
     Placed& placed = placed_[QStringLiteral("IMAGE")];
-    // On narrower layouts a tall picture would cover the letter bar below it.
-    const double letterTop = unitGeometry(QStringLiteral("A")).y();
-    if (placed.current.y() > 0 && letterTop > placed.current.y())
+    // Once placed, the picture keeps above the letter bar and left of the fields.
+    if (placed.current.x() > 0) {
+        const double letterTop = unitGeometry(QStringLiteral("A")).y();
+        const double panelLeft = unitGeometry(QStringLiteral("PANELUSE")).x();
         IHEIGHT = std::min(IHEIGHT, letterTop - placed.current.y() - 1);
+        IWIDTH = std::min(IWIDTH, panelLeft - placed.current.x() - 1);
+    }
     placed.current.setSize({IWIDTH, IHEIGHT});
     const QRect pixels = units_.toPixels(placed.current);
     image_->setGeometry(pixels);
-    if (picture.isNull()) {
+    if (picture_.isNull()) {
         image_->clear();
         return;
     }
-    QPixmap pixmap = QPixmap::fromImage(picture);
+    QPixmap pixmap = QPixmap::fromImage(picture_);
     if (pixmap.width() > pixels.width() || pixmap.height() > pixels.height())
         pixmap = pixmap.scaled(pixels.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     image_->setPixmap(pixmap);

@@ -677,10 +677,11 @@ private Q_SLOTS:
         QTest::addColumn<QRectF>("place");
         QTest::newRow("429 keeps the sheet")
             << 429 << 1 << 1000 << QStringLiteral("SHEET") << QRectF(3, 3, 417, 249);
-        QTest::newRow("429 keeps the letters")
-            << 429 << 1 << 1000 << QStringLiteral("A") << QRectF(9, 235, 13, 13);
-        QTest::newRow("429 leaves the picture button unplaced")
-            << 429 << 1 << 1000 << QStringLiteral("IMAGEBUTTON") << QRectF();
+        QTest::newRow("429 places the letters as wider windows do")
+            << 429 << 1 << 1000 << QStringLiteral("A") << QRectF(19, 235, 13, 13);
+        // A place without a size: the control keeps its natural size.
+        QTest::newRow("429 places the picture button")
+            << 429 << 1 << 1000 << QStringLiteral("IMAGEBUTTON") << QRectF(15, 210, 0, 0);
         QTest::newRow("K 2 sheet")
             << 858 << 2 << 2000 << QStringLiteral("SHEET") << QRectF(6, 6, 834, 498);
         QTest::newRow("K 2 New") << 858 << 2 << 2000 << QStringLiteral("NEW")
@@ -712,8 +713,8 @@ private Q_SLOTS:
         QCOMPARE(seam_->beeps(rt::Beep::Exclamation), beeps);
         QCOMPARE(w.KMILLI, kMilli);
         const QRectF actual = w.unitGeometry(control);
-        if (place.isNull()) {
-            QCOMPARE(actual.topLeft(), QPointF(0, 0));
+        if (place.size().isEmpty()) {
+            QCOMPARE(actual.topLeft(), place.topLeft());
         } else {
             QCOMPARE(actual, place);
             QCOMPARE(find<QWidget>(control)->geometry(), w.units().toPixels(place));
@@ -741,6 +742,64 @@ private Q_SLOTS:
         QCOMPARE(w.unitGeometry(QStringLiteral("SHEET")), QRectF(6, 6, 834, 498));
         w.resize(w.units().xPixels(429), w.height());
         QCOMPARE(w.unitGeometry(QStringLiteral("SHEET")), QRectF(3, 3, 417, 249));
+    }
+
+    // At the smallest size and at any other, every control has its own place
+    // inside the window, the picture and its buttons included.
+    void layoutHoldsTogether_data()
+    {
+        QTest::addColumn<QSizeF>("size"); // window units, menu bar excluded; empty: the minimum
+        QTest::newRow("the minimum size") << QSizeF();
+        QTest::newRow("designed width, taller") << QSizeF(429, 400);
+        QTest::newRow("wide and short") << QSizeF(1000, 300);
+        QTest::newRow("narrow and tall") << QSizeF(500, 700);
+        QTest::newRow("twice the design") << QSizeF(858, 516);
+    }
+    void layoutHoldsTogether()
+    {
+        QFETCH(QSizeF, size);
+        QImage cover(QSize(400, 600), QImage::Format_RGB32);
+        cover.fill(Qt::red);
+        QVERIFY(cover.save(path(QStringLiteral("cover.png"))));
+        makeCollection(path(QStringLiteral("Example.qdz")),
+                       {{QStringLiteral("Pictured"), {}, {}, 0, QStringLiteral("cover.png")}});
+        PELQUIN& w = start(429);
+        QWidget* central = w.centralWidget();
+        // The window is no smaller than its design.
+        const QSize smallest = w.minimumSize();
+        QCOMPARE(smallest.width(), w.units().xPixels(429));
+        w.resize(10, 10);
+        QCOMPARE(w.size(), smallest);
+        if (size.isValid())
+            w.resize(w.units().xPixels(size.width()),
+                     w.units().yPixels(size.height()) + w.height() - central->height());
+        QCOMPARE(w.KMILLI >= 1000, true);
+        QVERIFY(central->height() >= w.units().yPixels(249));
+        // Frames and the letter bar's group hold others; the rest stand alone.
+        const QStringList holders{QStringLiteral("SHEET"), QStringLiteral("LETTER"),
+                                  QStringLiteral("PANELUSE")};
+        QList<QWidget*> controls;
+        for (QWidget* c : central->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (c->isVisible() && !holders.contains(c->objectName()))
+                controls << c;
+        QVERIFY(controls.size() > 60);
+        const QRect area = central->rect();
+        const QRect sheet = find<QWidget>(QStringLiteral("SHEET"))->geometry();
+        QVERIFY2(area.contains(sheet), "the sheet runs out of the window");
+        for (int i = 0; i < controls.size(); ++i) {
+            const QRect a = controls[i]->geometry();
+            QVERIFY2(!a.isEmpty(), qPrintable(controls[i]->objectName()));
+            QVERIFY2(sheet.contains(a),
+                     qPrintable(controls[i]->objectName() + QStringLiteral(" runs off the sheet")));
+            for (int j = i + 1; j < controls.size(); ++j)
+                QVERIFY2(!a.intersects(controls[j]->geometry()),
+                         qPrintable(controls[i]->objectName() + QStringLiteral(" overlaps ") +
+                                    controls[j]->objectName()));
+        }
+        // The picture and its buttons are placed, not left at the corner.
+        for (const QString& name :
+             {QStringLiteral("IMAGE"), QStringLiteral("IMAGEBUTTON"), QStringLiteral("ADDBUTTON")})
+            QVERIFY2(find<QWidget>(name)->x() > 0, qPrintable(name));
     }
 
     void fieldGridBinding()
@@ -840,9 +899,14 @@ private Q_SLOTS:
         const QSizeF natural = w.units().toUnits(pixels);
         QSizeF expected = capped ? QSizeF(80, 100) : natural;
         const double imageTop = w.unitGeometry(QStringLiteral("IMAGE")).y();
-        if (imageTop > 0)
+        if (imageTop > 0) {
+            // Above the letter bar, left of the fields.
             expected.setHeight(std::min(expected.height(),
                                         w.unitGeometry(QStringLiteral("A")).y() - imageTop - 1));
+            expected.setWidth(
+                std::min(expected.width(), w.unitGeometry(QStringLiteral("PANELUSE")).x() -
+                                               w.unitGeometry(QStringLiteral("IMAGE")).x() - 1));
+        }
         if (width)
             QVERIFY(expected.height() < 100);
         QCOMPARE(QSizeF(w.IWIDTH, w.IHEIGHT), expected);

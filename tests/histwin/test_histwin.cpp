@@ -85,7 +85,7 @@ private Q_SLOTS:
     // Picture viewer.
     void viewerSize_data();
     void viewerSize();
-    void largePictureNeitherScaledNorScrolled();
+    void largePictureFitsTheScreen();
     void relativeNameFromCollectionFolder();
     void viewerCentred_data();
     void viewerCentred();
@@ -437,8 +437,9 @@ void TestHistoryWindows::viewerSize()
     QVERIFY(MOV == before);
 }
 
-// No maximum size: a picture larger than the screen asks for a larger window.
-void TestHistoryWindows::largePictureNeitherScaledNorScrolled()
+// A picture larger than the screen is scaled down, its shape kept, so the
+// window and its OK button stay within the screen's available area.
+void TestHistoryWindows::largePictureFitsTheScreen()
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QSize pixels(screen.width() + 400, screen.height() + 300);
@@ -447,12 +448,16 @@ void TestHistoryWindows::largePictureNeitherScaledNorScrolled()
     ViewGraphic viewer;
     viewer.show();
     auto* image = viewer.findChild<QLabel*>(u"IM"_s);
-    QCOMPARE(image->pixmap().size(), pixels);
-    QVERIFY(!image->hasScaledContents());
+    const QSize shown = image->pixmap().size();
+    QVERIFY(shown.width() < pixels.width());
+    QVERIFY(qAbs(double(shown.width()) / shown.height() -
+                 double(pixels.width()) / pixels.height()) < 0.01);
+    QCOMPARE(image->size(), shown);
     QVERIFY(viewer.findChildren<QScrollArea*>().isEmpty());
-    QVERIFY(viewer.width() > screen.width());
-    QVERIFY(viewer.height() > screen.height());
-    QVERIFY(qAbs(viewer.width() - pixels.width()) <= 2);
+    QVERIFY(screen.contains(viewer.geometry()));
+    auto* ok = viewer.findChild<QPushButton*>(u"OK"_s);
+    QVERIFY(viewer.rect().contains(ok->geometry()));
+    QVERIFY(ok->y() >= image->geometry().bottom());
 }
 
 // The example collection names its covers relative to the collection file.
@@ -480,7 +485,7 @@ void TestHistoryWindows::viewerCentred_data()
     QTest::newRow("larger than the screen") << true;
 }
 
-// Centred for its new size, even when that puts its corner off the screen.
+// Centred for its new size.
 void TestHistoryWindows::viewerCentred()
 {
     QFETCH(bool, largerThanScreen);

@@ -92,7 +92,7 @@ bool PELQUIN::storeWithWait(const std::function<bool()>& change)
                                            "program is using..."),
                             QStringLiteral("Stop Waiting"), 0, 0, this);
     waiting.setObjectName(QStringLiteral("WAITINGFORFILE"));
-    waiting.setWindowTitle(windowTitle());
+    waiting.setWindowTitle(QStringLiteral("Waiting for the Collection File"));
     waiting.setWindowModality(Qt::WindowModal);
     waiting.setMinimumDuration(0);
     waiting.show();

@@ -127,7 +127,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool isMenuKey(const QKeyEvent& key) const;
 
 private:
     enum class EntryKind
@@ -154,6 +153,9 @@ private:
         QRectF design; // window units as the description gives them
         QRectF current;
     };
+
+    // A key that is the accelerator of a menu item.
+    bool isMenuKey(const QKeyEvent& key) const;
 
     // Window construction (pelquin_window.cpp).
     void buildMenus();

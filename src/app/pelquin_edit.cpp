@@ -286,6 +286,7 @@ void PELQUIN::undo()
     // The flags of an undo change together or not at all; a failure leaves
     // the history entry for the next Undo.
     const Record shown = MOV;
+    const QString putSave = QStringLiteral("Can't Put Undo Save Record");
     bool quiet = false; // a record that cannot be fetched stops the undo quietly
     QString failed;
     auto reflag = [&](qint32 position, quint8 deleted, const QString& fetchCaption,
@@ -304,7 +305,7 @@ void PELQUIN::undo()
     auto change = [&](const std::function<bool()>& steps) {
         const bool done = storeWithWait([&] {
             quiet = false;
-            failed = QStringLiteral("Can't Put Undo Save Record");
+            failed = putSave;
             TESSARY.begin();
             if (rt::errorCode() == rt::NoError && steps()) {
                 TESSARY.commit();
@@ -327,7 +328,6 @@ void PELQUIN::undo()
         }
         return done;
     };
-    const QString putSave = QStringLiteral("Can't Put Undo Save Record");
     switch (entry.ACTION) {
     case 1:
     case 2:

@@ -3,6 +3,7 @@
 #include "runtime/scripted_interaction.h"
 #include "runtime/settings_file.h"
 #include "runtime/text.h"
+#include "support/gui_helpers.h"
 #include "support/settings_fixture.h"
 #include "windows/custom_names.h"
 
@@ -19,7 +20,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -91,27 +91,17 @@ private:
     QTemporaryDir home_;
     std::unique_ptr<rt::ScriptedInteraction> seam_;
 
-    // Calls CUSTOMNAMES with `drive` working the open window. A window that
-    // `drive` leaves open (a failed step) is cancelled so the call returns.
+    // Calls CUSTOMNAMES with `drive` working the open window; a window that
+    // `drive` leaves open fails the test and is closed.
     void runWindow(const std::function<void(QDialog&)>& drive)
     {
         GLOBALREQUEST = 7;
         GLOBALRESPONSE = 1;
-        bool driven = false;
-        QTimer::singleShot(0, this, [&] {
-            auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            QVERIFY(w);
-            driven = true;
-            QCOMPARE(w->objectName(), QStringLiteral("CUSTOMNAMES"));
-            QVERIFY(QTest::qWaitForWindowActive(w));
-            drive(*w);
-            if (w->isVisible()) {
-                QVERIFY2(QTest::currentTestFailed(), "the window was left open");
-                w->reject();
-            }
-        });
-        CUSTOMNAMES();
-        QVERIFY(driven);
+        ANSWER_MODAL([] { CUSTOMNAMES(); }, QStringLiteral("CUSTOMNAMES"),
+                     [&](QWidget* w) {
+                         QVERIFY(QTest::qWaitForWindowActive(w));
+                         drive(*qobject_cast<QDialog*>(w));
+                     });
         // Cancelled, whatever closed the window; the request is used up.
         QCOMPARE(GLOBALRESPONSE, 2);
         QCOMPARE(GLOBALREQUEST, 0);

@@ -37,6 +37,7 @@ QString answerModal(const std::function<void()>& opens, const QString& expected,
 {
     QString failure;
     bool answered = false;
+    bool answering = false; // the answer may wait, and so run this timer again
     auto fail = [&](const QString& why) {
         if (failure.isEmpty())
             failure = why;
@@ -45,7 +46,7 @@ QString answerModal(const std::function<void()>& opens, const QString& expected,
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
         QPointer<QWidget> modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
+        if (answering || !modal || !modal->isVisible())
             return;
         if (answered) {
             // Whatever modal window comes up after the answer is one too many.
@@ -60,7 +61,9 @@ QString answerModal(const std::function<void()>& opens, const QString& expected,
             closeWindow(modal);
             return;
         }
+        answering = true;
         answer(modal);
+        answering = false;
         if (modal && modal->isVisible()) {
             fail(QStringLiteral("the window %1 was still open after its answer")
                      .arg(modal->objectName()));

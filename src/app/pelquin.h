@@ -98,7 +98,8 @@ public:
     void BUILDTABQUEUE();
     void DISPLAYSELECTION();
     void SELECTCURRENTENTRY();
-    void ADDRECORD();
+    // False when the file refused the new record (reported).
+    bool ADDRECORD();
     // False when the file could not take the save: reported, the edit kept.
     bool SAVERECORD();
     void DELETEPENDINGADD();

@@ -21,7 +21,7 @@ const QString allCaption = QStringLiteral("ALL");
 
 } // namespace
 
-void PELQUIN::ADDRECORD()
+bool PELQUIN::ADDRECORD()
 {
     // 1.
     MOV.DELETED = 1;
@@ -29,8 +29,15 @@ void PELQUIN::ADDRECORD()
     MOV.CREATEDTIME = rt::clockNow();
     MOV.CHANGEDDATE = MOV.CREATEDDATE;
     MOV.CHANGEDTIME = MOV.CREATEDTIME;
-    // 2.
-    TESSARY.add();
+    // 2. Without the new record there is no pending entry: a row standing
+    // for another record would let Save or Delete act on that one.
+    if (!storeWithWait([] {
+            TESSARY.add();
+            return rt::errorCode() == rt::NoError;
+        })) {
+        STANDARDWARNING(14);
+        return false;
+    }
     PENDINGADD = static_cast<qint32>(TESSARY.position());
     // 3.
     setNewDuplicateEnabled(false, false);
@@ -42,6 +49,7 @@ void PELQUIN::ADDRECORD()
     selectRow(ACTQUEUE->records());
     DISPLAYSELECTION();
     findChild<QLineEdit*>(QStringLiteral("MOV:TITLE"))->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void PELQUIN::newEntry(bool duplicate)
@@ -51,14 +59,18 @@ void PELQUIN::newEntry(bool duplicate)
     entry.SORTKEY = CURRENTSORTKEY;
     entry.KEYTYPE = CURRENTKEYTYPE;
     entry.OLDPOINTER = CURRENTPOINTER;
+    const Record shown = MOV;
     // 2. A duplicate keeps the buffer as displayed, unsaved edits included.
     if (!duplicate) {
         MOV.clear();
         if (CURRENTTEXT != allCaption)
             MOV.CATEGORY = CURRENTTEXT;
     }
-    // 3.
-    ADDRECORD();
+    // 3. When the file refuses the new record the displayed entry stays as it was.
+    if (!ADDRECORD()) {
+        MOV = shown;
+        return;
+    }
     // 4.
     CURRENTPOINTER = PENDINGADD;
     entry.ACTION = 1;

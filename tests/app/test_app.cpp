@@ -1395,6 +1395,32 @@ private Q_SLOTS:
                  byRowChoice ? QStringLiteral("Charlie") : QStringLiteral("Alpha"));
     }
 
+    // A new entry the file cannot take leaves no row standing for another record.
+    void newEntryThatTheFileRefuses()
+    {
+        const QString file = path(QStringLiteral("Example.qdz"));
+        makeCollection(file, threeEntries);
+        PELQUIN& w = start();
+        clickRow(2);
+        QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), Qt::LeftButton);
+        typeIntoFocus(QStringLiteral("Floppy"));
+        const QStringList listed = rows();
+        makeCollection(path(QStringLiteral("other.qdz")), {{QStringLiteral("Zebra")}});
+        QCOMPARE(std::rename(QFile::encodeName(path(QStringLiteral("other.qdz"))).constData(),
+                             QFile::encodeName(file).constData()),
+                 0);
+        seam_->reset();
+        clickTool(QStringLiteral("NEW"));
+        QCOMPARE(seam_->messages().size(), size_t(1));
+        QCOMPARE(seam_->messages()[0].caption, QStringLiteral("Record Insert Error"));
+        QCOMPARE(w.PENDINGADD, 0);
+        QCOMPARE(rows(), listed);
+        QCOMPARE(w.UNDOQUEUE.records(), 0);
+        QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
+        QCOMPARE(MOV.MEDIA.str(), QStringLiteral("Floppy"));
+        QVERIFY(find<QToolButton>(QStringLiteral("NEW"))->isEnabled());
+    }
+
     void busyFileIsWaitedFor()
     {
         const QString file = path(QStringLiteral("Example.qdz"));

@@ -165,6 +165,19 @@ private:
         QVERIFY2(focus, "nothing has the focus");
         QTest::keyClick(focus, key, modifiers);
     }
+    // The answer to a history or story window: "Found in an attic." typed
+    // into its text box, then OK.
+    static std::function<void(QWidget*)> typeAndOk(const QString& box)
+    {
+        return [box](QWidget* dialog) {
+            auto* text = dialog->findChild<QWidget*>(box);
+            QVERIFY(text);
+            text->setFocus();
+            QTest::keyClicks(text, QStringLiteral("Found in an attic."));
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OK")),
+                              Qt::LeftButton);
+        };
+    }
     void clickTool(const QString& name)
     {
         auto* tool = find<QToolButton>(name);
@@ -1264,14 +1277,7 @@ private Q_SLOTS:
         PELQUIN& w = start();
         clickRow(1);
         ANSWER_MODAL([&] { clickTool(QStringLiteral("COMMENT")); }, QStringLiteral("COMMENTWINDOW"),
-                     [](QWidget* dialog) {
-                         auto* text = dialog->findChild<QWidget*>(QStringLiteral("MOV:CONTENTS"));
-                         QVERIFY(text);
-                         text->setFocus();
-                         QTest::keyClicks(text, QStringLiteral("Found in an attic."));
-                         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OK")),
-                                           Qt::LeftButton);
-                     });
+                     typeAndOk(QStringLiteral("MOV:CONTENTS")));
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), Qt::LeftButton);
@@ -1551,14 +1557,7 @@ private Q_SLOTS:
         PELQUIN& w = start();
         const qint32 before = w.CURRENTPOINTER;
         ANSWER_MODAL([&] { QTest::mouseClick(find<QWidget>(button), Qt::LeftButton); }, window,
-                     [box](QWidget* dialog) {
-                         auto* text = dialog->findChild<QWidget*>(box);
-                         QVERIFY(text);
-                         text->setFocus();
-                         QTest::keyClicks(text, QStringLiteral("Found in an attic."));
-                         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OK")),
-                                           Qt::LeftButton);
-                     });
+                     typeAndOk(box));
         // The window's edit is saved as a new version of the entry.
         QVERIFY(w.CURRENTPOINTER != before);
         TESSARY.fetch(w.CURRENTPOINTER);

@@ -1399,6 +1399,11 @@ private Q_SLOTS:
         QCOMPARE(storedRow(alpha).MEDIA.str(), QStringLiteral("Floppy"));
         QCOMPARE(MOV.TITLE.str(),
                  byRowChoice ? QStringLiteral("Charlie") : QStringLiteral("Alpha"));
+        // And it can be undone.
+        TRIGGER_ACTION(&w, QStringLiteral("FILMUNDO"));
+        QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alpha"));
+        QCOMPARE(MOV.MEDIA.str(), QString());
+        QCOMPARE(w.UNDOQUEUE.records(), 0);
     }
 
     // A new entry the file cannot take leaves no row standing for another record.
@@ -1460,51 +1465,71 @@ private Q_SLOTS:
     // A delete or an undo the file refuses changes nothing and can be made again.
     void deleteAndUndoThatTheFileRefuses_data()
     {
+        QTest::addColumn<QString>("before"); // what is done first: nothing, a save, a delete
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("delete") << QStringLiteral("FILMDELETE")
-                                << QStringLiteral("Delete Operation Error");
-        QTest::newRow("undo of a save")
-            << QStringLiteral("FILMUNDO") << QStringLiteral("Can't Put Undo Save Record");
-        QTest::newRow("undo of a delete")
-            << QStringLiteral("FILMUNDO") << QStringLiteral("Can't Put Undo Save Record");
+        QTest::addColumn<QString>("fault");
+        for (const QString& fault : {QStringLiteral("busy"), QStringLiteral("replaced")}) {
+            QTest::addRow("delete, %s", qPrintable(fault))
+                << QString() << QStringLiteral("FILMDELETE")
+                << QStringLiteral("Delete Operation Error") << fault;
+            QTest::addRow("undo of a save, %s", qPrintable(fault))
+                << QStringLiteral("save") << QStringLiteral("FILMUNDO")
+                << QStringLiteral("Can't Put Undo Save Record") << fault;
+            QTest::addRow("undo of a delete, %s", qPrintable(fault))
+                << QStringLiteral("delete") << QStringLiteral("FILMUNDO")
+                << QStringLiteral("Can't Put Undo Save Record") << fault;
+        }
     }
     void deleteAndUndoThatTheFileRefuses()
     {
+        QFETCH(QString, before);
         QFETCH(QString, command);
         QFETCH(QString, caption);
+        QFETCH(QString, fault);
         const QString file = path(QStringLiteral("Example.qdz"));
         makeCollection(file, threeEntries);
         PELQUIN& w = start();
         clickRow(2);
-        if (QString::fromLatin1(QTest::currentDataTag()) == u"undo of a save") {
+        if (before == u"save") {
             QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), Qt::LeftButton);
             typeIntoFocus(QStringLiteral("Floppy"));
             clickTool(QStringLiteral("SAVE"));
-        } else if (QString::fromLatin1(QTest::currentDataTag()) == u"undo of a delete") {
+        } else if (before == u"delete") {
             TRIGGER_ACTION(&w, QStringLiteral("FILMDELETE"));
             clickRow(2);
         }
         const QStringList listed = rows();
         const int history = w.UNDOQUEUE.records();
         const QString shown = MOV.TITLE.str();
-        const QList<Record> before = support::readCollection(file);
-        auto reader = std::make_unique<Reader>(file);
+        const QList<Record> stored = support::readCollection(file);
         seam_->reset();
-        ANSWER_MODAL([&] { TRIGGER_ACTION(&w, command); }, QStringLiteral("WAITINGFORFILE"),
-                     &stopWaiting);
+        std::unique_ptr<Reader> reader;
+        if (fault == u"busy") {
+            reader = std::make_unique<Reader>(file);
+            ANSWER_MODAL([&] { TRIGGER_ACTION(&w, command); }, QStringLiteral("WAITINGFORFILE"),
+                         &stopWaiting);
+        } else {
+            makeCollection(path(QStringLiteral("other.qdz")), {{QStringLiteral("Zebra")}});
+            QCOMPARE(std::rename(QFile::encodeName(path(QStringLiteral("other.qdz"))).constData(),
+                                 QFile::encodeName(file).constData()),
+                     0);
+            TRIGGER_ACTION(&w, command);
+        }
         QCOMPARE(seam_->messages().size(), size_t(1));
         QCOMPARE(seam_->messages()[0].caption, caption);
         QCOMPARE(rows(), listed);
         QCOMPARE(MOV.TITLE.str(), shown);
         QCOMPARE(w.UNDOQUEUE.records(), history);
         QCOMPARE(w.action(QStringLiteral("FILMUNDO"))->isEnabled(), history > 0);
+        if (fault == u"replaced")
+            return;
         reader.reset();
         const QList<Record> after = support::readCollection(file);
-        QCOMPARE(after.size(), before.size());
+        QCOMPARE(after.size(), stored.size());
         for (int i = 0; i < after.size(); ++i) {
             QString why;
-            QVERIFY2(support::sameRecord(after[i], before[i], why), qPrintable(why));
+            QVERIFY2(support::sameRecord(after[i], stored[i], why), qPrintable(why));
         }
         // Made again once the file is free.
         TRIGGER_ACTION(&w, command);

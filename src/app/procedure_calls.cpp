@@ -57,8 +57,13 @@ void resetProcedureCalls()
 
 void notAvailableYet(const QString& itemText)
 {
-    QString caption = itemText;
-    caption.remove(u'&');
+    // The item's text without its access key; "&&" stands for "&".
+    QString caption;
+    for (qsizetype i = 0; i < itemText.size(); ++i) {
+        if (itemText.at(i) == u'&' && ++i == itemText.size())
+            break;
+        caption += itemText.at(i);
+    }
     rt::message(QStringLiteral("This command is not available yet."), caption,
                 rt::Icon::Information);
 }

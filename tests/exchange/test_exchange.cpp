@@ -7,6 +7,7 @@
 #include "runtime/delimited_file.h"
 #include "runtime/keyed_file.h"
 #include "runtime/scripted_interaction.h"
+#include "support/collection_fixture.h"
 
 #include <map>
 #include <QFile>
@@ -46,32 +47,8 @@ Record recordOf(const Fields& fields)
     return r;
 }
 
-QString describe(const Record& r, int i)
-{
-    if (collectionLayout().fields[i].kind == rt::FieldKind::Text)
-        return u'"' + r.text(i) + u'"';
-    return QString::number(r.number(i));
-}
-
-// Compares every field, naming the first that differs.
-bool sameRecord(const Record& actual, const Record& expected, QString& why,
-                const std::vector<int>& skip = {})
-{
-    for (int i = 0; i < Record::FIELD_COUNT; ++i) {
-        if (std::find(skip.begin(), skip.end(), i) != skip.end())
-            continue;
-        const bool same = collectionLayout().fields[i].kind == rt::FieldKind::Text
-                              ? actual.text(i) == expected.text(i)
-                              : actual.number(i) == expected.number(i);
-        if (!same) {
-            why = QStringLiteral("%1: got %2, expected %3")
-                      .arg(collectionLayout().fields[i].name.toUpper(), describe(actual, i),
-                           describe(expected, i));
-            return false;
-        }
-    }
-    return true;
-}
+using support::readCollection;
+using support::sameRecord;
 
 // A line of 31 raw values, those not given empty; positions count from 1.
 QByteArray rawLine(const std::map<int, QByteArray>& values, const QByteArray& end = "\r\n")
@@ -111,22 +88,6 @@ QList<Record> readAll(const QString& path, std::vector<rt::ReadIssue>* issues = 
         records << csv;
     if (issues)
         *issues = file.takeIssues();
-    file.close();
-    return records;
-}
-
-QList<Record> readCollection(const QString& path)
-{
-    Record r;
-    rt::KeyedFile file(collectionLayout(), r);
-    file.setName(path);
-    file.open(rt::ReadOnly | rt::DenyNone);
-    QList<Record> records;
-    if (rt::errorCode() != rt::NoError)
-        return records;
-    file.set();
-    for (file.next(); rt::errorCode() == rt::NoError; file.next())
-        records << r;
     file.close();
     return records;
 }

@@ -69,7 +69,7 @@ void TestFirstStart::init()
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
     QVERIFY(QDir::setCurrent(dir_->path()));
-    writeSettings(QByteArray());
+    support::writeSettings(QByteArray());
     QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
 }
 
@@ -77,7 +77,7 @@ void TestFirstStart::cleanup()
 {
     QDir::setCurrent(startFolder_);
     QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
-    writeSettings(QByteArray());
+    support::writeSettings(QByteArray());
     dir_.reset();
 }
 

@@ -13,9 +13,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QThread>
 #include <set>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace rt {
@@ -74,14 +76,39 @@ sqlite3* openConnection(const QByteArray& path, int flags, int& result)
     return db;
 }
 
-// A unique name beside `path` for a file being built before it takes that name.
-QString siblingTemp(const QString& path, const char* what)
+// Reads the first bytes of a file without moving its offset; false when short.
+bool readHeader(int fd, unsigned char* header, std::size_t size)
 {
-    static int counter = 0;
-    return QStringLiteral("%1.%2-%3-%4")
-        .arg(path, QLatin1String(what))
-        .arg(QCoreApplication::applicationPid())
-        .arg(++counter);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, header + got, size - got, off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        got += std::size_t(n);
+    }
+    return true;
+}
+
+qint64 fileSize(int fd)
+{
+    struct stat st;
+    return ::fstat(fd, &st) == 0 ? qint64(st.st_size) : -1;
+}
+
+bool nonEmptyFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.size() > 0;
+}
+
+void setNeedsRecoveryError()
+{
+    setFileError(QStringLiteral("The file needs recovery: a program stopped while writing it and "
+                                "left its journal beside it. Open it once where its folder may "
+                                "be written to recover it"),
+                 QStringLiteral("SQLITE_READONLY_RECOVERY"));
 }
 
 } // namespace
@@ -199,25 +226,27 @@ void KeyedFile::create()
     // Another program holding the file open for writing keeps it.
     if (!checkReplaceable(name_))
         return;
-    const QString path = QFileInfo(name_).absoluteFilePath();
+    const QString path = writeTarget(name_);
     const QFileInfo dir(QFileInfo(path).absolutePath());
+    removeStaleParts(path);
 
     // Build the new file beside the target and give it the name only when
     // complete, so an existing file is never left half replaced.
-    const QString temp = siblingTemp(path, "new");
+    const QString temp = partName(path);
     const QByteArray tempPath = QFile::encodeName(temp);
     int result = SQLITE_OK;
     sqlite3* db = openConnection(tempPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, result);
     if (!db) {
-        ::unlink(tempPath.constData());
+        removePart(temp);
         setError(dir.isWritable() ? FileSystemErr : AccessDeniedErr);
         if (errorCode() == FileSystemErr)
             setFileError(QString::fromUtf8(sqlite3_errstr(result)), QString::number(result));
         return;
     }
-    QString script = QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2; BEGIN; ")
-                         .arg(qint32(layout_.applicationId))
-                         .arg(layout_.version);
+    QString script = QStringLiteral("PRAGMA application_id = ") +
+                     QString::number(qint32(layout_.applicationId)) +
+                     QStringLiteral("; PRAGMA user_version = ") + QString::number(layout_.version) +
+                     QStringLiteral("; BEGIN; ");
     script += tableSql() + QStringLiteral("; ");
     for (const KeyDef& key : layout_.keys)
         script += keySql(key) + QStringLiteral("; ");
@@ -228,7 +257,7 @@ void KeyedFile::create()
     if (result == SQLITE_OK && closeResult != SQLITE_OK)
         result = closeResult;
     if (result != SQLITE_OK) {
-        ::unlink(tempPath.constData());
+        removePart(temp);
         if ((result & 0xFF) == SQLITE_READONLY || (result & 0xFF) == SQLITE_CANTOPEN)
             setError(AccessDeniedErr);
         else
@@ -236,28 +265,19 @@ void KeyedFile::create()
                          QString::number(result));
         return;
     }
-    if (::rename(tempPath.constData(), nativePath(path).constData()) != 0) {
-        const int err = errno;
-        ::unlink(tempPath.constData());
-        setErrnoError(err);
+    if (!commitPart(temp, path))
         return;
-    }
     clearError();
 }
 
-bool KeyedFile::checkHeader(const QString& path, int& error) const
+bool KeyedFile::checkHeader(int fd, const QString& path, bool& journalled, int& error) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = AccessDeniedErr;
-        return false;
-    }
     unsigned char header[100];
-    const qint64 got = file.read(reinterpret_cast<char*>(header), sizeof header);
-    const qint64 size = file.size();
     error = BadRecordErr;
-    if (got != qint64(sizeof header))
+    journalled = false;
+    if (!readHeader(fd, header, sizeof header))
         return false;
+    const qint64 size = fileSize(fd);
     if (std::memcmp(header, "SQLite format 3", 16) != 0)
         return false;
     if (bigEndian32(header + 68) != layout_.applicationId)
@@ -265,13 +285,18 @@ bool KeyedFile::checkHeader(const QString& path, int& error) const
     const qint32 version = qint32(bigEndian32(header + 60));
     if (version < 1 || version > layout_.version)
         return false;
-    // A file shorter than its header says was cut off; a hot journal may
-    // still repair it, so the check waits for that.
+    // A write-ahead log (read and write versions 2), or a journal a stopped
+    // writer left, must be worked back into the file before it is read.
+    journalled = header[18] == 2 || header[19] == 2 ||
+                 nonEmptyFile(path + QStringLiteral("-journal")) ||
+                 nonEmptyFile(path + QStringLiteral("-wal"));
+    // A file shorter than its header says was cut off; a journal may still
+    // repair it, so the check waits for that.
     const qint64 pageSize =
         header[16] * 256 + header[17] == 1 ? 65536 : header[16] * 256 + header[17];
     const qint64 pages = bigEndian32(header + 28);
     const bool countValid = bigEndian32(header + 24) == bigEndian32(header + 92);
-    if (!QFileInfo::exists(path + QStringLiteral("-journal"))) {
+    if (!journalled) {
         if (pageSize < 512 || size % pageSize != 0)
             return false;
         if (countValid && pages * pageSize > size)
@@ -281,53 +306,107 @@ bool KeyedFile::checkHeader(const QString& path, int& error) const
     return true;
 }
 
-bool KeyedFile::checkSchema(int& error)
+bool KeyedFile::checkSchema(bool checkKeys, int& error)
 {
-    Statement info(db_, "SELECT name, type, pk FROM pragma_table_info('records') ORDER BY cid");
-    if (!info.isValid()) {
-        setResultError(info.prepareResult());
+    // Nothing but the records table, its sequence and its keys: a trigger, a
+    // view, another table or index would be run or kept up by every change.
+    Statement list(db_, "SELECT type, name, sql FROM sqlite_schema");
+    if (!list.isValid()) {
+        setResultError(list.prepareResult());
         error = errorCode() == FileSystemErr ? BadRecordErr : errorCode();
         return false;
     }
-    int column = 0;
+    QHash<QString, QString> keys;
+    for (const KeyDef& key : layout_.keys)
+        keys.insert(keyIndexName(key), keySql(key));
+    const QString table = tableSql();
+    bool tableSeen = false;
+    int keysSeen = 0;
+    bool keysDiffer = false;
     int rc;
     error = BadRecordErr;
-    while ((rc = info.step()) == SQLITE_ROW) {
-        const QString name = info.text(0);
-        const QString type = info.text(1).toUpper();
-        if (column == 0) {
-            if (name != QLatin1String("pos") || type != QLatin1String("INTEGER") ||
-                info.int64(2) != 1)
-                return false;
+    while ((rc = list.step()) == SQLITE_ROW) {
+        const QString type = list.text(0);
+        const QString name = list.text(1);
+        const QString sql = list.text(2);
+        if (type == u"table" && name == QLatin1String(tableName) && sql == table) {
+            tableSeen = true;
+        } else if (type == u"table" && name == u"sqlite_sequence") {
+        } else if (type == u"index" && keys.contains(name)) {
+            ++keysSeen;
+            keysDiffer = keysDiffer || keys.value(name) != sql;
         } else {
-            if (column > int(layout_.fields.size()))
-                return false;
-            const FieldDef& f = layout_.fields[column - 1];
-            const QLatin1String want(f.kind == FieldKind::Text ? "TEXT" : "INTEGER");
-            if (name != f.name || type != want)
-                return false;
+            return false;
         }
-        ++column;
     }
     if (rc != SQLITE_DONE) {
         setResultError(rc);
         error = errorCode() == FileSystemErr ? BadRecordErr : errorCode();
         return false;
     }
-    if (column != int(layout_.fields.size()) + 1)
+    if (!tableSeen)
+        return false;
+    if (checkKeys && (keysDiffer || keysSeen != int(layout_.keys.size()))) {
+        error = BadKeyErr;
+        return false;
+    }
+    error = NoError;
+    return true;
+}
+
+bool KeyedFile::checkContent(int& error)
+{
+    error = BadRecordErr;
+    // Positions are 32-bit numbers: a file holding others is damaged.
+    Statement range(db_, "SELECT min(pos), max(pos) FROM records");
+    int rc = range.step();
+    if (rc != SQLITE_ROW) {
+        setResultError(rc);
+        error = errorCode() == FileSystemErr ? BadRecordErr : errorCode();
+        return false;
+    }
+    if (!range.isNull(0) && (range.int64(0) < 1 || range.int64(1) > maxPosition))
+        return false;
+    range = Statement();
+    // Every page read once: a damaged page is found here, not as garbled
+    // text in a list that never reads it.
+    Statement check(db_, "PRAGMA quick_check(1)");
+    rc = check.step();
+    if (rc != SQLITE_ROW) {
+        setResultError(rc);
+        error = errorCode() == FileSystemErr ? BadRecordErr : errorCode();
+        return false;
+    }
+    if (check.text(0) != u"ok")
         return false;
     error = NoError;
     return true;
 }
 
-bool KeyedFile::keysPresent()
+bool KeyedFile::recover(const QString& path)
 {
-    Statement find(db_, "SELECT sql FROM sqlite_schema WHERE type = 'index' AND name = ?1");
-    for (const KeyDef& key : layout_.keys) {
-        find.reset();
-        find.bind(1, keyIndexName(key));
-        if (find.step() != SQLITE_ROW || find.text(0) != keySql(key))
-            return false;
+    // A writer that still runs owns its journal; the reader waits for it.
+    if (heldByWriter(nativePath(path)))
+        return true;
+    const int fd = openRegular(path, O_RDWR);
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        setNeedsRecoveryError();
+        return false;
+    }
+    int result = SQLITE_OK;
+    sqlite3* db = openConnection(nativePath(path), SQLITE_OPEN_READWRITE, result);
+    // The first read rolls a journal back; leaving WAL mode works the log
+    // into the file and removes it.
+    if (db)
+        result = execute(db, "SELECT count(*) FROM sqlite_schema; PRAGMA journal_mode = DELETE");
+    if (db)
+        sqlite3_close(db);
+    ::close(fd);
+    if (result != SQLITE_OK) {
+        setNeedsRecoveryError();
+        return false;
     }
     return true;
 }
@@ -347,11 +426,9 @@ bool KeyedFile::openChecked(quint8 mode, bool checkKeys)
         return false;
     const QString path = QFileInfo(name_).absoluteFilePath();
     const bool writing = (mode & 0x0F) != ReadOnly;
-    const int fd = ::open(nativePath(path).constData(), (writing ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    if (fd < 0) {
-        setErrnoError(errno);
+    const int fd = openRegular(path, writing ? O_RDWR : O_RDONLY);
+    if (fd < 0)
         return false;
-    }
     if (writing && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
@@ -359,9 +436,15 @@ bool KeyedFile::openChecked(quint8 mode, bool checkKeys)
         return false;
     }
     int error = NoError;
-    if (!checkHeader(path, error)) {
+    bool journalled = false;
+    if (!checkHeader(fd, path, journalled, error)) {
         ::close(fd);
         setError(error);
+        return false;
+    }
+    // A reader cannot roll a journal back; it is done here when it may be.
+    if (journalled && !writing && !recover(path)) {
+        ::close(fd);
         return false;
     }
     int result = SQLITE_OK;
@@ -375,14 +458,19 @@ bool KeyedFile::openChecked(quint8 mode, bool checkKeys)
     lockFd_ = fd;
     mode_ = mode;
     registerOpen(this);
-    if (!checkSchema(error)) {
+    if (journalled && writing) {
+        const int rc = execute(db_, "PRAGMA journal_mode = DELETE");
+        if (rc != SQLITE_OK) {
+            setResultError(rc);
+            const SavedError saved;
+            close();
+            saved.restore();
+            return false;
+        }
+    }
+    if (!checkSchema(checkKeys, error) || !checkContent(error)) {
         close();
         setError(error);
-        return false;
-    }
-    if (checkKeys && !keysPresent()) {
-        close();
-        setError(BadKeyErr);
         return false;
     }
     current_ = 0;
@@ -426,22 +514,26 @@ void KeyedFile::close()
 void KeyedFile::copy(const QString& target)
 {
     const QString source = QFileInfo(name_).absoluteFilePath();
-    const QString destination = QFileInfo(target).absoluteFilePath();
     if (target.trimmed().isEmpty()) {
         setError(FileNotFoundErr);
         return;
     }
+    const QString destination = writeTarget(target);
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(destination).canonicalFilePath()) {
         clearError();
         return;
     }
+    // As create does: a file another program holds open for writing stays.
+    if (!checkReplaceable(destination))
+        return;
     const bool wasOpen = isOpen();
     if (!wasOpen) {
         open(ReadOnly | DenyNone);
         if (errorCode() != NoError)
             return;
     }
-    const QString temp = siblingTemp(destination, "copy");
+    removeStaleParts(destination);
+    const QString temp = partName(destination);
     Statement vacuum(db_, "VACUUM INTO ?1");
     int rc = vacuum.isValid() ? SQLITE_OK : vacuum.prepareResult();
     if (rc == SQLITE_OK) {
@@ -452,7 +544,7 @@ void KeyedFile::copy(const QString& target)
     if (rc != SQLITE_DONE && rc != SQLITE_OK) {
         setResultError(rc);
         const SavedError saved;
-        QFile::remove(temp);
+        removePart(temp);
         if (!wasOpen)
             close();
         saved.restore();
@@ -462,13 +554,8 @@ void KeyedFile::copy(const QString& target)
     }
     if (!wasOpen)
         close();
-    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(destination).constData()) !=
-        0) {
-        const int err = errno;
-        QFile::remove(temp);
-        setErrnoError(err);
+    if (!commitPart(temp, destination))
         return;
-    }
     clearError();
 }
 

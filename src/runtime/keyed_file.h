@@ -48,7 +48,8 @@ public:
     void create();
     void open(quint8 mode = defaultOpenMode);
     void close();
-    // Copies the file, open or closed, to a new name (replacing it).
+    // Copies the file, open or closed, to a new name (replacing it, unless
+    // another program holds it open for writing: 32).
     void copy(const QString& target);
     // Rebuilds every key; works on a closed file too.
     void build();
@@ -101,9 +102,15 @@ public:
 private:
     // Opens the named file after every check but, when asked, that of its keys.
     bool openChecked(quint8 mode, bool checkKeys);
-    bool checkHeader(const QString& path, int& error) const;
-    bool checkSchema(int& error);
-    bool keysPresent();
+    // The header read from the open descriptor; journalled: a journal or log
+    // must be worked back into the file first.
+    bool checkHeader(int fd, const QString& path, bool& journalled, int& error) const;
+    // Only the program's own table and, when checkKeys, all its keys as made.
+    bool checkSchema(bool checkKeys, int& error);
+    // Positions within 32 bits and every page sound.
+    bool checkContent(int& error);
+    // Rolls back a journal a stopped writer left, for a reader's sake.
+    bool recover(const QString& path);
     bool insert(bool keepKeys);
     // Checks shared by every change; needsCurrent: one that acts on the current record.
     bool prepareChange(bool needsCurrent);

@@ -167,6 +167,14 @@ void KeyedFile::setResultError(int result)
         setError(IsLockedErr);
         return;
     case SQLITE_READONLY:
+        // A reader that finds a journal or log it may not work into the file.
+        if (result == SQLITE_READONLY_ROLLBACK || result == SQLITE_READONLY_RECOVERY ||
+            result == SQLITE_READONLY_CANTINIT || result == SQLITE_READONLY_CANTLOCK) {
+            setNeedsRecoveryError();
+            return;
+        }
+        setError(AccessDeniedErr);
+        return;
     case SQLITE_PERM:
     case SQLITE_AUTH:
         setError(AccessDeniedErr);
@@ -385,15 +393,14 @@ bool KeyedFile::checkContent(int& error)
 
 bool KeyedFile::recover(const QString& path)
 {
-    // A writer that still runs owns its journal; the reader waits for it.
-    if (heldByWriter(nativePath(path)))
-        return true;
+    // Whoever holds the file (a writer that still runs owns its journal), or
+    // a folder this reader may not write, leaves it to SQLite, which reads
+    // past a live writer's journal and refuses a stopped one's plainly.
     const int fd = openRegular(path, O_RDWR);
     if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (fd >= 0)
             ::close(fd);
-        setNeedsRecoveryError();
-        return false;
+        return true;
     }
     int result = SQLITE_OK;
     sqlite3* db = openConnection(nativePath(path), SQLITE_OPEN_READWRITE, result);
@@ -405,7 +412,9 @@ bool KeyedFile::recover(const QString& path)
         sqlite3_close(db);
     ::close(fd);
     if (result != SQLITE_OK) {
-        setNeedsRecoveryError();
+        setResultError(result);
+        if (errorCode() == AccessDeniedErr || errorCode() == FileSystemErr)
+            setNeedsRecoveryError();
         return false;
     }
     return true;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <sqlite3.h>
 
 namespace rt {

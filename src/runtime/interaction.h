@@ -5,18 +5,10 @@
 
 namespace rt {
 
-enum class Icon
-{
-    None,
-    Exclamation,
-    Question,
-    Stop,
-    Information
-};
+enum class Icon { None, Exclamation, Question, Stop, Information };
 
 // The runtime's button numbering; a message's buttons are an OR of these.
-enum Button : int
-{
+enum Button : int {
     ButtonOk = 1,
     ButtonYes = 2,
     ButtonNo = 4,
@@ -27,14 +19,7 @@ enum Button : int
     ButtonHelp = 128,
 };
 
-enum class Beep
-{
-    Default,
-    Exclamation,
-    Question,
-    Hand,
-    Asterisk
-};
+enum class Beep { Default, Exclamation, Question, Hand, Asterisk };
 
 struct MessageRequest
 {
@@ -45,11 +30,7 @@ struct MessageRequest
     int defaultButton = ButtonOk;
 };
 
-enum class FileDialogMode
-{
-    Open,
-    Save
-};
+enum class FileDialogMode { Open, Save };
 
 struct FileDialogRequest
 {
@@ -59,11 +40,7 @@ struct FileDialogRequest
     FileDialogMode mode = FileDialogMode::Open;
 };
 
-enum class HelpPlace
-{
-    Contents,
-    Search
-};
+enum class HelpPlace { Contents, Search };
 
 // Raised by a scripted halt so that a test observes it; production halts exit.
 struct Halted

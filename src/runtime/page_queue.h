@@ -3,6 +3,7 @@
 #include <QPageLayout>
 #include <QPicture>
 #include <QString>
+
 #include <vector>
 
 namespace rt {

@@ -13,10 +13,7 @@ Statement::Statement(sqlite3* db, const char* sql)
     }
 }
 
-Statement::~Statement()
-{
-    sqlite3_finalize(stmt_);
-}
+Statement::~Statement() { sqlite3_finalize(stmt_); }
 
 Statement::Statement(Statement&& other) noexcept
     : stmt_(std::exchange(other.stmt_, nullptr)), prepareResult_(other.prepareResult_)
@@ -33,10 +30,7 @@ Statement& Statement::operator=(Statement&& other) noexcept
     return *this;
 }
 
-void Statement::bind(int index, qint64 value)
-{
-    sqlite3_bind_int64(stmt_, index, value);
-}
+void Statement::bind(int index, qint64 value) { sqlite3_bind_int64(stmt_, index, value); }
 
 void Statement::bind(int index, const QString& text)
 {
@@ -45,15 +39,9 @@ void Statement::bind(int index, const QString& text)
                       SQLITE_TRANSIENT);
 }
 
-void Statement::bindNull(int index)
-{
-    sqlite3_bind_null(stmt_, index);
-}
+void Statement::bindNull(int index) { sqlite3_bind_null(stmt_, index); }
 
-int Statement::step()
-{
-    return sqlite3_step(stmt_);
-}
+int Statement::step() { return sqlite3_step(stmt_); }
 
 void Statement::reset()
 {
@@ -68,9 +56,6 @@ QString Statement::text(int column) const
     return data ? QString::fromUtf8(data, size) : QString();
 }
 
-int execute(sqlite3* db, const char* sql)
-{
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-}
+int execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
 } // namespace rt

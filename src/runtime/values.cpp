@@ -92,10 +92,7 @@ qint32 dayNumber(const QDate& date)
     return date.isValid() ? static_cast<qint32>(dayZero().daysTo(date)) : 0;
 }
 
-QDate dateOfDay(qint32 day)
-{
-    return day > 0 ? dayZero().addDays(day) : QDate();
-}
+QDate dateOfDay(qint32 day) { return day > 0 ? dayZero().addDays(day) : QDate(); }
 
 qint32 timeNumber(const QTime& time)
 {
@@ -109,20 +106,11 @@ QTime timeOfNumber(qint32 number)
     return QTime::fromMSecsSinceStartOfDay((number - 1) * 10);
 }
 
-qint32 today()
-{
-    return dayNumber(now().date());
-}
+qint32 today() { return dayNumber(now().date()); }
 
-qint32 clockNow()
-{
-    return timeNumber(now().time());
-}
+qint32 clockNow() { return timeNumber(now().time()); }
 
-void setClockForTesting(std::optional<QDateTime> fixed)
-{
-    fixedClock() = std::move(fixed);
-}
+void setClockForTesting(std::optional<QDateTime> fixed) { fixedClock() = std::move(fixed); }
 
 QString formatCurrency(Decimal amount)
 {

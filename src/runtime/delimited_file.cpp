@@ -546,15 +546,8 @@ void DelimitedFile::next()
     buffer_.clear();
 
     auto decode = [this](const char* s, qsizetype n) {
-        // QString::fromUtf8 drops a leading byte order mark; in a value it is data.
-        if (!windows1252_ && n >= 3 && std::memcmp(s, "\xEF\xBB\xBF", 3) == 0) {
-            QString marks;
-            for (; n >= 3 && std::memcmp(s, "\xEF\xBB\xBF", 3) == 0; s += 3, n -= 3)
-                marks += QChar(QChar::ByteOrderMark);
-            return marks + QString::fromUtf8(s, n);
-        }
         if (!windows1252_)
-            return QString::fromUtf8(s, n);
+            return utf8Text(s, n);
         QString text(n, Qt::Uninitialized);
         char16_t* d = reinterpret_cast<char16_t*>(text.data());
         for (qsizetype k = 0; k < n; ++k) {

@@ -314,16 +314,25 @@ bool KeyedFile::checkHeader(int fd, const QString& path, bool& journalled, int& 
     return true;
 }
 
-bool KeyedFile::checkSchema(bool checkKeys, int& error)
+bool KeyedFile::refuse(int result)
+{
+    // A store error while reading the schema means the file is not one of
+    // ours, unless it is one the user can act on (busy, needs recovery).
+    setResultError(result);
+    const bool plain = errorCode() == FileSystemErr &&
+                       fileErrorCode() != QLatin1String("SQLITE_READONLY_RECOVERY");
+    if (errorCode() == NoError || plain)
+        setError(BadRecordErr);
+    return false;
+}
+
+bool KeyedFile::checkSchema(bool checkKeys)
 {
     // Nothing but the records table, its sequence and its keys: a trigger, a
     // view, another table or index would be run or kept up by every change.
     Statement list(db_, "SELECT type, name, sql FROM sqlite_schema");
-    if (!list.isValid()) {
-        setResultError(list.prepareResult());
-        error = errorCode() == FileSystemErr ? BadRecordErr : errorCode();
-        return false;
-    }
+    if (!list.isValid())
+        return refuse(list.prepareResult());
     QHash<QString, QString> keys;
     for (const KeyDef& key : layout_.keys)
         keys.insert(keyIndexName(key), keySql(key));
@@ -332,7 +341,6 @@ bool KeyedFile::checkSchema(bool checkKeys, int& error)
     int keysSeen = 0;
     bool keysDiffer = false;
     int rc;
-    error = BadRecordErr;
     while ((rc = list.step()) == SQLITE_ROW) {
         const QString type = list.text(0);
         const QString name = list.text(1);
@@ -344,50 +352,38 @@ bool KeyedFile::checkSchema(bool checkKeys, int& error)
             ++keysSeen;
             keysDiffer = keysDiffer || keys.value(name) != sql;
         } else {
-            return false;
+            return refuse(SQLITE_OK);
         }
     }
-    if (rc != SQLITE_DONE) {
-        setResultError(rc);
-        error = errorCode() == FileSystemErr ? BadRecordErr : errorCode();
-        return false;
-    }
+    if (rc != SQLITE_DONE)
+        return refuse(rc);
     if (!tableSeen)
-        return false;
+        return refuse(SQLITE_OK);
     if (checkKeys && (keysDiffer || keysSeen != int(layout_.keys.size()))) {
-        error = BadKeyErr;
+        setError(BadKeyErr);
         return false;
     }
-    error = NoError;
     return true;
 }
 
-bool KeyedFile::checkContent(int& error)
+bool KeyedFile::checkContent()
 {
-    error = BadRecordErr;
     // Positions are 32-bit numbers: a file holding others is damaged.
     Statement range(db_, "SELECT min(pos), max(pos) FROM records");
     int rc = range.step();
-    if (rc != SQLITE_ROW) {
-        setResultError(rc);
-        error = errorCode() == FileSystemErr ? BadRecordErr : errorCode();
-        return false;
-    }
+    if (rc != SQLITE_ROW)
+        return refuse(rc);
     if (!range.isNull(0) && (range.int64(0) < 1 || range.int64(1) > maxPosition))
-        return false;
+        return refuse(SQLITE_OK);
     range = Statement();
     // Every page read once: a damaged page is found here, not as garbled
     // text in a list that never reads it.
     Statement check(db_, "PRAGMA quick_check(1)");
     rc = check.step();
-    if (rc != SQLITE_ROW) {
-        setResultError(rc);
-        error = errorCode() == FileSystemErr ? BadRecordErr : errorCode();
-        return false;
-    }
+    if (rc != SQLITE_ROW)
+        return refuse(rc);
     if (check.text(0) != u"ok")
-        return false;
-    error = NoError;
+        return refuse(SQLITE_OK);
     return true;
 }
 
@@ -477,9 +473,10 @@ bool KeyedFile::openChecked(quint8 mode, bool checkKeys)
             return false;
         }
     }
-    if (!checkSchema(checkKeys, error) || !checkContent(error)) {
+    if (!checkSchema(checkKeys) || !checkContent()) {
+        const SavedError saved;
         close();
-        setError(error);
+        saved.restore();
         return false;
     }
     current_ = 0;

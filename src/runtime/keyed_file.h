@@ -106,9 +106,11 @@ private:
     // must be worked back into the file first.
     bool checkHeader(int fd, const QString& path, bool& journalled, int& error) const;
     // Only the program's own table and, when checkKeys, all its keys as made.
-    bool checkSchema(bool checkKeys, int& error);
+    bool checkSchema(bool checkKeys);
     // Positions within 32 bits and every page sound.
-    bool checkContent(int& error);
+    bool checkContent();
+    // Sets the error for a file refused by these checks; always false.
+    bool refuse(int result);
     // Rolls back a journal a stopped writer left, for a reader's sake.
     bool recover(const QString& path);
     bool insert(bool keepKeys);

@@ -567,16 +567,10 @@ void KeyedFile::copy(const QString& target)
 
 bool KeyedFile::dropKeys()
 {
-    Statement list(
-        db_,
-        "SELECT name FROM sqlite_schema WHERE type = 'index' AND name LIKE 'key\\_%' ESCAPE '\\'");
-    QStringList names;
-    while (list.step() == SQLITE_ROW)
-        names << list.text(0);
-    list = Statement();
-    for (const QString& name : names) {
-        const int rc =
-            execute(db_, (QStringLiteral("DROP INDEX ") + quoted(name)).toUtf8().constData());
+    // By the layout's own names: no SQL is ever built from what a file holds.
+    for (const KeyDef& key : layout_.keys) {
+        const QString sql = QStringLiteral("DROP INDEX IF EXISTS ") + quoted(keyIndexName(key));
+        const int rc = execute(db_, sql.toUtf8().constData());
         if (rc != SQLITE_OK) {
             setResultError(rc);
             return false;
@@ -756,10 +750,9 @@ bool KeyedFile::insert(bool keepKeys)
         return false;
     const qint64 position = sqlite3_last_insert_rowid(db_);
     if (position > maxPosition) {
-        execute(db_, QStringLiteral("DELETE FROM records WHERE pos = %1")
-                         .arg(position)
-                         .toUtf8()
-                         .constData());
+        Statement undo(db_, "DELETE FROM records WHERE pos = ?1");
+        undo.bind(1, position);
+        undo.step();
         setFileError(QStringLiteral("The file holds as many records as it can"),
                      QString::number(SQLITE_FULL));
         return false;

@@ -73,14 +73,12 @@ std::vector<LiveEntry> purgeAtOpen(rt::KeyedFile& file)
         rt::setError(rt::NotOpenErr);
         return live;
     }
-    file.begin();
-    if (rt::errorCode() != rt::NoError)
+    rt::Transaction purging(file);
+    if (!purging.started())
         return live;
+    // Any failure below leaves the purging transaction to roll back.
     auto failed = [&](int rc) {
         file.setResultError(rc);
-        const rt::SavedError saved;
-        file.rollback();
-        saved.restore();
         live.clear();
         return live;
     };
@@ -129,8 +127,7 @@ std::vector<LiveEntry> purgeAtOpen(rt::KeyedFile& file)
     }
     purge = rt::Statement();
     file.invalidateCursor();
-    file.commit();
-    if (rt::errorCode() != rt::NoError)
+    if (!purging.commit())
         live.clear();
     return live;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -225,15 +226,15 @@ QString KeyedFile::keySql(const KeyDef& key) const
     return sql;
 }
 
-void KeyedFile::create()
+bool KeyedFile::create()
 {
     if (isOpen()) {
         setError(IsOpenErr);
-        return;
+        return false;
     }
     // Another program holding the file open for writing keeps it.
     if (!checkReplaceable(name_))
-        return;
+        return false;
     const QString path = writeTarget(name_);
     const QFileInfo dir(QFileInfo(path).absolutePath());
     removeStaleParts(path);
@@ -249,7 +250,7 @@ void KeyedFile::create()
         setError(dir.isWritable() ? FileSystemErr : AccessDeniedErr);
         if (errorCode() == FileSystemErr)
             setFileError(QString::fromUtf8(sqlite3_errstr(result)), QString::number(result));
-        return;
+        return false;
     }
     QString script = QStringLiteral("PRAGMA application_id = ") +
                      QString::number(qint32(layout_.applicationId)) +
@@ -271,11 +272,12 @@ void KeyedFile::create()
         else
             setFileError(failure.isEmpty() ? QString::fromUtf8(sqlite3_errstr(result)) : failure,
                          QString::number(result));
-        return;
+        return false;
     }
     if (!commitPart(temp, path))
-        return;
+        return false;
     clearError();
+    return true;
 }
 
 bool KeyedFile::checkHeader(int fd, const QString& path, bool& journalled, int& error) const
@@ -416,13 +418,13 @@ bool KeyedFile::recover(const QString& path)
     return true;
 }
 
-void KeyedFile::open(quint8 mode)
+bool KeyedFile::open(quint8 mode)
 {
     if (isOpen()) {
         setError(IsOpenErr);
-        return;
+        return false;
     }
-    openChecked(mode, true);
+    return openChecked(mode, true);
 }
 
 bool KeyedFile::openChecked(quint8 mode, bool checkKeys)
@@ -496,11 +498,11 @@ void KeyedFile::resetStatements()
     deleteStmt_.reset();
 }
 
-void KeyedFile::close()
+bool KeyedFile::close()
 {
     if (!db_) {
         clearError();
-        return;
+        return true;
     }
     resetStatements();
     if (inTransaction_ || !sqlite3_get_autocommit(db_))
@@ -515,28 +517,29 @@ void KeyedFile::close()
     mode_ = 0;
     openFiles().erase(this);
     clearError();
+    return true;
 }
 
-void KeyedFile::copy(const QString& target)
+bool KeyedFile::copy(const QString& target)
 {
     const QString source = QFileInfo(name_).absoluteFilePath();
     if (target.trimmed().isEmpty()) {
         setError(FileNotFoundErr);
-        return;
+        return false;
     }
     const QString destination = writeTarget(target);
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(destination).canonicalFilePath()) {
         clearError();
-        return;
+        return true;
     }
     // As create does: a file another program holds open for writing stays.
     if (!checkReplaceable(destination))
-        return;
+        return false;
     const bool wasOpen = isOpen();
     if (!wasOpen) {
         open(ReadOnly | DenyNone);
         if (errorCode() != NoError)
-            return;
+            return false;
     }
     removeStaleParts(destination);
     const QString temp = partName(destination);
@@ -556,13 +559,14 @@ void KeyedFile::copy(const QString& target)
         saved.restore();
         if (!QFileInfo(QFileInfo(destination).absolutePath()).isWritable())
             setError(AccessDeniedErr);
-        return;
+        return false;
     }
     if (!wasOpen)
         close();
     if (!commitPart(temp, destination))
-        return;
+        return false;
     clearError();
+    return true;
 }
 
 bool KeyedFile::dropKeys()
@@ -591,17 +595,17 @@ bool KeyedFile::createKeys()
     return true;
 }
 
-void KeyedFile::build()
+bool KeyedFile::build()
 {
     const bool wasOpen = isOpen();
     if (!wasOpen) {
         // Opened here without the key check: missing or damaged keys are what
         // a rebuild is for.
         if (!openChecked(defaultOpenMode, false))
-            return;
+            return false;
     } else if (isReadOnly()) {
         setError(AccessDeniedErr);
-        return;
+        return false;
     }
     resetStatements();
     // Building keys is sorting; SQLite may spread the sorts over helper threads.
@@ -630,6 +634,7 @@ void KeyedFile::build()
         clearError();
     else
         outcome.restore();
+    return errorCode() == NoError;
 }
 
 QString KeyedFile::send(const QString&)
@@ -645,15 +650,47 @@ Statement& KeyedFile::cached(std::unique_ptr<Statement>& slot, const QByteArray&
     return *slot;
 }
 
-void KeyedFile::loadBuffer(const Statement& st, int first)
+bool KeyedFile::loadBuffer(const Statement& st, int first)
 {
+    // A value no field of its kind holds (an amount beyond seven digits, a
+    // byte beyond 255, text where a number belongs) marks the record as
+    // damaged instead of being read as something else.
     const auto& fields = layout_.fields;
+    int bad = -1;
     for (int i = 0; i < int(fields.size()); ++i) {
-        if (fields[i].kind == FieldKind::Text)
+        const int type = sqlite3_column_type(st.handle(), first + i);
+        if (fields[i].kind == FieldKind::Text) {
+            if (type != SQLITE_TEXT && type != SQLITE_NULL && bad < 0)
+                bad = i;
             buffer_.setText(i, st.text(first + i));
-        else
-            buffer_.setNumber(i, st.int64(first + i));
+            continue;
+        }
+        const qint64 value = st.int64(first + i);
+        bool fits = type == SQLITE_INTEGER;
+        switch (fields[i].kind) {
+        case FieldKind::Decimal:
+            fits = fits && value >= -9'999'999 && value <= 9'999'999;
+            break;
+        case FieldKind::Byte:
+            fits = fits && value >= 0 && value <= 255;
+            break;
+        case FieldKind::Long:
+            fits = fits && value >= INT32_MIN && value <= INT32_MAX;
+            break;
+        case FieldKind::Text:
+            break;
+        }
+        if (!fits && bad < 0)
+            bad = i;
+        buffer_.setNumber(i, fits ? value : 0);
     }
+    if (bad < 0)
+        return true;
+    setFileError(QStringLiteral("The record at position ") + QString::number(st.int64(0)) +
+                     QStringLiteral(" is damaged: its field ") + fields[bad].name.toUpper() +
+                     QStringLiteral(" holds a value the field cannot hold"),
+                 QStringLiteral("SQLITE_CORRUPT_RECORD"));
+    return false;
 }
 
 void KeyedFile::bindBuffer(Statement& st, int first) const
@@ -667,25 +704,26 @@ void KeyedFile::bindBuffer(Statement& st, int first) const
     }
 }
 
-void KeyedFile::set()
+bool KeyedFile::set()
 {
     lastRead_ = 0;
     cursorStale_ = true;
     if (nextStmt_)
         sqlite3_reset(nextStmt_->handle());
     clearError();
+    return true;
 }
 
-void KeyedFile::next()
+bool KeyedFile::next()
 {
     if (!db_) {
         setError(NotOpenErr);
-        return;
+        return false;
     }
     Statement& st = cached(nextStmt_, nextSql_);
     if (!st.isValid()) {
         setResultError(st.prepareResult());
-        return;
+        return false;
     }
     if (cursorStale_) {
         st.reset();
@@ -695,8 +733,8 @@ void KeyedFile::next()
     const int rc = st.step();
     if (rc == SQLITE_ROW) {
         lastRead_ = current_ = st.int64(0);
-        loadBuffer(st, 1);
-        clearError();
+        if (loadBuffer(st, 1))
+            clearError();
     } else if (rc == SQLITE_DONE) {
         st.reset();
         cursorStale_ = true;
@@ -706,32 +744,34 @@ void KeyedFile::next()
         cursorStale_ = true;
         setResultError(rc);
     }
+    return errorCode() == NoError;
 }
 
-void KeyedFile::fetch(qint64 position)
+bool KeyedFile::fetch(qint64 position)
 {
     if (!db_) {
         setError(NotOpenErr);
-        return;
+        return false;
     }
     Statement& st = cached(fetchStmt_, fetchSql_);
     if (!st.isValid()) {
         setResultError(st.prepareResult());
-        return;
+        return false;
     }
     st.reset();
     st.bind(1, position);
     const int rc = st.step();
     if (rc == SQLITE_ROW) {
         current_ = position;
-        loadBuffer(st, 1);
-        clearError();
+        if (loadBuffer(st, 1))
+            clearError();
     } else if (rc == SQLITE_DONE) {
         setError(RecordNotFoundErr);
     } else {
         setResultError(rc);
     }
     st.reset();
+    return errorCode() == NoError;
 }
 
 bool KeyedFile::insert(bool keepKeys)
@@ -762,14 +802,14 @@ bool KeyedFile::insert(bool keepKeys)
     return true;
 }
 
-void KeyedFile::add()
+bool KeyedFile::add()
 {
-    insert(true);
+    return insert(true);
 }
 
-void KeyedFile::append()
+bool KeyedFile::append()
 {
-    insert(false);
+    return insert(false);
 }
 
 bool KeyedFile::prepareChange(bool needsCurrent)
@@ -813,33 +853,35 @@ bool KeyedFile::runChange(Statement& st, bool bindFields, int positionParam)
     return true;
 }
 
-void KeyedFile::put()
+bool KeyedFile::put()
 {
     if (!prepareChange(true))
-        return;
+        return false;
     // The record's fields first, its position last.
     Statement& st = cached(updateStmt_, updateSql_);
     if (!runChange(st, true, int(layout_.fields.size()) + 1))
-        return;
+        return false;
     if (sqlite3_changes(db_) == 0) {
         setError(NoRecordErr);
-        return;
+        return false;
     }
     clearError();
+    return true;
 }
 
-void KeyedFile::remove()
+bool KeyedFile::remove()
 {
     if (!prepareChange(true))
-        return;
+        return false;
     Statement& st = cached(deleteStmt_, QByteArrayLiteral("DELETE FROM records WHERE pos = ?1"));
     if (!runChange(st, false, 1))
-        return;
+        return false;
     if (sqlite3_changes(db_) == 0) {
         setError(NoRecordErr);
-        return;
+        return false;
     }
     clearError();
+    return true;
 }
 
 qint64 KeyedFile::records()
@@ -858,30 +900,31 @@ qint64 KeyedFile::records()
     return st.int64(0);
 }
 
-void KeyedFile::begin()
+bool KeyedFile::begin()
 {
     if (!db_) {
         setError(NotOpenErr);
-        return;
+        return false;
     }
     if (inTransaction_) {
         setError(IsOpenErr);
-        return;
+        return false;
     }
     const int rc = execute(db_, isReadOnly() ? "BEGIN" : "BEGIN IMMEDIATE");
     if (rc != SQLITE_OK) {
         setResultError(rc);
-        return;
+        return false;
     }
     inTransaction_ = true;
     clearError();
+    return true;
 }
 
-void KeyedFile::commit()
+bool KeyedFile::commit()
 {
     if (!db_) {
         setError(NotOpenErr);
-        return;
+        return false;
     }
     const int rc = execute(db_, "COMMIT");
     if (rc != SQLITE_OK) {
@@ -893,52 +936,81 @@ void KeyedFile::commit()
         setResultError(rc);
         if (errorCode() == FileSystemErr)
             setFileError(text, QString::number(rc));
-        return;
+        return false;
     }
     inTransaction_ = false;
     clearError();
+    return true;
 }
 
-void KeyedFile::rollback()
+bool KeyedFile::rollback()
 {
     if (!db_) {
         setError(NotOpenErr);
-        return;
+        return false;
     }
     const int rc = execute(db_, "ROLLBACK");
     inTransaction_ = false;
     streaming_ = false;
     cursorStale_ = true;
     setResultError(rc);
+    return false;
 }
 
-void KeyedFile::stream()
+bool KeyedFile::stream()
 {
     if (!db_) {
         setError(NotOpenErr);
-        return;
+        return false;
     }
     if (inTransaction_ || streaming_) {
         clearError();
-        return;
+        return true;
     }
     begin();
     if (errorCode() == NoError)
         streaming_ = true;
+    return errorCode() == NoError;
 }
 
-void KeyedFile::flush()
+bool KeyedFile::flush()
 {
     if (!db_) {
         setError(NotOpenErr);
-        return;
+        return false;
     }
     if (!streaming_) {
         clearError();
-        return;
+        return true;
     }
     streaming_ = false;
-    commit();
+    return commit();
+}
+
+Transaction::Transaction(KeyedFile& file) : file_(file)
+{
+    file_.begin();
+    started_ = errorCode() == NoError;
+}
+
+Transaction::~Transaction()
+{
+    if (!started_)
+        return;
+    const SavedError saved;
+    file_.rollback();
+    saved.restore();
+}
+
+bool Transaction::commit()
+{
+    if (!started_) {
+        setError(NotOpenErr);
+        return false;
+    }
+    started_ = false;
+    file_.commit();
+    return errorCode() == NoError;
 }
 
 } // namespace rt

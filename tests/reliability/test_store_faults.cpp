@@ -149,6 +149,9 @@ private Q_SLOTS:
     void leftoversOfDeadProcessesAreRemoved();
     void killedConversionLeavesNothing_data();
     void killedConversionLeavesNothing();
+    void storedValueThatDoesNotFitIsDamage_data();
+    void storedValueThatDoesNotFitIsDamage();
+    void fullStoreRollsBackTheWholeChange();
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
@@ -561,6 +564,97 @@ void TestStoreFaults::killedConversionLeavesNothing()
     QVERIFY(process.waitForFinished(30'000));
     QCOMPARE(process.exitStatus(), QProcess::CrashExit);
     QCOMPARE(entries(dir_->path()), before);
+}
+
+void TestStoreFaults::storedValueThatDoesNotFitIsDamage_data()
+{
+    QTest::addColumn<QByteArray>("sql");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("amount beyond seven digits")
+        << QByteArray("UPDATE records SET value = 10000000 WHERE pos = 3") << u"VALUE"_s;
+    QTest::newRow("negative amount beyond seven digits")
+        << QByteArray("UPDATE records SET buyprice = -10000000 WHERE pos = 3") << u"BUYPRICE"_s;
+    QTest::newRow("byte beyond 255")
+        << QByteArray("UPDATE records SET deleted = 300 WHERE pos = 3") << u"DELETED"_s;
+    QTest::newRow("day number beyond 32 bits")
+        << QByteArray("UPDATE records SET createddate = 4294967296 WHERE pos = 3")
+        << u"CREATEDDATE"_s;
+    QTest::newRow("text in a number")
+        << QByteArray("UPDATE records SET value = 'twelve' WHERE pos = 3") << u"VALUE"_s;
+    QTest::newRow("bytes in a text")
+        << QByteArray("UPDATE records SET title = x'00ff' WHERE pos = 3") << u"TITLE"_s;
+}
+
+void TestStoreFaults::storedValueThatDoesNotFitIsDamage()
+{
+    QFETCH(QByteArray, sql);
+    QFETCH(QString, field);
+    const QString file = path(u"odd.qdz"_s);
+    QVERIFY(makeCollection(file, 4));
+    QVERIFY(rawSql(file, sql.constData()));
+    const QByteArray before = readFile(file);
+
+    Record buffer;
+    rt::KeyedFile collection(collectionLayout(), buffer);
+    collection.setName(file);
+    QVERIFY(collection.open(rt::ReadOnly | rt::DenyNone));
+    QVERIFY(!collection.fetch(3));
+    QCOMPARE(rt::errorCode(), int(rt::FileSystemErr));
+    const QString told = u"The record at position 3 is damaged: its field "_s + field +
+                         u" holds a value the field cannot hold"_s;
+    QCOMPARE(rt::fileErrorText(), told);
+    // Read in order, the damaged record is reported and the next one follows.
+    QVERIFY(collection.set());
+    QVERIFY(collection.next() && collection.next());
+    QVERIFY(!collection.next());
+    QCOMPARE(collection.position(), 3);
+    QVERIFY(collection.next());
+    QCOMPARE(buffer.TITLE.str(), u"Title 00003"_s);
+    collection.close();
+
+    const Run run = qdz({u"export"_s, file, u"out.csv"_s}, dir_->path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(told), qPrintable(run.err));
+    QCOMPARE(entries(dir_->path()), QStringList{u"odd.qdz"_s});
+    QCOMPARE(readFile(file), before);
+}
+
+void TestStoreFaults::fullStoreRollsBackTheWholeChange()
+{
+    const QString file = path(u"full.qdz"_s);
+    QVERIFY(makeCollection(file, 3));
+    Record buffer;
+    rt::KeyedFile collection(collectionLayout(), buffer);
+    collection.setName(file);
+    QVERIFY(collection.open());
+    // The store may grow no further: the disk is full as far as it knows.
+    QCOMPARE(rt::execute(collection.handle(), "PRAGMA max_page_count = 1"), SQLITE_OK);
+    {
+        rt::Transaction change(collection);
+        QVERIFY(change.started());
+        bool added = true;
+        for (int i = 0; i < 200 && added; ++i) {
+            stampNew(buffer);
+            buffer.TITLE = u"More"_s;
+            buffer.SONGS = QString(3000, u'x');
+            added = collection.add();
+        }
+        QVERIFY(!added);
+        QCOMPARE(rt::errorCode(), int(rt::FileSystemErr));
+        QVERIFY(rt::fileErrorText().contains(u"full"_s));
+        // Not committed: leaving the scope rolls every added record back.
+    }
+    QCOMPARE(rt::errorCode(), int(rt::FileSystemErr)); // kept through the rollback
+    QCOMPARE(collection.records(), 4);
+    {
+        rt::Transaction change(collection);
+        QVERIFY(collection.fetch(2));
+        buffer.DELETED = 1;
+        QVERIFY(collection.put());
+        QVERIFY(change.commit());
+    }
+    collection.close();
+    QCOMPARE(recordsIn(file), 4);
 }
 
 QTEST_GUILESS_MAIN(TestStoreFaults)

@@ -26,16 +26,13 @@ bool createCollection(rt::KeyedFile& file, int* failedStep)
             *failedStep = step;
         return false;
     };
-    file.create();
-    if (rt::errorCode() != rt::NoError)
+    if (!file.create())
         return fail(0);
-    file.open();
-    if (rt::errorCode() != rt::NoError)
+    if (!file.open())
         return fail(1);
     auto& buffer = static_cast<Record&>(file.buffer());
     stampNew(buffer);
-    file.add();
-    if (rt::errorCode() != rt::NoError) {
+    if (!file.add()) {
         const rt::SavedError saved;
         file.close();
         saved.restore();

@@ -537,8 +537,7 @@ bool KeyedFile::copy(const QString& target)
         return false;
     const bool wasOpen = isOpen();
     if (!wasOpen) {
-        open(ReadOnly | DenyNone);
-        if (errorCode() != NoError)
+        if (!open(ReadOnly | DenyNone))
             return false;
     }
     removeStaleParts(destination);
@@ -967,8 +966,7 @@ bool KeyedFile::stream()
         clearError();
         return true;
     }
-    begin();
-    if (errorCode() == NoError)
+    if (begin())
         streaming_ = true;
     return errorCode() == NoError;
 }
@@ -989,8 +987,7 @@ bool KeyedFile::flush()
 
 Transaction::Transaction(KeyedFile& file) : file_(file)
 {
-    file_.begin();
-    started_ = errorCode() == NoError;
+    started_ = file_.begin();
 }
 
 Transaction::~Transaction()
@@ -998,7 +995,7 @@ Transaction::~Transaction()
     if (!started_)
         return;
     const SavedError saved;
-    file_.rollback();
+    static_cast<void>(file_.rollback());
     saved.restore();
 }
 
@@ -1009,8 +1006,7 @@ bool Transaction::commit()
         return false;
     }
     started_ = false;
-    file_.commit();
-    return errorCode() == NoError;
+    return file_.commit();
 }
 
 } // namespace rt

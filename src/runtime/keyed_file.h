@@ -48,6 +48,7 @@ public:
     // Creates an empty file, replacing one of that name; leaves this file closed.
     bool create();
     bool open(quint8 mode = defaultOpenMode);
+    // Closing always succeeds: whatever was not committed is rolled back.
     bool close();
     // Copies the file, open or closed, to a new name (replacing it, unless
     // another program holds it open for writing: 32).

@@ -244,7 +244,12 @@ void removeStaleParts(const QString& target)
 bool commitPart(const QString& part, const QString& target)
 {
     const QByteArray from = QFile::encodeName(part);
-    if (::rename(from.constData(), QFile::encodeName(target).constData()) != 0) {
+    const QByteArray to = QFile::encodeName(target);
+    // The replacement keeps the permissions of the file it replaces.
+    struct stat st;
+    if (::stat(to.constData(), &st) == 0 && S_ISREG(st.st_mode))
+        ::chmod(from.constData(), st.st_mode & 07777);
+    if (::rename(from.constData(), to.constData()) != 0) {
         const int err = errno;
         removePart(part);
         setErrnoError(err);

@@ -422,6 +422,13 @@ void TestStoreFaults::linkTargetsAreWrittenThrough()
     for (const QString& name : {u"out.csv"_s, u"out.qdz"_s, u"copy.qdz"_s})
         QVERIFY2(QFileInfo(path(name)).isSymLink(), qPrintable(name));
     QCOMPARE(readFile(path(u"real/out.csv"_s)), lines(3, 10));
+    // The replaced file keeps its permissions.
+    QVERIFY(QFile::setPermissions(path(u"real/out.csv"_s),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(qdz({u"export"_s, u"out.qdz"_s, u"out.csv"_s}, dir_->path()).exitCode, 0);
+    QCOMPARE(QFile::permissions(path(u"real/out.csv"_s)),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                 QFileDevice::WriteUser);
     QCOMPARE(recordsIn(path(u"real/out.qdz"_s)), 4);
     QCOMPARE(recordsIn(path(u"real/copy.qdz"_s)), 4);
     QCOMPARE(entries(path(u"real"_s)), (QStringList{u"copy.qdz"_s, u"out.csv"_s, u"out.qdz"_s}));

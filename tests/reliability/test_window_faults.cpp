@@ -4,13 +4,16 @@
 
 #include "app/pelquin.h"
 #include "app/procedure_calls.h"
+#include "exchange/csv_export.h"
 #include "data/captions.h"
 #include "fault_support.h"
 #include "runtime/picture.h"
 #include "runtime/qt_interaction.h"
 #include "runtime/scripted_interaction.h"
 #include "runtime/settings_file.h"
+#include "windows/exchange_commands.h"
 
+#include <csignal>
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -19,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 using namespace faults;
@@ -154,6 +158,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
+    void conversionOnFullDiskKeepsTheTarget_data();
+    void conversionOnFullDiskKeepsTheTarget();
     void windowRefusesForeignOrDamagedCollection_data();
     void windowRefusesForeignOrDamagedCollection();
     void picturesAreBoundedBeforeDecoding_data();
@@ -198,6 +204,49 @@ void TestWindowFaults::cleanup()
     QFile::remove(rt::settingsPath(settingsFileName));
     QDir::setCurrent(previousDir_);
     dir_.reset();
+}
+
+void TestWindowFaults::conversionOnFullDiskKeepsTheTarget_data()
+{
+    QTest::addColumn<bool>("import");
+    QTest::newRow("Convert From .CSV") << true;
+    QTest::newRow("Convert To .CSV") << false;
+}
+
+void TestWindowFaults::conversionOnFullDiskKeepsTheTarget()
+{
+    QFETCH(bool, import);
+    const QString source = path(import ? u"comics.csv"_s : u"comics.qdz"_s);
+    const QString target = path(import ? u"comics.QDZ"_s : u"comics.CSV"_s);
+    QVERIFY(makeCollection(path(u"comics.qdz"_s), 300, 3000));
+    QVERIFY(makeCollection(path(u"comics.QDZ"_s), 2));
+    QVERIFY(CsvExport().run(path(u"comics.qdz"_s), path(u"comics.csv"_s)).ok());
+    QVERIFY(writeFile(path(u"comics.CSV"_s), "\"kept\"\r\n"));
+    const QByteArray sourceBytes = readFile(source);
+    const QByteArray targetBytes = readFile(target);
+
+    // A full disk: writes beyond 200 KB fail.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit full = saved;
+    full.rlim_cur = 200 * 1024;
+    setrlimit(RLIMIT_FSIZE, &full);
+    seam_->choose(source);
+    if (import)
+        FROMCSV();
+    else
+        TOCSV();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    const auto messages = seam_->messages();
+    QCOMPARE(messages.size(), size_t(1));
+    QVERIFY2(messages[0].text.startsWith(u"Error: "_s), qPrintable(messages[0].text));
+    QCOMPARE(readFile(target), targetBytes);
+    QCOMPARE(readFile(source), sourceBytes);
+    QCOMPARE(entries(dir_->path()),
+             (QStringList{u"comics.CSV"_s, u"comics.QDZ"_s, u"comics.csv"_s, u"comics.qdz"_s}));
 }
 
 void TestWindowFaults::windowRefusesForeignOrDamagedCollection_data()

@@ -93,12 +93,9 @@ public:
             rt::setError(rt::IsLockedErr);
             return step(ConvertStep::Finish);
         }
-        const bool done = rt::commitPart(part_, into);
-        if (done)
-            part_.clear();
+        rt::commitPart(part_, into);
+        part_.clear(); // renamed, or removed by the failed rename
         self().target().setName(targetName_);
-        if (done)
-            rt::clearError();
         return step(ConvertStep::Finish);
     }
     // Removes a part file not finished, once the target is closed; the

@@ -51,10 +51,14 @@ void QdzCommand::usage(QTextStream& s)
          "                           only when the import succeeds)\n"
          "  export IN.qdz [OUT.csv]  write every record of a collection file, the header\n"
          "                           record first, as one line each (OUT defaults to IN\n"
-         "                           with the extension CSV)\n"
+         "                           with the extension CSV; an existing OUT is replaced\n"
+         "                           only when the export succeeds)\n"
          "  info FILE.qdz            records, live entries, flagged records, header record,\n"
          "                           categories and publishers, one \"key: value\" a line\n"
-         "  --help                   show this text\n";
+         "  --help                   show this text\n"
+         "\n"
+         "Only regular files are read and written: a pipe, device or folder is refused.\n"
+         "A target that is a symbolic link is written through to the file it names.\n";
     s.flush();
 }
 

@@ -4,8 +4,8 @@
 
 #include "app/pelquin.h"
 #include "app/procedure_calls.h"
-#include "exchange/csv_export.h"
 #include "data/captions.h"
+#include "exchange/csv_export.h"
 #include "fault_support.h"
 #include "runtime/picture.h"
 #include "runtime/qt_interaction.h"
@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace faults;
@@ -162,6 +163,7 @@ private Q_SLOTS:
     void conversionOnFullDiskKeepsTheTarget();
     void windowRefusesForeignOrDamagedCollection_data();
     void windowRefusesForeignOrDamagedCollection();
+    void pipesAreRefusedAtOnce();
     void picturesAreBoundedBeforeDecoding_data();
     void picturesAreBoundedBeforeDecoding();
     void metafileWithTextNeverShowsAnError();
@@ -281,6 +283,36 @@ void TestWindowFaults::windowRefusesForeignOrDamagedCollection()
     }
     TESSARY.close();
     QCOMPARE(readFile(file), before);
+}
+
+void TestWindowFaults::pipesAreRefusedAtOnce()
+{
+    QVERIFY(makeCollection(path(u"Example.qdz"_s), 2));
+    const QString pipe = path(u"pipe.qdz"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    {
+        PELQUIN window;
+        window.startUp(429);
+        // Opened as the collection: told, and the window shows an empty one.
+        seam_->choose(pipe);
+        window.action(u"FILEOPEN"_s)->trigger();
+        QCOMPARE(window.ALLQUEUE.records(), 0);
+        auto messages = seam_->messages();
+        QCOMPARE(messages.size(), size_t(1));
+        QCOMPARE(messages[0].text, u"The collection file "_s + pipe +
+                                       u" could not be opened: Not a regular file: a device, "
+                                       "a pipe or a socket cannot be used.|"
+                                       "The window shows an empty collection."_s);
+        // Chosen as the file to convert from: the converter check tells.
+        seam_->reset();
+        seam_->choose(pipe);
+        FROMCSV();
+        messages = seam_->messages();
+        QCOMPARE(messages.size(), size_t(1));
+        QCOMPARE(messages[0].text, u"Error: File System Error"_s);
+    }
+    TESSARY.close();
+    QCOMPARE(entries(dir_->path()), (QStringList{u"Example.qdz"_s, u"pipe.qdz"_s}));
 }
 
 void TestWindowFaults::picturesAreBoundedBeforeDecoding_data()

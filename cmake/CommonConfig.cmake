@@ -21,6 +21,15 @@ if(QUIRLANE_ASAN)
   target_link_options(quirlane_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+if(QUIRLANE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QUIRLANE_FUZZ needs clang (configure preset \"fuzz\")")
+  endif()
+  target_compile_options(quirlane_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  target_link_options(quirlane_options INTERFACE -fsanitize=address,undefined)
+endif()
+
 # quirlane_add_library(name SOURCES ... LINKS ...)
 function(quirlane_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})

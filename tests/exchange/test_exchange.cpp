@@ -9,11 +9,14 @@
 #include "runtime/scripted_interaction.h"
 #include "support/collection_fixture.h"
 
+#include <csignal>
 #include <map>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -806,19 +809,29 @@ void TestExchange::conversionFailures()
 
 void TestExchange::failedWriteKeepsTheError()
 {
-    if (!QFileInfo::exists(u"/dev/full"_s))
-        QSKIP("no /dev/full to fill");
     QVERIFY(writeFile(path(u"ok.csv"_s), exampleLine + exampleLine));
     QVERIFY(CsvImport().run(path(u"ok.csv"_s), path(u"ok.qdz"_s)).ok());
+    // A full disk, staged by a file size limit: writes fail with EFBIG.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto diskFull = [&](bool full) {
+        rlimit limit = saved;
+        if (full)
+            limit.rlim_cur = 16;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    };
 
     // Unbuffered, the first line already finds the disk full.
     CsvExport c;
     c.clear();
-    c.setFiles(path(u"ok.qdz"_s), u"/dev/full"_s);
+    c.setFiles(path(u"ok.qdz"_s), path(u"full.csv"_s));
     QVERIFY(c.openSource());
     QVERIFY(c.createTarget());
     QVERIFY(c.openTarget());
+    diskFull(true);
     QCOMPARE(c.convertNext(), ConvertTurn::Failed);
+    diskFull(false);
     QCOMPARE(c.failedStep(), ConvertStep::Append);
     QCOMPARE(rt::errorCode(), int(rt::FileSystemErr));
     QVERIFY(!rt::fileErrorText().isEmpty());
@@ -828,9 +841,15 @@ void TestExchange::failedWriteKeepsTheError()
 
     // Buffered, it shows when the lines are flushed at the end.
     CsvExport bulk;
-    const ConvertResult result = bulk.run(path(u"ok.qdz"_s), u"/dev/full"_s);
+    diskFull(true);
+    const ConvertResult result = bulk.run(path(u"ok.qdz"_s), path(u"full.csv"_s));
+    diskFull(false);
+    std::signal(SIGXFSZ, oldHandler);
     QCOMPARE(result.failed, ConvertStep::Finish);
     QCOMPARE(rt::errorCode(), int(rt::FileSystemErr));
+    // Nothing half written is left, under the target's name or beside it.
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{u"ok.csv"_s, u"ok.qdz"_s}));
 }
 
 void TestExchange::exportOfFileHeldOpenForWriting()

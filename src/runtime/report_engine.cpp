@@ -90,13 +90,13 @@ QFont resolveFont(const ReportFont& font)
 Band& Band::text(const QRectF& rect, const ReportFont& font, const QString& value,
                  Qt::Alignment alignment)
 {
-    elements.emplace_back(ReportText{rect, font, value, alignment, false});
+    elements.emplace_back(ReportText{rect, font, value, alignment, false, false});
     return *this;
 }
 
 Band& Band::pageNumber(const QRectF& rect, const ReportFont& font, Qt::Alignment alignment)
 {
-    elements.emplace_back(ReportText{rect, font, QString(), alignment, true});
+    elements.emplace_back(ReportText{rect, font, QString(), alignment, true, false});
     return *this;
 }
 
@@ -267,6 +267,8 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
                              p.setFont(font);
                              p.setPen(e.font.color);
                              const QString text = e.pageNumber ? QString::number(page) : e.text;
+                             if (e.clip)
+                                 p.setClipRect(rect.translated(origin), Qt::IntersectClip);
                              p.drawText(rect.translated(origin),
                                         static_cast<int>(alignment) | Qt::TextDontClip |
                                             Qt::TextSingleLine,

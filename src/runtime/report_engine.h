@@ -40,7 +40,7 @@ QString resolveFontFamily(const QString& family);
 QFont resolveFont(const ReportFont& font);
 
 // One line of text. A zero width or height takes the text's natural size;
-// text is not clipped to its rectangle.
+// text is not clipped to its rectangle unless asked.
 struct ReportText
 {
     QRectF rect;
@@ -48,6 +48,7 @@ struct ReportText
     QString text;
     Qt::Alignment alignment = Qt::AlignLeft;
     bool pageNumber = false; // prints the number of the page instead of `text`
+    bool clip = false;       // nothing of it drawn outside `rect`
 };
 
 struct ReportLine

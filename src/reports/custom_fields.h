@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <QStringView>
-
 #include <span>
 
 // The custom report's choices. They keep their values between uses while
@@ -35,13 +34,13 @@ inline constexpr int customQueueKeyWidth = 150;
 // One field the custom report can print, sort by and limit to a range.
 struct CustomField
 {
-    int caption;        // FIELDn; 0 for the two long texts
-    const char* name;   // the long texts' fixed caption ("History", "Story")
-    quint8* choice;     // the check box's variable
-    int field;          // Record::Field
-    const char* key;    // order key; nullptr for the long texts
-    int band;           // place in the print order, 1 to 18
-    int printedWidth;   // characters printed at most (0: the long texts, the value)
+    int caption;      // FIELDn; 0 for the two long texts
+    const char* name; // the long texts' fixed caption ("History", "Story")
+    quint8* choice;   // the check box's variable
+    int field;        // Record::Field
+    const char* key;  // order key; nullptr for the long texts
+    int band;         // place in the print order, 1 to 18
+    int printedWidth; // characters printed at most (0: the long texts, the value)
 };
 
 // The eighteen choices in the order in which a sort-by text is matched.

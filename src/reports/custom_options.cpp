@@ -40,9 +40,9 @@ struct ChoicePlace
     double y;
 };
 constexpr ChoicePlace choicePlaces[] = {
-    {1, 15, 50},  {3, 15, 65},  {4, 15, 80},   {5, 15, 95},   {2, 15, 110},  {6, 15, 125},
+    {1, 15, 50},   {3, 15, 65},  {4, 15, 80},   {5, 15, 95},   {2, 15, 110}, {6, 15, 125},
     {15, 15, 140}, {9, 15, 155}, {13, 15, 170}, {12, 15, 185}, {7, 80, 50},  {8, 80, 65},
-    {10, 80, 80}, {11, 80, 95}, {17, 80, 110}, {18, 80, 125}, {0, 80, 170}, {0, 80, 185},
+    {10, 80, 80},  {11, 80, 95}, {17, 80, 110}, {18, 80, 125}, {0, 80, 170}, {0, 80, 185},
 };
 
 QFont windowFont(qreal pointSize, bool bold)
@@ -137,9 +137,9 @@ CustomOptions::CustomOptions(QWidget* parent) : QDialog(parent)
     for (std::size_t i = 0; i < std::size(choicePlaces); ++i) {
         const ChoicePlace& p = choicePlaces[i];
         const CustomField* field = choiceOf(p.caption, p.caption > 0 ? 0 : longTexts++);
-        auto* box = new QCheckBox(rt::cutToWidth(customCaption(*field),
-                                                 p.caption > 0 ? captionWidth(p.caption) : 9),
-                                  this);
+        auto* box = new QCheckBox(
+            rt::cutToWidth(customCaption(*field), p.caption > 0 ? captionWidth(p.caption) : 9),
+            this);
         box->setObjectName(p.caption > 0 ? QStringLiteral("FIELD%1").arg(p.caption)
                                          : QString::fromLatin1(field->name));
         if (p.caption > 0)
@@ -185,14 +185,13 @@ CustomOptions::CustomOptions(QWidget* parent) : QDialog(parent)
     // Every event of the sort-by box rebuilds the range list: a choice from
     // its list, a text completed, the focus arriving.
     connect(sortBy_, &QComboBox::textActivated, this, &CustomOptions::rebuildRanges);
-    connect(sortBy_->lineEdit(), &QLineEdit::editingFinished, this,
-            &CustomOptions::rebuildRanges);
-    sortBy_->lineEdit()->installEventFilter(this);
+    connect(sortBy_->lineEdit(), &QLineEdit::editingFinished, this, &CustomOptions::rebuildRanges);
+    sortBy_->installEventFilter(this);
 }
 
 bool CustomOptions::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == sortBy_->lineEdit() && event->type() == QEvent::FocusIn &&
+    if (watched == sortBy_ && event->type() == QEvent::FocusIn &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
         rebuildRanges();
     return QDialog::eventFilter(watched, event);

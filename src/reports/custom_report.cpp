@@ -102,6 +102,103 @@ rt::Band customBand(const CustomField& field, const Record& record)
     return band;
 }
 
+namespace {
+
+QString captionList(bool sortable)
+{
+    QStringList out;
+    for (const CustomField& f : customFields()) {
+        if (!sortable || f.key)
+            out << rt::trimRight(customCaption(f));
+    }
+    return out.join(QStringLiteral(", "));
+}
+
+// The choice whose caption is `text`, letter case aside.
+const CustomField* namedField(const QString& text)
+{
+    for (const CustomField& f : customFields()) {
+        if (rt::trimRight(customCaption(f)).compare(text.trimmed(), Qt::CaseInsensitive) == 0)
+            return &f;
+    }
+    return nullptr;
+}
+
+// The choices from qdz's options; false with `error` set when one is wrong.
+bool takeOptions(const QStringList& options, QString& error)
+{
+    QString fields;
+    QString sort;
+    QString low;
+    QString high;
+    for (qsizetype i = 0; i < options.size(); i += 2) {
+        const QString& name = options[i];
+        QString* target = name == QLatin1String("--fields") ? &fields
+                          : name == QLatin1String("--sort") ? &sort
+                          : name == QLatin1String("--low")  ? &low
+                          : name == QLatin1String("--high") ? &high
+                                                            : nullptr;
+        if (!target) {
+            error = QStringLiteral("The custom report takes --fields, --sort, --low and --high; "
+                                   "\"%1\" is not known.")
+                        .arg(name);
+            return false;
+        }
+        if (i + 1 >= options.size()) {
+            error = QStringLiteral("%1 needs a value.").arg(name);
+            return false;
+        }
+        *target = options[i + 1];
+    }
+    std::vector<const CustomField*> chosen;
+    for (const QString& caption : fields.split(u',', Qt::SkipEmptyParts)) {
+        const CustomField* f = namedField(caption);
+        if (!f) {
+            error = QStringLiteral("\"%1\" is no field of the custom report. The fields are: %2.")
+                        .arg(caption.trimmed(), captionList(false));
+            return false;
+        }
+        chosen.push_back(f);
+    }
+    const CustomField* sorted = namedField(sort);
+    if (!sorted || !sorted->key) {
+        error = sort.isEmpty()
+                    ? QStringLiteral("Give the field to sort by with --sort. The fields to sort "
+                                     "by are: %1.")
+                          .arg(captionList(true))
+                    : QStringLiteral("The custom report cannot be sorted by \"%1\". The fields "
+                                     "to sort by are: %2.")
+                          .arg(sort.trimmed(), captionList(true));
+        return false;
+    }
+    for (const CustomField& f : customFields())
+        *f.choice = 0;
+    for (const CustomField* f : chosen)
+        *f->choice = 1;
+    CUSTOMKEY = rt::trimRight(customCaption(*sorted));
+    RANGELOW = rt::trimRight(rt::cutToWidth(low, rangeWidth));
+    RANGEHIGH = rt::trimRight(rt::cutToWidth(high, rangeWidth));
+    return true;
+}
+
+} // namespace
+
+ReportEntry customReportEntry()
+{
+    auto make = [](const QStringList& options, QString& error) -> std::unique_ptr<ReportProcedure> {
+        if (!options.isEmpty() && !takeOptions(options, error))
+            return nullptr;
+        if (!sortField(CUSTOMKEY)) {
+            error = QStringLiteral("Choose the field to sort by.");
+            return nullptr;
+        }
+        defaultRange();
+        return std::make_unique<CustomReport>();
+    };
+    return {QStringLiteral("CUSTOMREPORT2"), QStringLiteral("custom"),
+            [] { return QStringLiteral("Custom Report"); }, make};
+}
+
 rt::Band separatorBand()
 {
     rt::Band band;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "reports/custom_fields.h"
-#include "reports/report_frame.h"
+#include "reports/report_registry.h"
 
 namespace rpt {
 
@@ -35,6 +35,11 @@ rt::Band separatorBand();
 
 // Blank range ends become "0" and twelve z's.
 void defaultRange();
+
+// The custom report as qdz names it: "--fields CAPTION,...", "--sort CAPTION",
+// "--low TEXT", "--high TEXT" set the choices; without options it runs over
+// the choices as they stand.
+ReportEntry customReportEntry();
 
 } // namespace rpt
 

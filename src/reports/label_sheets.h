@@ -1,14 +1,13 @@
 #pragma once
 
 #include "data/record.h"
-#include "reports/report_frame.h"
+#include "reports/report_registry.h"
 #include "runtime/report_engine.h"
 
 #include <QPageLayout>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
-
 #include <span>
 
 // One text on a label: the record field it prints, how many characters at
@@ -19,9 +18,9 @@ struct LabelControl
     int field; // Record::Field
     int characters;
     QRectF rect;
-    bool title = false;    // bold italic
-    bool ownFont = true;   // false: the report's default font
-    bool right = false;    // right-aligned
+    bool title = false;  // bold italic
+    bool ownFont = true; // false: the report's default font
+    bool right = false;  // right-aligned
 };
 
 // A label or card stock: the page set-up, one cell and what is printed on it.
@@ -31,8 +30,8 @@ struct LabelSheet
     const char* command;   // labels-5160 ...
     const char* menuText;  // the Labels menu item
     QPageLayout::Orientation orientation;
-    QRectF area;   // detail area, inches
-    QSizeF cell;   // label cell, inches
+    QRectF area;    // detail area, inches
+    QSizeF cell;    // label cell, inches
     QPointF offset; // where the content sits inside the cell
     qreal fontSize;
     std::span<const LabelControl> controls; // in control order
@@ -41,7 +40,7 @@ struct LabelSheet
 // The seven stocks in Labels menu order.
 std::span<const LabelSheet> labelSheets();
 // The stock of a procedure or command name, or nullptr.
-const LabelSheet* labelSheet(QStringView name);
+const LabelSheet* labelSheet(const QString& name);
 
 rt::ReportLayout labelLayout(const LabelSheet& sheet);
 // How many cells the engine places on one sheet.
@@ -77,13 +76,7 @@ private:
     int skip_;
 };
 
-} // namespace rpt
+// The sheet as the menus and qdz name it; qdz may give "--skip N".
+ReportEntry labelEntry(const LabelSheet& sheet);
 
-// The Labels menu's procedures.
-void AVERY5160();
-void AUDIOCASSETTE5198();
-void BUSINESSCARDS5371();
-void DISKETTE5196();
-void FILEFOLDER5066();
-void NOTECARD5315();
-void RETURNADDRESS5167();
+} // namespace rpt

@@ -1,9 +1,9 @@
 #include "data/captions.h"
-#include "support/report_fixture.h"
 #include "reports/custom_fields.h"
 #include "reports/custom_options.h"
 #include "reports/custom_report.h"
 #include "runtime/scripted_interaction.h"
+#include "support/report_fixture.h"
 #include "support/settings_fixture.h"
 
 #include <QCheckBox>
@@ -17,7 +17,6 @@
 
 namespace {
 
-using test::DrawnPage;
 using test::Entry;
 
 void clearChoices()
@@ -60,8 +59,8 @@ std::size_t separators(const std::vector<DrawnPage>& pages)
 
 Record titled(const QString& title, quint8 deleted = 0)
 {
-    return test::recordOf(Entry{title, QStringLiteral("Cat"), QStringLiteral("Pub"), {}, {},
-                                deleted});
+    return test::recordOf(
+        Entry(title, QStringLiteral("Cat"), QStringLiteral("Pub"), {}, {}, deleted));
 }
 
 } // namespace
@@ -155,8 +154,8 @@ void TestCustomReport::duplicateRemoval_data()
     QCOMPARE(twenty.size(), 20);
     const QString ninety = QString(90, u'x');
     const QString eighty = QString(80, u'y');
-    QTest::newRow("three equal of 20") << QStringList{twenty, twenty, twenty}
-                                       << QStringList{twenty};
+    QTest::newRow("three equal of 20")
+        << QStringList{twenty, twenty, twenty} << QStringList{twenty};
     QTest::newRow("two equal of 90") << QStringList{ninety, ninety} << QStringList{ninety, ninety};
     QTest::newRow("two equal of 80") << QStringList{eighty, eighty} << QStringList{eighty};
     QTest::newRow("runs between singles")
@@ -214,12 +213,11 @@ void TestCustomReport::sortByMatchesCaptionsInForce_data()
     QTest::newRow("buy price") << QByteArray() << "Buy Price" << -1;
     QTest::newRow("buy date") << QByteArray() << "Buy Date" << -1;
     QTest::newRow("history") << QByteArray() << "History" << -1;
-    QTest::newRow("renamed")
-        << QByteArray("[field4]\nf4=Volume\n") << "Volume" << int(Record::LOCATION_FIELD);
+    QTest::newRow("renamed") << QByteArray("[field4]\nf4=Volume\n") << "Volume"
+                             << int(Record::LOCATION_FIELD);
     QTest::newRow("old name gone") << QByteArray("[field4]\nf4=Volume\n") << "Series" << -1;
-    QTest::newRow("caption 10 is 15 wide")
-        << QByteArray("[field10]\nf10=Cover Date Long\n") << "Cover Date Long"
-        << int(Record::COPYDATE_FIELD);
+    QTest::newRow("caption 10 is 15 wide") << QByteArray("[field10]\nf10=Cover Date Long\n")
+                                           << "Cover Date Long" << int(Record::COPYDATE_FIELD);
     // The first row of the table that matches wins: title before value.
     QTest::newRow("same caption twice")
         << QByteArray("[field8]\nf8=Comic\n") << "Comic" << int(Record::TITLE_FIELD);
@@ -258,8 +256,8 @@ void TestCustomReport::rebuildReadsEveryRecordButTheHeader()
 void TestCustomReport::emptyRangeLeavesOutBlankAndQuoted()
 {
     std::vector<Record> records;
-    for (const char* s : {"Gotham", "", "\"Quoted\"", "(Paren)", "007 Files", "zzzzzzzzzzzz",
-                          "zzzzzzzzzzzzz"}) {
+    for (const char* s :
+         {"Gotham", "", "\"Quoted\"", "(Paren)", "007 Files", "zzzzzzzzzzzz", "zzzzzzzzzzzzz"}) {
         Record r = titled(QStringLiteral("T"));
         r.LOCATION = QString::fromLatin1(s);
         records.push_back(r);
@@ -284,9 +282,9 @@ void TestCustomReport::rangeOnTitleIgnoresCase()
     RANGEHIGH = QStringLiteral("d");
     PRINTTITLE = 1;
     const std::vector<DrawnPage> pages = runCustom();
-    QCOMPARE(printedAfter(pages, QStringLiteral("Comic")),
-             (QStringList{QStringLiteral("Batman"), QStringLiteral("catwoman"),
-                          QStringLiteral("D")}));
+    QCOMPARE(
+        printedAfter(pages, QStringLiteral("Comic")),
+        (QStringList{QStringLiteral("Batman"), QStringLiteral("catwoman"), QStringLiteral("D")}));
 }
 
 void TestCustomReport::noFieldTickedPrintsSeparatorsOnly()
@@ -297,7 +295,7 @@ void TestCustomReport::noFieldTickedPrintsSeparatorsOnly()
     QCOMPARE(pages.size(), std::size_t(1));
     QCOMPARE(separators(pages), std::size_t(3));
     QStringList texts;
-    for (const test::DrawnText& t : pages[0].texts)
+    for (const DrawnText& t : pages[0].texts)
         texts << t.text;
     // Only the page header and footer.
     QCOMPARE(texts, (QStringList{QStringLiteral("Quirlane - Custom Report"),
@@ -316,36 +314,36 @@ void TestCustomReport::bandsFollowThePrintOrder()
     CUSTOMKEY = QStringLiteral("Comic");
     const std::vector<DrawnPage> pages = runCustom();
     QStringList bold;
-    for (const test::DrawnText& t : pages.at(0).texts) {
+    for (const DrawnText& t : pages.at(0).texts) {
         if (t.bold && !t.italic)
             bold << t.text;
     }
-    QCOMPARE(bold, (QStringList{QStringLiteral("Comic"), QStringLiteral("Publisher"),
-                                QStringLiteral("Series"), QStringLiteral("Group"),
-                                QStringLiteral("Category"), QStringLiteral("Condition"),
-                                QStringLiteral("Editor"), QStringLiteral("Location"),
-                                QStringLiteral("Edition"), QStringLiteral("Writer"),
-                                QStringLiteral("Value"), QStringLiteral("Issue #"),
-                                QStringLiteral("Artist"), QStringLiteral("Issue Date"),
-                                QStringLiteral("Custom1"), QStringLiteral("Custom2"),
-                                QStringLiteral("History:"),
-                                QStringLiteral("Story and Characters:")}));
-    QCOMPARE(printedAfter(pages, QStringLiteral("Value")), QStringList{QStringLiteral("$1,234.50")});
-    const test::DrawnText* title = pages[0].find(QStringLiteral("Title"));
+    QCOMPARE(bold,
+             (QStringList{
+                 QStringLiteral("Comic"), QStringLiteral("Publisher"), QStringLiteral("Series"),
+                 QStringLiteral("Group"), QStringLiteral("Category"), QStringLiteral("Condition"),
+                 QStringLiteral("Editor"), QStringLiteral("Location"), QStringLiteral("Edition"),
+                 QStringLiteral("Writer"), QStringLiteral("Value"), QStringLiteral("Issue #"),
+                 QStringLiteral("Artist"), QStringLiteral("Issue Date"), QStringLiteral("Custom1"),
+                 QStringLiteral("Custom2"), QStringLiteral("History:"),
+                 QStringLiteral("Story and Characters:")}));
+    QCOMPARE(printedAfter(pages, QStringLiteral("Value")),
+             QStringList{QStringLiteral("$1,234.50")});
+    const DrawnText* title = pages[0].first(QStringLiteral("Title"));
     QVERIFY(title && title->italic && !title->bold);
-    QVERIFY(pages[0].find(QStringLiteral("Long ago.")));
-    QVERIFY(pages[0].find(QStringLiteral("Heroes.")));
+    QVERIFY(pages[0].first(QStringLiteral("Long ago.")));
+    QVERIFY(pages[0].first(QStringLiteral("Heroes.")));
     QCOMPARE(separators(pages), std::size_t(1));
 }
 
 void TestCustomReport::supersededValuesOfferedButEntryPrintedOnce()
 {
     // The entry saved over: its old version flagged, the new one live.
-    test::makeCollection(dir_.filePath(QStringLiteral("saved.qdz")),
-                         {titled(QStringLiteral("Old Name"), 1), titled(QStringLiteral("New Name"))});
+    test::makeCollection(
+        dir_.filePath(QStringLiteral("saved.qdz")),
+        {titled(QStringLiteral("Old Name"), 1), titled(QStringLiteral("New Name"))});
     QVERIFY(rebuildCustomQueue(TESSARY, QStringLiteral("Comic")));
-    QCOMPARE(queueTexts(),
-             (QStringList{QStringLiteral("New Name"), QStringLiteral("Old Name")}));
+    QCOMPARE(queueTexts(), (QStringList{QStringLiteral("New Name"), QStringLiteral("Old Name")}));
     CUSTOMKEY = QStringLiteral("Comic");
     PRINTTITLE = 1;
     const std::vector<DrawnPage> pages = runCustom();
@@ -356,11 +354,16 @@ void TestCustomReport::hostileRangeTextIsOnlyCompared_data()
 {
     QTest::addColumn<QString>("low");
     QTest::addColumn<QString>("high");
-    QTest::newRow("quote or") << "' OR '1'='1" << "zzzz";
-    QTest::newRow("drop table") << "a" << "b'); DROP TABLE records; --";
-    QTest::newRow("percent") << "%" << "%zz%";
-    QTest::newRow("expression") << "0" << "RangeHigh) OR UPPER(MOV:Title";
-    QTest::newRow("double quotes") << "\"" << "\"\"";
+    QTest::newRow("quote or") << "' OR '1'='1"
+                              << "zzzz";
+    QTest::newRow("drop table") << "a"
+                                << "b'); DROP TABLE records; --";
+    QTest::newRow("percent") << "%"
+                             << "%zz%";
+    QTest::newRow("expression") << "0"
+                                << "RangeHigh) OR UPPER(MOV:Title";
+    QTest::newRow("double quotes") << "\""
+                                   << "\"\"";
 }
 
 void TestCustomReport::hostileRangeTextIsOnlyCompared()
@@ -368,8 +371,8 @@ void TestCustomReport::hostileRangeTextIsOnlyCompared()
     QFETCH(QString, low);
     QFETCH(QString, high);
     const QStringList titles{QStringLiteral("' OR '1'='1"), QStringLiteral("%"),
-                             QStringLiteral("Batman"), QStringLiteral("\"Quoted\""),
-                             QStringLiteral("records"), QStringLiteral("RangeHigh"),
+                             QStringLiteral("Batman"),      QStringLiteral("\"Quoted\""),
+                             QStringLiteral("records"),     QStringLiteral("RangeHigh"),
                              QStringLiteral("100%")};
     makeTitles(titles);
     CUSTOMKEY = QStringLiteral("Comic");
@@ -399,7 +402,7 @@ void TestCustomReport::valueRangeComparesItsText()
     std::vector<Record> records;
     for (const char* v : {"5", "12.5", "150", "0"}) {
         Record r = titled(QStringLiteral("V%1").arg(QLatin1String(v)));
-        r.VALUE = *rt::Decimal::parse(QLatin1String(v));
+        r.VALUE = *rt::Decimal::parse(QString::fromLatin1(v));
         records.push_back(r);
     }
     test::makeCollection(dir_.filePath(QStringLiteral("value.qdz")), records);
@@ -423,20 +426,21 @@ void TestCustomReport::historyAndStoryGrow()
     for (int i = 0; i < 400; ++i)
         words << QStringLiteral("word%1").arg(i);
     r.SONGS = words.join(u' ');
-    test::makeCollection(dir_.filePath(QStringLiteral("story.qdz")), {r, titled(QStringLiteral("Zed"))});
+    test::makeCollection(dir_.filePath(QStringLiteral("story.qdz")),
+                         {r, titled(QStringLiteral("Zed"))});
     CUSTOMKEY = QStringLiteral("Comic");
     PRINTCAST = 1;
     PRINTTITLE = 1;
     const std::vector<DrawnPage> pages = runCustom();
-    const test::DrawnText* caption = pages.at(0).find(QStringLiteral("Story and Characters:"));
+    const DrawnText* caption = pages.at(0).first(QStringLiteral("Story and Characters:"));
     QVERIFY(caption);
     // The story's lines, then the next entry below the last of them.
     qreal lowestStory = 0;
-    for (const test::DrawnText& t : pages[0].texts) {
+    for (const DrawnText& t : pages[0].texts) {
         if (t.text.startsWith(QStringLiteral("word")))
             lowestStory = std::max(lowestStory, t.at.y());
     }
-    const test::DrawnText* next = pages[0].find(QStringLiteral("Zed"));
+    const DrawnText* next = pages[0].first(QStringLiteral("Zed"));
     QVERIFY(next);
     QVERIFY(next->at.y() > lowestStory);
     QVERIFY(lowestStory - caption->at.y() > 0.5);
@@ -489,6 +493,8 @@ void TestCustomReport::optionsWindowRebuildsRangesOnFocus()
     QTimer::singleShot(0, this, [&] {
         auto* window = qobject_cast<CustomOptions*>(QApplication::activeModalWidget());
         QVERIFY(window);
+        window->activateWindow();
+        QTRY_VERIFY(window->isActiveWindow());
         auto* low = window->findChild<QComboBox*>(QStringLiteral("RANGELOW"));
         low->setFocus();
         QTest::keyClicks(low->lineEdit(), QStringLiteral("Al"));
@@ -512,7 +518,8 @@ void TestCustomReport::optionsPrintWithoutSortFieldAsksForOne()
     QTimer::singleShot(0, this, [&] {
         auto* window = qobject_cast<CustomOptions*>(QApplication::activeModalWidget());
         QVERIFY(window);
-        window->findChild<QComboBox*>(QStringLiteral("CUSTOMKEY"))->setEditText(QStringLiteral("Buy Date"));
+        window->findChild<QComboBox*>(QStringLiteral("CUSTOMKEY"))
+            ->setEditText(QStringLiteral("Buy Date"));
         window->findChild<QPushButton*>(QStringLiteral("PRINT2"))->click();
         QVERIFY(window->isVisible());
         window->findChild<QPushButton*>(QStringLiteral("CANCEL"))->click();
@@ -553,9 +560,11 @@ void TestCustomReport::optionsPrintRunsReportWithTypedRange()
     QTimer::singleShot(0, this, [&] {
         auto* window = QApplication::activeModalWidget();
         QVERIFY(window);
-        window->findChild<QComboBox*>(QStringLiteral("CUSTOMKEY"))->setEditText(QStringLiteral("Comic"));
+        window->findChild<QComboBox*>(QStringLiteral("CUSTOMKEY"))
+            ->setEditText(QStringLiteral("Comic"));
         window->findChild<QComboBox*>(QStringLiteral("RANGELOW"))->setEditText(QStringLiteral("b"));
-        window->findChild<QComboBox*>(QStringLiteral("RANGEHIGH"))->setEditText(QStringLiteral("d"));
+        window->findChild<QComboBox*>(QStringLiteral("RANGEHIGH"))
+            ->setEditText(QStringLiteral("d"));
         window->findChild<QPushButton*>(QStringLiteral("PRINT2"))->click();
     });
     QCOMPARE(CUSTOMOPTIONS(), 0);

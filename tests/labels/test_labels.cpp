@@ -1,14 +1,14 @@
-#include "support/report_fixture.h"
 #include "reports/label_sheets.h"
+#include "support/report_fixture.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-using test::DrawnPage;
-using test::DrawnText;
 using test::Entry;
 
 constexpr qreal near = 0.01; // inches
@@ -18,6 +18,49 @@ const LabelSheet& sheet(const char* name)
     const LabelSheet* s = labelSheet(QLatin1String(name));
     Q_ASSERT(s);
     return *s;
+}
+
+constexpr int dpi = 100; // pixels per inch of a rendered page
+
+QImage render(const rt::PageQueue& queue)
+{
+    const QSizeF paper = queue.layout.fullRect(QPageLayout::Inch).size();
+    QImage image(qRound(paper.width() * dpi), qRound(paper.height() * dpi), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    rt::drawPage(painter, queue.pages.front().picture, QRectF(QPointF(0, 0), QSizeF(image.size())),
+                 queue.layout);
+    painter.end();
+    return image;
+}
+
+// Dark pixels inside a rectangle given in inches.
+int ink(const QImage& image, const QRectF& inches)
+{
+    const QRect r = QRect(qRound(inches.left() * dpi), qRound(inches.top() * dpi),
+                          qRound(inches.width() * dpi), qRound(inches.height() * dpi))
+                        .intersected(image.rect());
+    int count = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x)
+            count += qGray(image.pixel(x, y)) < 160 ? 1 : 0;
+    }
+    return count;
+}
+
+// How a point of a report font comes out of the recording: a one-point
+// text laid out and recorded the same way.
+qreal pointScale()
+{
+    rt::PageQueue queue;
+    rt::ReportEngine engine;
+    rt::ReportLayout layout;
+    engine.begin(layout, queue);
+    rt::ReportFont font;
+    font.pointSize = 10;
+    engine.printBand(rt::Band().text(QRectF(0, 0, 1, 0.2), font, QStringLiteral("x")));
+    engine.end();
+    return drawnPage(queue, 0).first(QStringLiteral("x"))->pointSize / 10;
 }
 
 std::vector<Entry> numbered(int count)
@@ -59,8 +102,8 @@ private Q_SLOTS:
     void deletedEntriesAreLeftOut();
 
 private:
-    std::vector<DrawnPage> print(const char* name, const std::vector<Entry>& entries,
-                                 int skip = 0, rt::PageQueue* keep = nullptr);
+    std::vector<DrawnPage> print(const char* name, const std::vector<Entry>& entries, int skip = 0,
+                                 rt::PageQueue* keep = nullptr);
 
     QTemporaryDir dir_;
     int files_ = 0;
@@ -119,8 +162,8 @@ void TestLabels::cellsPerSheet()
     const int perSheet = across * rows;
     const std::vector<DrawnPage> pages = print(s.procedure, numbered(perSheet + 1));
     QCOMPARE(pages.size(), std::size_t(2));
-    QCOMPARE(pages[0].starting(QStringLiteral("Title ")).size(), perSheet);
-    QCOMPARE(pages[1].starting(QStringLiteral("Title ")),
+    QCOMPARE(test::starting(pages[0], QStringLiteral("Title ")).size(), perSheet);
+    QCOMPARE(test::starting(pages[1], QStringLiteral("Title ")),
              QStringList{QStringLiteral("Title %1").arg(perSheet + 1, 3, 10, QLatin1Char('0'))});
     // The lowest row ends on the paper.
     const qreal paperHeight = s.orientation == QPageLayout::Landscape ? 8.5 : 11.0;
@@ -135,11 +178,11 @@ void TestLabels::sevenAddressLabelsFillTwoRowsAndOne()
     const std::vector<DrawnPage> pages = print("AVERY5160", numbered(7));
     QCOMPARE(pages.size(), std::size_t(1));
     const DrawnPage& page = pages[0];
-    QCOMPARE(page.starting(QStringLiteral("Title ")).size(), 7);
-    const DrawnText* first = page.find(QStringLiteral("Title 001"));
+    QCOMPARE(test::starting(page, QStringLiteral("Title ")).size(), 7);
+    const DrawnText* first = page.first(QStringLiteral("Title 001"));
     QVERIFY(first);
     for (int i = 1; i <= 7; ++i) {
-        const DrawnText* t = page.find(QStringLiteral("Title %1").arg(i, 3, 10, QLatin1Char('0')));
+        const DrawnText* t = page.first(QStringLiteral("Title %1").arg(i, 3, 10, QLatin1Char('0')));
         QVERIFY(t);
         const int row = (i - 1) / 3;
         const int column = (i - 1) % 3;
@@ -153,9 +196,9 @@ void TestLabels::thirtyOneAddressLabelsTakeTwoSheets()
     rt::PageQueue queue;
     const std::vector<DrawnPage> pages = print("AVERY5160", numbered(31), 0, &queue);
     QCOMPARE(queue.records(), 2);
-    QCOMPARE(pages[0].starting(QStringLiteral("Title ")).size(), 30);
-    const DrawnText* last = pages[1].find(QStringLiteral("Title 031"));
-    const DrawnText* first = pages[0].find(QStringLiteral("Title 001"));
+    QCOMPARE(test::starting(pages[0], QStringLiteral("Title ")).size(), 30);
+    const DrawnText* last = pages[1].first(QStringLiteral("Title 031"));
+    const DrawnText* first = pages[0].first(QStringLiteral("Title 001"));
     QVERIFY(last && first);
     // The next sheet starts at its top left cell.
     QVERIFY(qAbs(last->at.x() - first->at.x()) < near);
@@ -175,8 +218,8 @@ void TestLabels::fieldsSitAtTheirPlacesInEveryCell_data()
                           << QPointF(0.073, 0.396) << QPointF(0.073, 1.354) << 9.0;
     QTest::newRow("5371") << "BUSINESSCARDS5371" << QRectF(0.219, 0.385, 3.010, 0.198)
                           << QPointF(0.219, 0.760) << QPointF(0.219, 1.563) << 9.0;
-    QTest::newRow("5196") << "DISKETTE5196" << QRectF(0.125, 0.896, 0, 0)
-                          << QPointF(0.125, 1.406) << QPointF(0.125, 2.458) << 9.0;
+    QTest::newRow("5196") << "DISKETTE5196" << QRectF(0.125, 0.896, 0, 0) << QPointF(0.125, 1.406)
+                          << QPointF(0.125, 2.458) << 9.0;
     QTest::newRow("5066") << "FILEFOLDER5066" << QRectF(0.198, 0.031, 2.677, 0.177)
                           << QPointF(0.208, 0.188) << QPointF(-1, -1) << 8.0;
     QTest::newRow("5315") << "NOTECARD5315" << QRectF(0.302, 0.302, 3.708, 0.177)
@@ -199,24 +242,24 @@ void TestLabels::fieldsSitAtTheirPlacesInEveryCell()
     QVERIFY(!pages.empty());
     const DrawnPage& page = pages.back();
     const bool across = labelsAcross(s) > 1;
-    const QPointF cell = QPointF(s.area.left() + (across ? s.cell.width() : 0), s.area.top()) +
-                         s.offset;
+    const QPointF cell =
+        QPointF(s.area.left() + (across ? s.cell.width() : 0), s.area.top()) + s.offset;
 
-    const DrawnText* t = page.find(QStringLiteral("Title 002"));
-    const DrawnText* p = page.find(QStringLiteral("Pub 2"));
+    const DrawnText* t = page.first(QStringLiteral("Title 002"));
+    const DrawnText* p = page.first(QStringLiteral("Pub 2"));
     QVERIFY(t && p);
     QVERIFY(t->bold && t->italic);
     QVERIFY(!p->bold && !p->italic);
     QCOMPARE(t->family, QStringLiteral("Liberation Sans"));
-    QVERIFY(qAbs(t->pointSize - pointSize) < 0.1);
-    QVERIFY(qAbs(p->pointSize - pointSize) < 0.1);
+    QVERIFY(qAbs(t->pointSize - pointSize * pointScale()) < 0.1);
+    QVERIFY(qAbs(p->pointSize - pointSize * pointScale()) < 0.1);
     QVERIFY(qAbs(t->at.x() - (cell.x() + title.x())) < near);
     QVERIFY(qAbs(p->at.x() - (cell.x() + publisher.x())) < near);
     // Baselines sit one ascent below the control's top, the same for both.
     const qreal ascent = t->at.y() - (cell.y() + title.y());
     QVERIFY(ascent > 0 && ascent < 0.2);
     QVERIFY(qAbs(p->at.y() - (cell.y() + publisher.y()) - ascent) < 0.03);
-    const DrawnText* ser = page.find(QStringLiteral("Series 2"));
+    const DrawnText* ser = page.first(QStringLiteral("Series 2"));
     if (series.x() < 0) {
         QVERIFY(!ser);
     } else {
@@ -233,20 +276,20 @@ void TestLabels::longTitleIsCutAt45Characters()
     const std::vector<DrawnPage> pages =
         print("AVERY5160", {{title, QStringLiteral("C"), QStringLiteral("P")}});
     QCOMPARE(pages.size(), std::size_t(1));
-    QVERIFY(pages[0].find(title.left(45)));
-    QVERIFY(!pages[0].find(title));
+    QVERIFY(pages[0].first(title.left(45)));
+    QVERIFY(!pages[0].first(title));
 }
 
 void TestLabels::blankPublisherLeavesItsLineEmpty()
 {
     const std::vector<DrawnPage> pages =
-        print("AVERY5160", {{QStringLiteral("Alpha"), QStringLiteral("C"), QString(),
-                             QStringLiteral("Saga")},
-                            {QStringLiteral("Beta"), QStringLiteral("C"), QStringLiteral("Pub"),
-                             QStringLiteral("Saga")}});
+        print("AVERY5160",
+              {{QStringLiteral("Alpha"), QStringLiteral("C"), QString(), QStringLiteral("Saga")},
+               {QStringLiteral("Beta"), QStringLiteral("C"), QStringLiteral("Pub"),
+                QStringLiteral("Saga")}});
     const DrawnPage& page = pages.at(0);
-    const DrawnText* alpha = page.find(QStringLiteral("Alpha"));
-    const DrawnText* beta = page.find(QStringLiteral("Beta"));
+    const DrawnText* alpha = page.first(QStringLiteral("Alpha"));
+    const DrawnText* beta = page.first(QStringLiteral("Beta"));
     QVERIFY(alpha && beta);
     // Both series lines at the same height: the blank line kept its place.
     std::vector<const DrawnText*> saga;
@@ -257,7 +300,7 @@ void TestLabels::blankPublisherLeavesItsLineEmpty()
     QCOMPARE(saga.size(), std::size_t(2));
     QVERIFY(qAbs(saga[0]->at.y() - saga[1]->at.y()) < near);
     QVERIFY(qAbs(saga[0]->at.y() - alpha->at.y() - (0.698 - 0.135)) < 0.03);
-    QCOMPARE(page.starting(QStringLiteral("Pub")).size(), 1);
+    QCOMPARE(test::starting(page, QStringLiteral("Pub")).size(), 1);
 }
 
 void TestLabels::titleOrderIgnoresCaseThenCategoryAndPublisher()
@@ -276,27 +319,30 @@ void TestLabels::titleOrderIgnoresCaseThenCategoryAndPublisher()
             publishers << t.text;
     }
     // apple, Mango, SAME/A/P4, same/A/P5, Same/B/P2, zebra
-    QCOMPARE(publishers, (QStringList{QStringLiteral("P3"), QStringLiteral("P6"),
-                                      QStringLiteral("P4"), QStringLiteral("P5"),
-                                      QStringLiteral("P2"), QStringLiteral("P1")}));
+    QCOMPARE(publishers,
+             (QStringList{QStringLiteral("P3"), QStringLiteral("P6"), QStringLiteral("P4"),
+                          QStringLiteral("P5"), QStringLiteral("P2"), QStringLiteral("P1")}));
 }
 
 void TestLabels::textIsClippedAtItsControl()
 {
-    const std::vector<DrawnPage> pages =
-        print("AVERY5160", {{QStringLiteral("Title"), QStringLiteral("C"), QStringLiteral("Pub"),
-                             QStringLiteral("S"), QStringLiteral("12")}});
-    const DrawnPage& page = pages.at(0);
-    const DrawnText* title = page.find(QStringLiteral("Title"));
-    const DrawnText* issue = page.find(QStringLiteral("12"));
-    QVERIFY(title && issue);
-    const QRectF titleControl(0.150 + 0.073, 0.500 + 0.135, 2.458, 0.198);
-    QVERIFY(qAbs(title->clip.left() - titleControl.left()) < near);
-    QVERIFY(qAbs(title->clip.right() - titleControl.right()) < near);
-    QVERIFY(qAbs(title->clip.bottom() - titleControl.bottom()) < near);
-    // The tiny issue-number control shows no more than its 0.012 in.
-    QVERIFY(qAbs(issue->clip.height() - 0.012) < near);
-    QVERIFY(qAbs(issue->clip.width() - 0.085) < near);
+    rt::PageQueue queue;
+    print("AVERY5160",
+          {{QStringLiteral("Title"), QStringLiteral("C"), QString(80, u'W'), QString(),
+            QStringLiteral("88888")}},
+          0, &queue);
+    QCOMPARE(queue.records(), 1);
+    const QImage image = render(queue);
+    const QPointF cell(0.150, 0.500);
+    // The publisher's control, 2.490 in wide: ink inside, none beyond it in
+    // the rest of the cell.
+    const QRectF publisher(cell.x() + 0.073, cell.y() + 0.365, 2.490, 0.198);
+    QVERIFY(ink(image, publisher) > 0);
+    QCOMPARE(ink(image, QRectF(publisher.right() + 0.02, publisher.top(),
+                               cell.x() + 2.802 - publisher.right() - 0.02, publisher.height())),
+             0);
+    // The issue number's control is 0.012 in high: nothing of the digits below it.
+    QCOMPARE(ink(image, QRectF(cell.x() + 0.078, cell.y() + 0.029 + 0.012 + 0.01, 0.5, 0.09)), 0);
 }
 
 void TestLabels::issueNumberOnFolderLabelIsRightAligned()
@@ -304,7 +350,7 @@ void TestLabels::issueNumberOnFolderLabelIsRightAligned()
     const std::vector<DrawnPage> pages =
         print("FILEFOLDER5066", {{QStringLiteral("T"), QStringLiteral("C"), QStringLiteral("P"),
                                   QString(), QStringLiteral("7")}});
-    const DrawnText* issue = pages.at(0).find(QStringLiteral("7"));
+    const DrawnText* issue = pages.at(0).first(QStringLiteral("7"));
     QVERIFY(issue);
     const qreal controlRight = 0.750 + 0.781 + 2.083;
     // One digit at 8 points is under a tenth of an inch wide.
@@ -318,7 +364,7 @@ void TestLabels::noteCardIsLandscapeOnePerSheet()
     const std::vector<DrawnPage> pages = print("NOTECARD5315", numbered(2), 0, &queue);
     QCOMPARE(queue.layout.orientation(), QPageLayout::Landscape);
     QCOMPARE(queue.records(), 2);
-    const DrawnText* t = pages.at(1).find(QStringLiteral("Title 002"));
+    const DrawnText* t = pages.at(1).first(QStringLiteral("Title 002"));
     QVERIFY(t);
     QVERIFY(qAbs(t->at.x() - (0.250 + 0.021 + 0.302)) < near);
 }
@@ -340,10 +386,10 @@ void TestLabels::skippedCellsStayEmpty()
     QFETCH(int, column);
     const std::vector<DrawnPage> pages = print("AVERY5160", numbered(2), skip);
     QCOMPARE(pages.size(), std::size_t(1));
-    const DrawnText* first = pages[0].find(QStringLiteral("Title 001"));
+    const DrawnText* first = pages[0].first(QStringLiteral("Title 001"));
     QVERIFY(first);
     QVERIFY(qAbs(first->at.x() - (0.150 + 2.802 * column + 0.073)) < near);
-    const DrawnText* second = pages[0].find(QStringLiteral("Title 002"));
+    const DrawnText* second = pages[0].first(QStringLiteral("Title 002"));
     QVERIFY(second);
     // Skipping moves the first label only; the others follow it.
     const int next = skip + 1;
@@ -356,7 +402,7 @@ void TestLabels::deletedEntriesAreLeftOut()
     std::vector<Entry> entries = numbered(3);
     entries[1].deleted = 1;
     const std::vector<DrawnPage> pages = print("AVERY5160", entries);
-    QCOMPARE(pages.at(0).starting(QStringLiteral("Title ")),
+    QCOMPARE(test::starting(pages.at(0), QStringLiteral("Title ")),
              (QStringList{QStringLiteral("Title 001"), QStringLiteral("Title 003")}));
 }
 

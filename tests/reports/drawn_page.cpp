@@ -60,7 +60,13 @@ public:
             page_.rects.emplace_back(inches(r.topLeft()), inches(r.bottomRight()));
         }
     }
-    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    // A line replayed from a picture arrives as a two-point polyline.
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override
+    {
+        if (mode == PolylineMode && count == 2)
+            page_.lines.emplace_back(inches(transform_.map(points[0])),
+                                     inches(transform_.map(points[1])));
+    }
 
 private:
     static QPointF inches(const QPointF& device) { return device / dpi; }

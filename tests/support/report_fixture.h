@@ -4,21 +4,26 @@
 // procedure over it that hands back the pages as drawn.
 
 #include "data/collection.h"
-#include "page_recorder.h"
+#include "reports/drawn_page.h"
 #include "reports/report_frame.h"
 #include "runtime/current_error.h"
 
 #include <QTest>
-
 #include <vector>
 
 namespace test {
 
 struct Entry
 {
+    Entry(QString t, QString c = {}, QString a = {}, QString l = {}, QString n = {}, quint8 d = 0)
+        : title(std::move(t)), category(std::move(c)), artist(std::move(a)), location(std::move(l)),
+          length(std::move(n)), deleted(d)
+    {
+    }
+
     QString title;
     QString category;
-    QString artist; // publisher
+    QString artist;   // publisher
     QString location; // series
     QString length;   // issue number
     quint8 deleted = 0;
@@ -61,7 +66,8 @@ inline std::vector<Record> recordsOf(const std::vector<Entry>& entries)
     return out;
 }
 
-// The frame's steps without windows, all pages; empty when nothing passed.
+// The frame's steps without windows, all pages as drawn; empty when nothing
+// passed the filter.
 inline std::vector<DrawnPage> runPages(rpt::ReportProcedure& procedure,
                                        rt::PageQueue* keep = nullptr)
 {
@@ -73,10 +79,23 @@ inline std::vector<DrawnPage> runPages(rpt::ReportProcedure& procedure,
     while (!run.step()) {
     }
     run.finish();
-    std::vector<DrawnPage> pages = record(run.pages());
+    std::vector<DrawnPage> pages;
+    for (int i = 0; i < run.pages().records(); ++i)
+        pages.push_back(drawnPage(run.pages(), i));
     if (keep)
         *keep = run.pages();
     return pages;
+}
+
+// The texts of a page that start with `prefix`, in drawing order.
+inline QStringList starting(const DrawnPage& page, const QString& prefix)
+{
+    QStringList out;
+    for (const DrawnText& t : page.texts) {
+        if (t.text.startsWith(prefix))
+            out << t.text;
+    }
+    return out;
 }
 
 } // namespace test

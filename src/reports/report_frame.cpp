@@ -93,10 +93,13 @@ bool ReportRun::findFirst()
     view_->setOrder(procedure_.orderKey());
     const bool orderFailed = rt::errorCode() != rt::NoError;
     view_->setFilter(procedure_.filter());
-    if (orderFailed || rt::errorCode() != rt::NoError)
+    if (orderFailed || rt::errorCode() != rt::NoError) {
+        viewFailed_ = true;
         STANDARDWARNING(36);
+    }
     view_->open();
     if (rt::errorCode() != rt::NoError) {
+        viewFailed_ = true;
         STANDARDWARNING(36);
         // The view delivers nothing when it could not open at all.
         view_->close();
@@ -170,8 +173,10 @@ void ReportRun::GETNEXTRECORD()
     else
         rt::setError(rt::NoRecordErr);
     if (rt::errorCode() != rt::NoError) {
-        if (rt::errorCode() != rt::NoRecordErr)
+        if (rt::errorCode() != rt::NoRecordErr) {
+            readFailed_ = true;
             STANDARDWARNING(35, QStringLiteral("Tessary"));
+        }
         LOCALRESPONSE = RequestCancelled;
         return;
     }
@@ -335,8 +340,14 @@ PdfResult runReportToPdf(ReportProcedure& procedure, const QString& path, qint32
     PdfResult result;
     ReportRun run(procedure);
     run.enter();
-    if (!run.findFirst()) {
-        result.error = QStringLiteral("No entry passes the report's filter; nothing was printed.");
+    const bool found = run.findFirst();
+    if (run.viewFailed() || run.readFailed()) {
+        result.error = QStringLiteral("The collection file could not be read as the report needs; "
+                                      "nothing was written.");
+        return result;
+    }
+    if (!found) {
+        result.error = QStringLiteral("No entry passes the report's filter; nothing was written.");
         return result;
     }
     run.startPages(first, last);
@@ -345,8 +356,9 @@ PdfResult runReportToPdf(ReportProcedure& procedure, const QString& path, qint32
     }
     run.finish();
     result.records = run.RECORDSPROCESSED;
-    if (!run.completed()) {
-        result.error = QStringLiteral("The report stopped before its end; nothing was written.");
+    if (run.readFailed()) {
+        result.error = QStringLiteral("A record of the collection file could not be read; nothing "
+                                      "was written.");
         return result;
     }
     if (run.pages().records() == 0) {

@@ -82,6 +82,9 @@ public:
     void PROCEDURERETURN();
 
     bool completed() const { return LOCALRESPONSE == 1; }
+    // A warning was shown: the filter or view failed (36), a read failed (35).
+    bool viewFailed() const { return viewFailed_; }
+    bool readFailed() const { return readFailed_; }
     rt::PageQueue& pages() { return PRINTPREVIEWQUEUE; }
     ReportProcedure& procedure() { return procedure_; }
 
@@ -113,6 +116,8 @@ private:
     bool quickScan_ = false;
     bool left_ = false;
     bool entered_ = false;
+    bool viewFailed_ = false;
+    bool readFailed_ = false;
 };
 
 // The frame with its windows: the progress window, PRINTPAGES, the preview
@@ -121,8 +126,8 @@ private:
 bool runReport(ReportProcedure& procedure, QWidget* parent = nullptr);
 
 // The frame without windows: the page range given, the pages written as a
-// PDF file. A run that builds no page (nothing passes the filter) writes no
-// file.
+// PDF file. A run that builds no page (nothing passes the filter, the range
+// holds no page) or meets a warning writes no file.
 struct PdfResult
 {
     bool written = false;

@@ -3,6 +3,8 @@
 #include "app/procedure_calls.h"
 #include "data/captions.h"
 #include "data/collection.h"
+#include "preview/report_preview.h"
+#include "reports/report_registry.h"
 #include "runtime/keyed_file.h"
 #include "runtime/scripted_interaction.h"
 #include "runtime/settings_file.h"
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -382,12 +385,59 @@ private Q_SLOTS:
             QCOMPARE(label->text(), newCaption + QStringLiteral(":"));
             QVERIFY(label->width() >= label->sizeHint().width());
         }
-        // Until the report procedures exist the item says so.
-        seam_->reset();
-        w.action(item)->trigger();
-        QCOMPARE(seam_->messages().size(), size_t(1));
-        QCOMPARE(seam_->messages()[0].caption, text);
-        QCOMPARE(seam_->messages()[0].text, QStringLiteral("This command is not available yet."));
+        // The report procedure of the item names itself the same way.
+        const rpt::ReportEntry* entry = rpt::findReport(
+            item == u"JUSTLENTDATEREPORT" ? QStringLiteral("JUSTLENDDATEREPORT") : item);
+        QVERIFY(entry);
+        QCOMPARE(entry->menuText(), text);
+    }
+
+    void reportFromMenu_data()
+    {
+        QTest::addColumn<bool>("print");
+        QTest::newRow("preview closed") << false;
+        QTest::newRow("printed") << true;
+    }
+    void reportFromMenu()
+    {
+        QFETCH(bool, print);
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        const QString printed = path(QStringLiteral("printed.pdf"));
+        rpt::setPrinterChoice([printed](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printed);
+            return true;
+        });
+        QString pageText;
+        // Each window of the run answers as a user would, once it is up.
+        QTimer pages;
+        pages.setInterval(5);
+        connect(&pages, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            if (modal->objectName() == u"PRINTPAGES") {
+                modal->findChild<QPushButton*>(QStringLiteral("OK"))->click();
+            } else if (auto* preview = qobject_cast<PREVIEW::ReportPreview*>(modal)) {
+                pageText = preview->statusZone(2);
+                if (print)
+                    preview->findChild<QToolButton*>(QStringLiteral("PRINTBUTTON"))->click();
+                else
+                    preview->close();
+            }
+        });
+        pages.start();
+        w.action(QStringLiteral("JUSTTITLEREPORT"))->trigger();
+        pages.stop();
+        rpt::setPrinterChoice(nullptr);
+        QCOMPARE(pageText, QStringLiteral("Page 1 of 1"));
+        QCOMPARE(QFile::exists(printed), print);
+        // The run gave the file back; the main window opened it again.
+        QCOMPARE(rpt::TESSARY_USED, 0);
+        QVERIFY(TESSARY.isOpen());
+        QCOMPARE(rows().size(), 3);
+        QVERIFY(seam_->messages().empty());
     }
 
     void customFieldNamesRefreshCaptions()

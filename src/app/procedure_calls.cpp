@@ -1,6 +1,7 @@
 #include "app/procedure_calls.h"
 
 #include "app/get_find_string.h"
+#include "reports/custom_options.h"
 #include "reports/report_registry.h"
 #include "windows/about_tessary.h"
 #include "windows/comment_window.h"
@@ -32,10 +33,7 @@ ProcedureCalls builtIn()
     calls.GETFINDSTRING = [](QString& text, quint8& ignoreCase) {
         GETFINDSTRING(text, ignoreCase);
     };
-    calls.CUSTOMOPTIONS = [] {
-        notAvailableYet(QStringLiteral("Custom Report"));
-        return 1;
-    };
+    calls.CUSTOMOPTIONS = [] { return CUSTOMOPTIONS(); };
     calls.report = [](const QString& procedure, const QString& itemText) {
         if (!rpt::findReport(procedure)) {
             notAvailableYet(itemText);

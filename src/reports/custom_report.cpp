@@ -140,12 +140,12 @@ bool takeOptions(const QStringList& options, QString& error)
                                                             : nullptr;
         if (!target) {
             error = QStringLiteral("The custom report takes --fields, --sort, --low and --high; "
-                                   "\"%1\" is not known.")
+                                   "\"%1\" is not known")
                         .arg(name);
             return false;
         }
         if (i + 1 >= options.size()) {
-            error = QStringLiteral("%1 needs a value.").arg(name);
+            error = QStringLiteral("%1 needs a value").arg(name);
             return false;
         }
         *target = options[i + 1];
@@ -154,7 +154,7 @@ bool takeOptions(const QStringList& options, QString& error)
     for (const QString& caption : fields.split(u',', Qt::SkipEmptyParts)) {
         const CustomField* f = namedField(caption);
         if (!f) {
-            error = QStringLiteral("\"%1\" is no field of the custom report. The fields are: %2.")
+            error = QStringLiteral("\"%1\" is no field of the custom report. The fields are: %2")
                         .arg(caption.trimmed(), captionList(false));
             return false;
         }
@@ -164,10 +164,10 @@ bool takeOptions(const QStringList& options, QString& error)
     if (!sorted || !sorted->key) {
         error = sort.isEmpty()
                     ? QStringLiteral("Give the field to sort by with --sort. The fields to sort "
-                                     "by are: %1.")
+                                     "by are: %1")
                           .arg(captionList(true))
                     : QStringLiteral("The custom report cannot be sorted by \"%1\". The fields "
-                                     "to sort by are: %2.")
+                                     "to sort by are: %2")
                           .arg(sort.trimmed(), captionList(true));
         return false;
     }
@@ -189,7 +189,7 @@ ReportEntry customReportEntry()
         if (!options.isEmpty() && !takeOptions(options, error))
             return nullptr;
         if (!sortField(CUSTOMKEY)) {
-            error = QStringLiteral("Choose the field to sort by.");
+            error = QStringLiteral("Choose the field to sort by");
             return nullptr;
         }
         defaultRange();

@@ -212,19 +212,19 @@ ReportEntry labelEntry(const LabelSheet& sheet)
         const int most = labelsPerSheet(sheet) - 1;
         for (qsizetype i = 0; i < options.size(); ++i) {
             if (options[i] != QLatin1String("--skip")) {
-                error = QStringLiteral("Labels take only \"--skip N\"; \"%1\" is not known.")
+                error = QStringLiteral("Labels take only \"--skip N\"; \"%1\" is not known")
                             .arg(options[i]);
                 return nullptr;
             }
             if (i + 1 >= options.size()) {
-                error = QStringLiteral("--skip needs the number of labels to leave empty.");
+                error = QStringLiteral("--skip needs the number of labels to leave empty");
                 return nullptr;
             }
             bool ok = false;
             skip = options[++i].toInt(&ok);
             if (!ok || skip < 0 || skip > most) {
                 error = QStringLiteral("--skip takes a number of labels from 0 to %1: a sheet "
-                                       "holds %2.")
+                                       "holds %2")
                             .arg(most)
                             .arg(most + 1);
                 return nullptr;

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
@@ -110,9 +111,13 @@ bool ReportRun::findFirst()
     return LOCALRESPONSE != RequestCancelled;
 }
 
-void ReportRun::startPages(qint32 first, qint32 last)
+void ReportRun::startPages(qint32 first, qint32 last, QPagedPaintDevice* direct)
 {
-    REPORT.begin(procedure_.layout(), PRINTPREVIEWQUEUE);
+    direct_ = direct != nullptr;
+    if (direct)
+        REPORT.beginDirect(procedure_.layout(), *direct);
+    else
+        REPORT.begin(procedure_.layout(), PRINTPREVIEWQUEUE);
     REPORT.setPageHeader(procedure_.pageHeader());
     REPORT.setPageFooter(procedure_.pageFooter());
     REPORT.setPageRange(first, last);
@@ -143,7 +148,9 @@ void ReportRun::finish()
     if (!reportOpen_)
         return;
     procedure_.printClosing(REPORT);
-    if (LOCALRESPONSE == RequestCompleted)
+    // A run cancelled keeps its last page out of the queue; a direct run lets
+    // go of its device whatever happened.
+    if (LOCALRESPONSE == RequestCompleted || direct_)
         REPORT.end();
 }
 
@@ -350,40 +357,42 @@ PdfResult runReportToPdf(ReportProcedure& procedure, const QString& path, qint32
         result.error = QStringLiteral("No entry passes the report's filter; nothing was written.");
         return result;
     }
-    run.startPages(first, last);
-    // A failed read ends the data like its end does.
-    while (!run.step()) {
-    }
-    run.finish();
-    result.records = run.RECORDSPROCESSED;
-    if (run.readFailed()) {
-        result.error = QStringLiteral("A record of the collection file could not be read; nothing "
-                                      "was written.");
-        return result;
-    }
-    if (run.pages().records() == 0) {
-        result.error = QStringLiteral("No page of the report lies in the range asked for; "
-                                      "nothing was written.");
-        return result;
-    }
     // Written beside the target and renamed when complete, so a failure
-    // leaves no half-written file under the target's name.
+    // leaves no half-written file under the target's name. The pages go
+    // straight into the file; none is kept.
     const QFileInfo target(QFileInfo(path).absoluteFilePath());
     const QString building =
         target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
-    if (!rt::savePdf(run.pages(), building)) {
+    const auto fail = [&](const QString& error) {
         QFile::remove(building);
-        result.error = QStringLiteral("The file could not be written.");
+        result.error = error;
         return result;
+    };
+    int pages = 0;
+    {
+        QPdfWriter writer(building);
+        writer.setCreator(QStringLiteral("Quirlane"));
+        run.startPages(first, last, &writer);
+        // A failed read ends the data like its end does.
+        while (!run.step()) {
+        }
+        run.finish();
+        result.records = run.RECORDSPROCESSED;
+        pages = run.report().directPages();
+        if (run.readFailed())
+            return fail(QStringLiteral("A record of the collection file could not be read; "
+                                       "nothing was written."));
+        if (pages == 0)
+            return fail(QStringLiteral("No page of the report lies in the range asked for; "
+                                       "nothing was written."));
+        if (!run.report().directOk())
+            return fail(QStringLiteral("The file could not be written."));
     }
     if (std::rename(QFile::encodeName(building).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        QFile::remove(building);
-        result.error = QStringLiteral("The file could not be given its name.");
-        return result;
-    }
+                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        return fail(QStringLiteral("The file could not be given its name."));
     result.written = true;
-    result.pages = run.pages().records();
+    result.pages = pages;
     return result;
 }
 

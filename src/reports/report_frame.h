@@ -11,6 +11,7 @@
 #include <QString>
 #include <QtGlobal>
 
+class QPagedPaintDevice;
 class QPrinter;
 class QWidget;
 
@@ -70,8 +71,9 @@ public:
     // Open-window steps 1 and 2: order key, filter, view, the first record.
     // False when no record passes (the run ends as cancelled).
     bool findFirst();
-    // After the page choice: the range and the preview target.
-    void startPages(qint32 first, qint32 last);
+    // After the page choice: the range and the preview target, the queue of
+    // pages or, without a preview, a device the pages are drawn onto.
+    void startPages(qint32 first, qint32 last, QPagedPaintDevice* direct = nullptr);
     // One timer step: at most RECORDSPERCYCLE detail bands. True when the data
     // ran out (LOCALRESPONSE 1).
     bool step();
@@ -86,6 +88,7 @@ public:
     bool viewFailed() const { return viewFailed_; }
     bool readFailed() const { return readFailed_; }
     rt::PageQueue& pages() { return PRINTPREVIEWQUEUE; }
+    const rt::ReportEngine& report() const { return REPORT; }
     ReportProcedure& procedure() { return procedure_; }
 
     // Called when the whole percent changes (at most 100 times a run).
@@ -113,6 +116,7 @@ private:
     rt::PageQueue PRINTPREVIEWQUEUE;
     std::unique_ptr<ProcessView> view_;
     bool reportOpen_ = false;
+    bool direct_ = false;
     bool quickScan_ = false;
     bool left_ = false;
     bool entered_ = false;

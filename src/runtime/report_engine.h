@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+class QPagedPaintDevice;
 class QPrinter;
 
 namespace rt {
@@ -127,6 +128,9 @@ public:
     // Starts a run into `queue`, which is emptied and takes the layout's paper;
     // header, footer and page range start unset, numbering starts at 1.
     void begin(const ReportLayout& layout, PageQueue& queue);
+    // Starts a run drawn straight onto `device` (a PDF writer, a printer),
+    // one device page per page in the range, nothing queued: no page is kept.
+    void beginDirect(const ReportLayout& layout, QPagedPaintDevice& device);
     void setPageHeader(const Band& band) { header_ = band; }
     void setPageFooter(const Band& band) { footer_ = band; }
     // Pages outside first..last are laid out and counted but not queued; -1
@@ -147,6 +151,9 @@ public:
     void end();
 
     int pageNumber() const { return page_; } // the page being filled or last finished
+    // Of a direct run: the pages drawn, and whether the device took them all.
+    int directPages() const { return directPages_; }
+    bool directOk() const { return directOk_; }
 
 private:
     struct Piece;
@@ -157,6 +164,8 @@ private:
     void drawPiece(const Piece& piece, QPointF origin);
     void finishLabelRow();
     qreal areaBottom() const;
+    void restart(const ReportLayout& layout);
+    bool inRange() const;
 
     ReportLayout layout_;
     PageQueue* queue_ = nullptr;
@@ -169,6 +178,12 @@ private:
     std::unique_ptr<QPicture> picture_;
     QPainter painter_;
     QPicture metrics_; // the device text is measured for
+    const QPaintDevice* measure_ = &metrics_;
+    QPagedPaintDevice* direct_ = nullptr;
+    QPainter directPainter_;
+    QPainter* canvas_ = &painter_;
+    int directPages_ = 0;
+    bool directOk_ = true;
     qreal y_ = 0;      // points: top of the room left on the page
     qreal labelX_ = 0; // points from the area's left edge: next cell of the row
     qreal rowHeight_ = 0;

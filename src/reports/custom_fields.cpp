@@ -6,7 +6,9 @@
 #include "runtime/sqlite_db.h"
 #include "runtime/text.h"
 
+#include <algorithm>
 #include <array>
+#include <unordered_set>
 
 quint8 PRINTTITLE = 0, PRINTSTAR1 = 0, PRINTSTAR2 = 0, PRINTSTAR3 = 0, PRINTCATEGORY = 0,
        PRINTREVIEW = 0, PRINTRATING = 0, PRINTLOCATION = 0, PRINTDIRECTOR = 0, PRINTPRODUCER = 0,
@@ -154,7 +156,9 @@ bool rebuildCustomQueue(rt::KeyedFile& file, QStringView customKey)
         rt::Statement st(file.handle(), sql.constData());
         const bool number = def.kind != rt::FieldKind::Text;
         std::vector<CustomQueueEntry>& rows = CUSTOMQUEUE.rows();
-        Record scratch; // holds the one field read, as MOV would
+        Record scratch; // holds a number read, as MOV would
+        std::unordered_set<QString> seen;
+        std::unordered_set<qint64> seenNumbers;
         bool header = true;
         int rc = st.isValid() ? st.step() : st.prepareResult();
         for (; rc == SQLITE_ROW; rc = st.step()) {
@@ -162,18 +166,32 @@ bool rebuildCustomQueue(rt::KeyedFile& file, QStringView customKey)
                 header = false;
                 continue;
             }
-            if (number)
-                scratch.setNumber(field->field, st.int64(0));
-            else
-                scratch.setText(field->field, st.text(0));
-            QString value = queueKey(scratch, *field);
-            if (!value.isEmpty())
-                rows.push_back(CustomQueueEntry{std::move(value)});
+            QString value;
+            if (number) {
+                const qint64 n = st.int64(0);
+                if (!seenNumbers.insert(n).second)
+                    continue; // the same text as before
+                scratch.setNumber(field->field, n);
+                value = queueKey(scratch, *field);
+            } else {
+                // Stored texts are already within their width and trimmed.
+                value = st.text(0);
+                if (value.size() > customQueueKeyWidth || value.endsWith(u' '))
+                    value = rt::trimRight(rt::cutToWidth(value, customQueueKeyWidth));
+            }
+            // A value the removal would take out anyway (one of up to 80
+            // characters seen before) is not kept for the sort.
+            if (value.isEmpty() || (value.size() <= rememberedWidth && !seen.insert(value).second))
+                continue;
+            rows.push_back(CustomQueueEntry{std::move(value)});
         }
         complete = rc == SQLITE_DONE;
-        // Appending then one stable sort leaves equal values in arrival order,
-        // as adding each in its sorted place does.
-        CUSTOMQUEUE.sort(keyOf);
+        // Equal values are equal texts, so the order among them cannot show:
+        // one unstable sort gives what adding each in its sorted place gives.
+        std::sort(rows.begin(), rows.end(),
+                  [](const CustomQueueEntry& a, const CustomQueueEntry& b) {
+                      return a.QUEUEKEY < b.QUEUEKEY;
+                  });
         removeCustomDuplicates(CUSTOMQUEUE);
     }
     if (ownTransaction)

@@ -2,6 +2,7 @@
 
 #include "data/captions.h"
 #include "data/collection.h"
+#include "preview/preview_icons.h"
 #include "reports/custom_fields.h"
 #include "reports/custom_report.h"
 #include "runtime/dialog_units.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringListModel>
+#include <QStyle>
 
 namespace {
 
@@ -169,11 +171,10 @@ CustomOptions::CustomOptions(QWidget* parent) : QDialog(parent)
     rangeLow_->setEditText(RANGELOW);
     rangeHigh_->setEditText(RANGEHIGH);
 
-    auto* print = new QPushButton(QIcon::fromTheme(QStringLiteral("document-print")),
-                                  QStringLiteral("Print"), this);
+    auto* print = new QPushButton(PREVIEW::printIcon(), QStringLiteral("Print"), this);
     print->setObjectName(QStringLiteral("PRINT2"));
     put(print, units, 180, 165, buttonWidth, buttonHeight);
-    auto* cancel = new QPushButton(QIcon::fromTheme(QStringLiteral("process-stop")),
+    auto* cancel = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
                                    QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("CANCEL"));
     put(cancel, units, 250, 165, buttonWidth, buttonHeight);

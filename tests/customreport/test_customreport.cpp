@@ -81,6 +81,7 @@ private Q_SLOTS:
     void sortByMatchesCaptionsInForce_data();
     void sortByMatchesCaptionsInForce();
     void rebuildReadsEveryRecordButTheHeader();
+    void rebuildKeepsLongDuplicates();
 
     void emptyRangeLeavesOutBlankAndQuoted();
     void rangeOnTitleIgnoresCase();
@@ -251,6 +252,27 @@ void TestCustomReport::rebuildReadsEveryRecordButTheHeader()
     QVERIFY(rebuildCustomQueue(TESSARY, QStringLiteral("Publisher")));
     QCOMPARE(queueTexts(), QStringList{QStringLiteral("Pub")});
     QVERIFY(TESSARY.isOpen());
+}
+
+// Read from the file, equal titles of 20 characters give one line and two
+// equal ones of 90 characters two; values go by their text.
+void TestCustomReport::rebuildKeepsLongDuplicates()
+{
+    const QString twenty = QStringLiteral("A title of twenty ch");
+    const QString ninety = QString(90, u'n');
+    makeTitles({twenty, ninety, twenty, ninety, twenty});
+    QVERIFY(rebuildCustomQueue(TESSARY, QStringLiteral("Comic")));
+    QCOMPARE(queueTexts(), (QStringList{twenty, ninety, ninety}));
+
+    std::vector<Record> records;
+    for (const char* v : {"2.5", "2.50", "-1", "2.5"}) {
+        Record r = titled(QStringLiteral("T"));
+        r.VALUE = *rt::Decimal::parse(QString::fromLatin1(v));
+        records.push_back(r);
+    }
+    test::makeCollection(dir_.filePath(QStringLiteral("values.qdz")), records);
+    QVERIFY(rebuildCustomQueue(TESSARY, QStringLiteral("Value")));
+    QCOMPARE(queueTexts(), (QStringList{QStringLiteral("-1.00"), QStringLiteral("2.50")}));
 }
 
 void TestCustomReport::emptyRangeLeavesOutBlankAndQuoted()

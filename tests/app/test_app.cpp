@@ -462,6 +462,81 @@ private Q_SLOTS:
                  QStringLiteral("Imprint"));
     }
 
+    void customReportFromMenu_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("printed to the preview") << false;
+        QTest::newRow("options cancelled") << true;
+    }
+    void customReportFromMenu()
+    {
+        QFETCH(bool, cancel);
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        QString pageText;
+        bool printPressed = false;
+        QTimer answer;
+        answer.setInterval(5);
+        connect(&answer, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            if (modal->objectName() == u"CUSTOMOPTIONS") {
+                if (cancel) {
+                    modal->findChild<QPushButton*>(QStringLiteral("CANCEL"))->click();
+                    return;
+                }
+                modal->findChild<QCheckBox*>(QStringLiteral("FIELD1"))->setChecked(true);
+                modal->findChild<QComboBox*>(QStringLiteral("CUSTOMKEY"))
+                    ->setEditText(QStringLiteral("Comic"));
+                // Clicked from an event of its own, once: the run's windows
+                // come up inside the click, and this timer must answer them.
+                if (!printPressed)
+                    QTimer::singleShot(0, modal->findChild<QPushButton*>(QStringLiteral("PRINT2")),
+                                       &QPushButton::click);
+                printPressed = true;
+            } else if (modal->objectName() == u"PRINTPAGES") {
+                modal->findChild<QPushButton*>(QStringLiteral("OK"))->click();
+            } else if (auto* preview = qobject_cast<PREVIEW::ReportPreview*>(modal)) {
+                pageText = preview->statusZone(2);
+                preview->close();
+            }
+        });
+        answer.start();
+        w.action(QStringLiteral("CUSTOMREPORT"))->trigger();
+        answer.stop();
+        QCOMPARE(pageText, cancel ? QString() : QStringLiteral("Page 1 of 1"));
+        QCOMPARE(rpt::TESSARY_USED, 0);
+        QVERIFY(TESSARY.isOpen());
+        QCOMPARE(rows().size(), 3);
+        QVERIFY(seam_->messages().empty());
+    }
+
+    void labelsFromMenu()
+    {
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        QString pageText;
+        QTimer answer;
+        answer.setInterval(5);
+        connect(&answer, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal->objectName() == u"PRINTPAGES") {
+                modal->findChild<QPushButton*>(QStringLiteral("OK"))->click();
+            } else if (auto* preview = qobject_cast<PREVIEW::ReportPreview*>(modal)) {
+                pageText = preview->statusZone(2);
+                preview->close();
+            }
+        });
+        answer.start();
+        w.action(QStringLiteral("NOTECARD5315"))->trigger();
+        answer.stop();
+        // One note card a sheet.
+        QCOMPARE(pageText, QStringLiteral("Page 1 of 3"));
+        QVERIFY(TESSARY.isOpen());
+        QCOMPARE(rows().size(), 3);
+    }
+
     void openRememberedAndFileOpen()
     {
         makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);

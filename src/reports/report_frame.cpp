@@ -10,7 +10,6 @@
 #include "services/standard_warning.h"
 
 #include <cstdio>
-#include <QCloseEvent>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -247,7 +246,7 @@ public:
         cancel->setGeometry(units.toPixels(QRectF(45, 42, 50, 15)));
         connect(cancel, &QPushButton::clicked, this, [this] {
             run_.cancel();
-            close();
+            reject();
         });
 
         bar_->setValue(0);
@@ -270,27 +269,26 @@ public:
 
     bool pageChoiceCancelled() const { return pageChoiceCancelled_; }
 
-protected:
-    void closeEvent(QCloseEvent* event) override
+    // Closed before the data ran out, in any way: LOCALRESPONSE stays 2,
+    // the run is cancelled.
+    void done(int result) override
     {
         timer_.stop();
-        // Closed before the data ran out: LOCALRESPONSE stays 2, cancelled.
-        QDialog::closeEvent(event);
+        QDialog::done(result);
     }
-    void reject() override { close(); }
 
 private:
     void takeOpened()
     {
         if (!run_.findFirst()) {
-            close();
+            reject();
             return;
         }
         PRINTPAGES(this);
         if (PRINTOK == 0) {
             run_.cancel();
             pageChoiceCancelled_ = true;
-            close();
+            reject();
             return;
         }
         run_.startPages(PRINTPROPFROM, PRINTPROPTO);

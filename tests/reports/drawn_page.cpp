@@ -5,6 +5,8 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPicture>
 #include <QTextItem>
 
 namespace {
@@ -41,10 +43,23 @@ public:
         const qreal scale = std::sqrt(std::abs(transform_.determinant()));
         const qreal pixels =
             font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * dpi / 72.0;
-        t.pointSize = pixels * scale * 72.0 / dpi;
+        // Fonts of a picture are sized for its own resolution.
+        t.pointSize = pixels * scale * 72.0 / dpi * QPicture().logicalDpiY() / dpi;
         t.bold = font.bold();
         t.italic = font.italic();
         t.color = pen_.color();
+        // A line drawn in several runs is one text.
+        if (!page_.texts.empty()) {
+            DrawnText& last = page_.texts.back();
+            if (std::abs(last.at.y() - t.at.y()) < 0.001 && last.end > 0 &&
+                std::abs(last.end - t.at.x()) < 0.01 && last.family == t.family &&
+                last.bold == t.bold && last.italic == t.italic) {
+                last.text += t.text;
+                last.end = t.at.x() + item.width() * scale / dpi;
+                return;
+            }
+        }
+        t.end = t.at.x() + item.width() * scale / dpi;
         page_.texts.push_back(t);
     }
     void drawLines(const QLineF* lines, int count) override
@@ -60,15 +75,31 @@ public:
             page_.rects.emplace_back(inches(r.topLeft()), inches(r.bottomRight()));
         }
     }
-    // A line replayed from a picture arrives as a two-point polyline.
-    void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode) override
     {
-        if (mode == PolylineMode && count == 2)
-            page_.lines.emplace_back(inches(transform_.map(points[0])),
-                                     inches(transform_.map(points[1])));
+        QPolygonF polygon;
+        for (int i = 0; i < count; ++i)
+            polygon << points[i];
+        shape(polygon.boundingRect());
     }
+    void drawPath(const QPainterPath& path) override { shape(path.boundingRect()); }
 
 private:
+    // A stroked line may reach the engine as a thin shape.
+    void shape(const QRectF& bounds)
+    {
+        const QRectF r = transform_.mapRect(bounds);
+        const QRectF in(inches(r.topLeft()), inches(r.bottomRight()));
+        if (in.height() < 0.02)
+            page_.lines.emplace_back(QPointF(in.left(), in.center().y()),
+                                     QPointF(in.right(), in.center().y()));
+        else if (in.width() < 0.02)
+            page_.lines.emplace_back(QPointF(in.center().x(), in.top()),
+                                     QPointF(in.center().x(), in.bottom()));
+        else
+            page_.rects.push_back(in);
+    }
+
     static QPointF inches(const QPointF& device) { return device / dpi; }
 
     DrawnPage& page_;

@@ -16,7 +16,8 @@
 struct DrawnText
 {
     QString text;
-    QPointF at; // left end of the baseline
+    QPointF at;    // left end of the baseline
+    qreal end = 0; // right end of the baseline
     QString family;
     qreal pointSize = 0;
     bool bold = false;

@@ -33,18 +33,22 @@ constexpr double buttonHeight = 14;
 constexpr double rowStep = 15;
 constexpr double firstRowY = 50;
 
-// Check boxes by choice, in tab order: the left column, then the right one,
-// then the two long texts below it.
+// Check boxes by the field they choose, in tab order: the left column, then
+// the right one, then the two long texts below it.
 struct ChoicePlace
 {
-    int caption; // FIELDn, 0 for a long text
+    int field; // Record::Field
     double x;
     double y;
 };
+using R = Record;
 constexpr ChoicePlace choicePlaces[] = {
-    {1, 15, 50},   {3, 15, 65},  {4, 15, 80},   {5, 15, 95},   {2, 15, 110}, {6, 15, 125},
-    {15, 15, 140}, {9, 15, 155}, {13, 15, 170}, {12, 15, 185}, {7, 80, 50},  {8, 80, 65},
-    {10, 80, 80},  {11, 80, 95}, {17, 80, 110}, {18, 80, 125}, {0, 80, 170}, {0, 80, 185},
+    {R::TITLE_FIELD, 15, 50},     {R::ARTIST_FIELD, 15, 65},    {R::LOCATION_FIELD, 15, 80},
+    {R::MEDIA_FIELD, 15, 95},     {R::CATEGORY_FIELD, 15, 110}, {R::RATING_FIELD, 15, 125},
+    {R::LENTTO_FIELD, 15, 140},   {R::LABEL_FIELD, 15, 155},    {R::CONDITION_FIELD, 15, 170},
+    {R::PRODUCER_FIELD, 15, 185}, {R::LENGTH_FIELD, 80, 50},    {R::VALUE_FIELD, 80, 65},
+    {R::COPYDATE_FIELD, 80, 80},  {R::ENGINEER_FIELD, 80, 95},  {R::CUSTOM1_FIELD, 80, 110},
+    {R::CUSTOM2_FIELD, 80, 125},  {R::CONTENTS_FIELD, 80, 170}, {R::SONGS_FIELD, 80, 185},
 };
 
 QFont windowFont(qreal pointSize, bool bold)
@@ -104,13 +108,13 @@ QStringList sortCaptions()
     return out;
 }
 
-const CustomField* choiceOf(int caption, int longText)
+const CustomField& choiceOf(int field)
 {
     for (const CustomField& f : customFields()) {
-        if (caption > 0 ? f.caption == caption : (f.caption == 0 && longText-- == 0))
-            return &f;
+        if (f.field == field)
+            return f;
     }
-    return nullptr;
+    Q_UNREACHABLE();
 }
 
 } // namespace
@@ -135,22 +139,21 @@ CustomOptions::CustomOptions(QWidget* parent) : QDialog(parent)
     text(this, units, QStringLiteral("Select Fields to print:"), 15, 33, windowFont(8, true),
          darkBlue);
 
-    int longTexts = 0;
-    for (std::size_t i = 0; i < std::size(choicePlaces); ++i) {
-        const ChoicePlace& p = choicePlaces[i];
-        const CustomField* field = choiceOf(p.caption, p.caption > 0 ? 0 : longTexts++);
+    for (const ChoicePlace& p : choicePlaces) {
+        const CustomField& field = choiceOf(p.field);
+        const bool captioned = field.caption > 0;
         auto* box = new QCheckBox(
-            rt::cutToWidth(customCaption(*field), p.caption > 0 ? captionWidth(p.caption) : 9),
+            captioned ? rt::cutToWidth(customCaption(field), captionWidth(field.caption))
+                      : customCaption(field),
             this);
-        box->setObjectName(p.caption > 0 ? QStringLiteral("FIELD%1").arg(p.caption)
-                                         : QString::fromLatin1(field->name));
-        if (p.caption > 0)
+        box->setObjectName(captioned ? QStringLiteral("FIELD%1").arg(field.caption)
+                                     : QString::fromLatin1(field.name));
+        if (captioned)
             box->setFont(windowFont(8, true));
-        box->setChecked(*field->choice != 0);
-        quint8* choice = field->choice;
+        box->setChecked(*field.choice != 0);
+        quint8* choice = field.choice;
         connect(box, &QCheckBox::toggled, this, [choice](bool on) { *choice = on ? 1 : 0; });
         put(box, units, p.x, p.y);
-        choices_[i] = box;
     }
 
     text(this, units, QStringLiteral("Sort By:"), 170, 33, font());

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <array>
 #include <functional>
 #include <QDialog>
 
-class QCheckBox;
 class QComboBox;
 
 // "Set Custom Report Options": the fields to print, the field to sort by and
@@ -36,7 +34,6 @@ private:
     // The boxes' texts into CUSTOMKEY, RANGELOW and RANGEHIGH.
     void acceptBoxes();
 
-    std::array<QCheckBox*, 18> choices_{};
     QComboBox* sortBy_ = nullptr;
     QComboBox* rangeLow_ = nullptr;
     QComboBox* rangeHigh_ = nullptr;

@@ -37,7 +37,7 @@ struct LabelSheet
     std::span<const LabelControl> controls; // in control order
 };
 
-// The seven stocks in Labels menu order.
+// The seven stocks.
 std::span<const LabelSheet> labelSheets();
 // The stock of a procedure or command name, or nullptr.
 const LabelSheet* labelSheet(const QString& name);

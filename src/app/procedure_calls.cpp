@@ -1,6 +1,8 @@
 #include "app/procedure_calls.h"
 
 #include "app/get_find_string.h"
+#include "reports/custom_options.h"
+#include "reports/report_registry.h"
 #include "windows/about_tessary.h"
 #include "windows/comment_window.h"
 #include "windows/custom_names.h"
@@ -10,6 +12,8 @@
 #include "windows/notice_window.h"
 #include "windows/view_graphic.h"
 #include "windows/web_addresses.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -29,13 +33,13 @@ ProcedureCalls builtIn()
     calls.GETFINDSTRING = [](QString& text, quint8& ignoreCase) {
         GETFINDSTRING(text, ignoreCase);
     };
-    calls.CUSTOMOPTIONS = [] {
-        notAvailableYet(QStringLiteral("Custom Report"));
-        return 1;
-    };
-    calls.report = [](const QString&, const QString& itemText) {
-        notAvailableYet(itemText);
-        return false;
+    calls.CUSTOMOPTIONS = [] { return CUSTOMOPTIONS(); };
+    calls.report = [](const QString& procedure, const QString& itemText) {
+        if (!rpt::findReport(procedure)) {
+            notAvailableYet(itemText);
+            return false;
+        }
+        return rpt::runReportByName(procedure, QApplication::activeWindow());
     };
     calls.productPage = windows::productPageAddress();
     calls.homePage = windows::homePageAddress();

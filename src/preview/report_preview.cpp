@@ -5,11 +5,17 @@
 #include "preview/page_images.h"
 #include "preview/preview_dialogs.h"
 #include "preview/preview_icons.h"
+#include "runtime/interaction.h"
+#include "runtime/report_engine.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -207,6 +213,9 @@ void ReportPreview::buildMenus()
     print_ = item(file, QStringLiteral("&Print"), QStringLiteral("PRINT"),
                   QStringLiteral("Print the report"));
     connect(print_, &QAction::triggered, this, &ReportPreview::takePrint);
+    QAction* savePdf = item(file, QStringLiteral("Save as P&DF..."), QStringLiteral("SAVEPDF"),
+                            QStringLiteral("Save the pages of the report as a PDF file"));
+    connect(savePdf, &QAction::triggered, this, &ReportPreview::takeSavePdf);
     file->addSeparator();
     QAction* exit = item(file, QStringLiteral("E&xit"), QStringLiteral("EXIT"),
                          QStringLiteral("Exit without printing the report"));
@@ -420,6 +429,35 @@ void ReportPreview::takePrint()
 {
     printChosen_ = true;
     accept();
+}
+
+void ReportPreview::takeSavePdf()
+{
+    rt::FileDialogRequest request{QStringLiteral("Save the Report as PDF"),
+                                  QStringLiteral("Report.pdf"), QStringLiteral("PDF|*.pdf"),
+                                  rt::FileDialogMode::Save};
+    if (!rt::interaction().fileDialog(request))
+        return;
+    QString path = request.fileName;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    // Written beside the target and renamed when complete, so a failure never
+    // leaves half a file under the name chosen.
+    const QFileInfo target(QFileInfo(path).absoluteFilePath());
+    const QString building =
+        target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
+    const bool written = rt::savePdf(queue_, building) &&
+                         std::rename(QFile::encodeName(building).constData(),
+                                     QFile::encodeName(target.absoluteFilePath()).constData()) == 0;
+    if (written) {
+        statusBar_->showMessage(QStringLiteral("Saved as ") + target.fileName());
+        return;
+    }
+    QFile::remove(building);
+    rt::message(QStringLiteral("The report could not be saved as \"%1\".|Choose a folder you may "
+                               "write to, or another name.")
+                    .arg(QDir::toNativeSeparators(target.absoluteFilePath())),
+                QStringLiteral("Save as PDF"), rt::Icon::Exclamation);
 }
 
 void ReportPreview::takeNext()

@@ -62,6 +62,8 @@ private:
     void openWindow();
 
     void takePrint();
+    // File > Save as PDF: the pages shown, as a PDF file.
+    void takeSavePdf();
     void takeNext();
     void takePrevious();
     void takeJump();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <QFontDatabase>
+#include <QHash>
 #include <QPdfWriter>
 #include <QTextLayout>
 
@@ -50,7 +51,9 @@ QPen penFor(const QColor& color, qreal widthInches)
 
 } // namespace
 
-QString resolveFontFamily(const QString& family)
+namespace {
+
+QString findFontFamily(const QString& family)
 {
     const QStringList installed = QFontDatabase::families();
     if (installed.contains(family, Qt::CaseInsensitive))
@@ -75,6 +78,20 @@ QString resolveFontFamily(const QString& family)
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
 }
 
+} // namespace
+
+QString resolveFontFamily(const QString& family)
+{
+    // Asked for every text of every band: the font database is searched once a family.
+    static QHash<QString, QString> found;
+    const auto known = found.constFind(family);
+    if (known != found.constEnd())
+        return *known;
+    const QString resolved = findFontFamily(family);
+    found.insert(family, resolved);
+    return resolved;
+}
+
 QFont resolveFont(const ReportFont& font)
 {
     QFont f(resolveFontFamily(font.family));
@@ -89,13 +106,13 @@ QFont resolveFont(const ReportFont& font)
 Band& Band::text(const QRectF& rect, const ReportFont& font, const QString& value,
                  Qt::Alignment alignment)
 {
-    elements.emplace_back(ReportText{rect, font, value, alignment, false});
+    elements.emplace_back(ReportText{rect, font, value, alignment, false, false});
     return *this;
 }
 
 Band& Band::pageNumber(const QRectF& rect, const ReportFont& font, Qt::Alignment alignment)
 {
-    elements.emplace_back(ReportText{rect, font, QString(), alignment, true});
+    elements.emplace_back(ReportText{rect, font, QString(), alignment, true, false});
     return *this;
 }
 
@@ -155,16 +172,38 @@ ReportEngine::~ReportEngine()
 {
     if (painter_.isActive())
         painter_.end();
+    if (directPainter_.isActive())
+        directPainter_.end();
 }
 
 void ReportEngine::begin(const ReportLayout& layout, PageQueue& queue)
 {
-    if (painter_.isActive())
-        painter_.end();
-    layout_ = layout;
+    restart(layout);
     queue_ = &queue;
     queue_->free();
     queue_->layout = layout.pageLayout();
+}
+
+void ReportEngine::beginDirect(const ReportLayout& layout, QPagedPaintDevice& device)
+{
+    restart(layout);
+    direct_ = &device;
+    direct_->setPageLayout(layout.pageLayout());
+    measure_ = direct_;
+}
+
+void ReportEngine::restart(const ReportLayout& layout)
+{
+    if (painter_.isActive())
+        painter_.end();
+    if (directPainter_.isActive())
+        directPainter_.end();
+    direct_ = nullptr;
+    directPages_ = 0;
+    directOk_ = true;
+    measure_ = &metrics_;
+    queue_ = nullptr;
+    layout_ = layout;
     header_ = Band();
     footer_ = Band();
     first_ = -1;
@@ -200,7 +239,7 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
         if (!block || block->text.isEmpty())
             continue;
         auto text = std::make_shared<QTextLayout>(forLayout(block->text),
-                                                  pictureFont(block->font, metrics_), &metrics_);
+                                                  pictureFont(block->font, *measure_), measure_);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         text->setTextOption(option);
@@ -255,21 +294,41 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
                 if constexpr (std::is_same_v<T, ReportText>) {
                     QRectF rect = toPoints(e.rect);
                     rect.translate(0, shiftAt(e.rect.top()));
-                    const QFont font = pictureFont(e.font, metrics_);
-                    const qreal lineHeight = QFontMetricsF(font, &metrics_).height();
+                    const QFont font = pictureFont(e.font, *measure_);
+                    const qreal lineHeight = QFontMetricsF(font, measure_).height();
                     Qt::Alignment alignment = e.alignment;
                     if (!(alignment & Qt::AlignVertical_Mask))
                         alignment |= Qt::AlignTop;
+                    // Text at the top of its rectangle is drawn from its baseline, which
+                    // spares the layout of a formatted text; the place is the same.
+                    const bool atTop = (alignment & Qt::AlignVertical_Mask) == Qt::AlignTop &&
+                                       !e.text.contains(u'\n') && !e.text.contains(u'&');
+                    const qreal ascent = QFontMetricsF(font, measure_).ascent();
                     out.pieces.push_back(
                         {rect.top(), rect.top() + std::max(rect.height(), lineHeight),
-                         [e, rect, font, alignment](QPainter& p, QPointF origin, int page) {
+                         [e, rect, font, alignment, atTop, ascent](QPainter& p, QPointF origin,
+                                                                   int page) {
                              p.setFont(font);
                              p.setPen(e.font.color);
                              const QString text = e.pageNumber ? QString::number(page) : e.text;
-                             p.drawText(rect.translated(origin),
-                                        static_cast<int>(alignment) | Qt::TextDontClip |
-                                            Qt::TextSingleLine,
-                                        text);
+                             const QRectF at = rect.translated(origin);
+                             if (e.clip)
+                                 p.setClipRect(at, Qt::IntersectClip);
+                             if (!atTop) {
+                                 p.drawText(at,
+                                            static_cast<int>(alignment) | Qt::TextDontClip |
+                                                Qt::TextSingleLine,
+                                            text);
+                                 return;
+                             }
+                             qreal x = at.left();
+                             if (alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
+                                 const qreal advance = p.fontMetrics().horizontalAdvance(text);
+                                 x = alignment & Qt::AlignRight
+                                         ? at.right() - advance
+                                         : at.left() + (at.width() - advance) / 2;
+                             }
+                             p.drawText(QPointF(x, at.top() + ascent), text);
                          }});
                 } else if constexpr (std::is_same_v<T, ReportLine>) {
                     const qreal shift = shiftAt(std::min(e.from.y(), e.to.y()));
@@ -328,10 +387,25 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
 void ReportEngine::openPage()
 {
     ++page_;
-    picture_ = std::make_unique<QPicture>();
-    painter_.begin(picture_.get());
-    painter_.setRenderHint(QPainter::Antialiasing);
-    painter_.setRenderHint(QPainter::TextAntialiasing);
+    if (direct_ && inRange()) {
+        // Straight onto the device, in points from the paper's corner.
+        if (!directPainter_.isActive()) {
+            if (!directPainter_.begin(direct_))
+                directOk_ = false;
+        } else if (!direct_->newPage()) {
+            directOk_ = false;
+        }
+        directPainter_.resetTransform();
+        directPainter_.scale(direct_->logicalDpiX() / pointsPerInch,
+                             direct_->logicalDpiY() / pointsPerInch);
+        canvas_ = &directPainter_;
+    } else {
+        picture_ = std::make_unique<QPicture>();
+        painter_.begin(picture_.get());
+        canvas_ = &painter_;
+    }
+    canvas_->setRenderHint(QPainter::Antialiasing);
+    canvas_->setRenderHint(QPainter::TextAntialiasing);
     open_ = true;
     inRow_ = false;
     y_ = layout_.area.top() * pointsPerInch;
@@ -348,9 +422,9 @@ void ReportEngine::drawFixedBand(const Band& band, QPointF origin)
 
 void ReportEngine::drawPiece(const Piece& piece, QPointF origin)
 {
-    painter_.save();
-    piece.draw(painter_, origin, page_);
-    painter_.restore();
+    canvas_->save();
+    piece.draw(*canvas_, origin, page_);
+    canvas_->restore();
 }
 
 void ReportEngine::finishLabelRow()
@@ -364,7 +438,7 @@ void ReportEngine::finishLabelRow()
 
 void ReportEngine::printBand(const Band& band)
 {
-    if (!queue_)
+    if (!queue_ && !direct_)
         return;
     const qreal areaWidth = (band.width > 0 ? band.width : layout_.area.width()) * pointsPerInch;
     const Prepared prepared = prepare(band, areaWidth);
@@ -399,7 +473,7 @@ void ReportEngine::printBand(const Band& band)
 
 void ReportEngine::printLabel(const Band& band)
 {
-    if (!queue_)
+    if (!queue_ && !direct_)
         return;
     const qreal areaWidth = layout_.area.width() * pointsPerInch;
     const qreal cellWidth = band.width > 0 ? band.width * pointsPerInch : areaWidth;
@@ -425,20 +499,28 @@ void ReportEngine::printLabel(const Band& band)
     rowHeight_ = std::max(rowHeight_, cellHeight);
 }
 
+bool ReportEngine::inRange() const
+{
+    return (first_ < 0 || page_ >= first_) && (last_ < 0 || page_ <= last_);
+}
+
 void ReportEngine::endPage()
 {
     if (!open_)
         return;
     if (!footer_.elements.empty())
         drawFixedBand(footer_, toPoints(layout_.footer));
+    open_ = false;
+    inRow_ = false;
+    if (canvas_ == &directPainter_) {
+        ++directPages_;
+        return;
+    }
     painter_.end();
     const QSizeF paper = layout_.paperSize() * pointsPerInch;
     picture_->setBoundingRect(QRect(0, 0, qRound(paper.width()), qRound(paper.height())));
-    open_ = false;
-    inRow_ = false;
-    const bool afterFirst = first_ < 0 || page_ >= first_;
-    const bool beforeLast = last_ < 0 || page_ <= last_;
-    if (afterFirst && beforeLast && queue_)
+    // Pages outside the range of a direct run are laid out here and dropped.
+    if (inRange() && queue_)
         queue_->pages.push_back({QStringLiteral("Page %1").arg(page_), *picture_});
     picture_.reset();
 }
@@ -447,6 +529,10 @@ void ReportEngine::end()
 {
     endPage();
     queue_ = nullptr;
+    if (directPainter_.isActive() && !directPainter_.end())
+        directOk_ = false;
+    direct_ = nullptr;
+    measure_ = &metrics_;
 }
 
 void drawPage(QPainter& painter, const QPicture& page, const QRectF& target,

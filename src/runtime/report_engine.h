@@ -40,7 +40,7 @@ QString resolveFontFamily(const QString& family);
 QFont resolveFont(const ReportFont& font);
 
 // One line of text. A zero width or height takes the text's natural size;
-// text is not clipped to its rectangle.
+// text is not clipped to its rectangle unless asked.
 struct ReportText
 {
     QRectF rect;
@@ -48,6 +48,7 @@ struct ReportText
     QString text;
     Qt::Alignment alignment = Qt::AlignLeft;
     bool pageNumber = false; // prints the number of the page instead of `text`
+    bool clip = false;       // nothing of it drawn outside `rect`
 };
 
 struct ReportLine
@@ -126,6 +127,9 @@ public:
     // Starts a run into `queue`, which is emptied and takes the layout's paper;
     // header, footer and page range start unset, numbering starts at 1.
     void begin(const ReportLayout& layout, PageQueue& queue);
+    // Starts a run drawn straight onto `device` (a PDF writer, a printer),
+    // one device page per page in the range, nothing queued: no page is kept.
+    void beginDirect(const ReportLayout& layout, QPagedPaintDevice& device);
     void setPageHeader(const Band& band) { header_ = band; }
     void setPageFooter(const Band& band) { footer_ = band; }
     // Pages outside first..last are laid out and counted but not queued; -1
@@ -146,6 +150,9 @@ public:
     void end();
 
     int pageNumber() const { return page_; } // the page being filled or last finished
+    // Of a direct run: the pages drawn, and whether the device took them all.
+    int directPages() const { return directPages_; }
+    bool directOk() const { return directOk_; }
 
 private:
     struct Piece;
@@ -156,6 +163,8 @@ private:
     void drawPiece(const Piece& piece, QPointF origin);
     void finishLabelRow();
     qreal areaBottom() const;
+    void restart(const ReportLayout& layout);
+    bool inRange() const;
 
     ReportLayout layout_;
     PageQueue* queue_ = nullptr;
@@ -168,6 +177,12 @@ private:
     std::unique_ptr<QPicture> picture_;
     QPainter painter_;
     QPicture metrics_; // the device text is measured for
+    const QPaintDevice* measure_ = &metrics_;
+    QPagedPaintDevice* direct_ = nullptr;
+    QPainter directPainter_;
+    QPainter* canvas_ = &painter_;
+    int directPages_ = 0;
+    bool directOk_ = true;
     qreal y_ = 0;      // points: top of the room left on the page
     qreal labelX_ = 0; // points from the area's left edge: next cell of the row
     qreal rowHeight_ = 0;

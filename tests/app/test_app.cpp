@@ -3,6 +3,8 @@
 #include "app/procedure_calls.h"
 #include "data/captions.h"
 #include "data/collection.h"
+#include "preview/report_preview.h"
+#include "reports/report_registry.h"
 #include "runtime/keyed_file.h"
 #include "runtime/scripted_interaction.h"
 #include "runtime/settings_file.h"
@@ -26,6 +28,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -421,13 +424,59 @@ private Q_SLOTS:
             QCOMPARE(label->text(), newCaption + QStringLiteral(":"));
             QVERIFY(label->width() >= label->sizeHint().width());
         }
-        // Until the report procedures exist the item says so.
-        seam_->reset();
-        TRIGGER_ACTION(&w, item);
-        QCOMPARE(seam_->messages().size(), size_t(1));
-        QCOMPARE(seam_->messages()[0].caption,
-                 QString(text).replace(QStringLiteral("&&"), QStringLiteral("&")));
-        QCOMPARE(seam_->messages()[0].text, QStringLiteral("This command is not available yet."));
+        // The report procedure of the item names itself the same way.
+        const rpt::ReportEntry* entry = rpt::findReport(
+            item == u"JUSTLENTDATEREPORT" ? QStringLiteral("JUSTLENDDATEREPORT") : item);
+        QVERIFY(entry);
+        QCOMPARE(entry->menuText(), text);
+    }
+
+    void reportFromMenu_data()
+    {
+        QTest::addColumn<bool>("print");
+        QTest::newRow("preview closed") << false;
+        QTest::newRow("printed") << true;
+    }
+    void reportFromMenu()
+    {
+        QFETCH(bool, print);
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        const QString printed = path(QStringLiteral("printed.pdf"));
+        rpt::setPrinterChoice([printed](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printed);
+            return true;
+        });
+        QString pageText;
+        // Each window of the run answers as a user would, once it is up.
+        QTimer pages;
+        pages.setInterval(5);
+        connect(&pages, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            if (modal->objectName() == u"PRINTPAGES") {
+                modal->findChild<QPushButton*>(QStringLiteral("OK"))->click();
+            } else if (auto* preview = qobject_cast<PREVIEW::ReportPreview*>(modal)) {
+                pageText = preview->statusZone(2);
+                if (print)
+                    preview->findChild<QToolButton*>(QStringLiteral("PRINTBUTTON"))->click();
+                else
+                    preview->close();
+            }
+        });
+        pages.start();
+        TRIGGER_ACTION(&w, QStringLiteral("JUSTTITLEREPORT"));
+        pages.stop();
+        rpt::setPrinterChoice(nullptr);
+        QCOMPARE(pageText, QStringLiteral("Page 1 of 1"));
+        QCOMPARE(QFile::exists(printed), print);
+        // The run gave the file back; the main window opened it again.
+        QCOMPARE(rpt::TESSARY_USED, 0);
+        QVERIFY(TESSARY.isOpen());
+        QCOMPARE(rows().size(), 3);
+        QVERIFY(seam_->messages().empty());
     }
 
     void customFieldNamesRefreshCaptions()
@@ -450,6 +499,81 @@ private Q_SLOTS:
         QCOMPARE(find<QLabel>(QStringLiteral("FC3"))->text(), QStringLiteral("Imprint:"));
         QCOMPARE(rt::getIni(captionSection(3), captionKey(3), {}, settingsFileName),
                  QStringLiteral("Imprint"));
+    }
+
+    void customReportFromMenu_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("printed to the preview") << false;
+        QTest::newRow("options cancelled") << true;
+    }
+    void customReportFromMenu()
+    {
+        QFETCH(bool, cancel);
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        QString pageText;
+        bool printPressed = false;
+        QTimer answer;
+        answer.setInterval(5);
+        connect(&answer, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            if (modal->objectName() == u"CUSTOMOPTIONS") {
+                if (cancel) {
+                    modal->findChild<QPushButton*>(QStringLiteral("CANCEL"))->click();
+                    return;
+                }
+                modal->findChild<QCheckBox*>(QStringLiteral("FIELD1"))->setChecked(true);
+                modal->findChild<QComboBox*>(QStringLiteral("CUSTOMKEY"))
+                    ->setEditText(QStringLiteral("Comic"));
+                // Clicked from an event of its own, once: the run's windows
+                // come up inside the click, and this timer must answer them.
+                if (!printPressed)
+                    QTimer::singleShot(0, modal->findChild<QPushButton*>(QStringLiteral("PRINT2")),
+                                       &QPushButton::click);
+                printPressed = true;
+            } else if (modal->objectName() == u"PRINTPAGES") {
+                modal->findChild<QPushButton*>(QStringLiteral("OK"))->click();
+            } else if (auto* preview = qobject_cast<PREVIEW::ReportPreview*>(modal)) {
+                pageText = preview->statusZone(2);
+                preview->close();
+            }
+        });
+        answer.start();
+        TRIGGER_ACTION(&w, QStringLiteral("CUSTOMREPORT"));
+        answer.stop();
+        QCOMPARE(pageText, cancel ? QString() : QStringLiteral("Page 1 of 1"));
+        QCOMPARE(rpt::TESSARY_USED, 0);
+        QVERIFY(TESSARY.isOpen());
+        QCOMPARE(rows().size(), 3);
+        QVERIFY(seam_->messages().empty());
+    }
+
+    void labelsFromMenu()
+    {
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        QString pageText;
+        QTimer answer;
+        answer.setInterval(5);
+        connect(&answer, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal->objectName() == u"PRINTPAGES") {
+                modal->findChild<QPushButton*>(QStringLiteral("OK"))->click();
+            } else if (auto* preview = qobject_cast<PREVIEW::ReportPreview*>(modal)) {
+                pageText = preview->statusZone(2);
+                preview->close();
+            }
+        });
+        answer.start();
+        TRIGGER_ACTION(&w, QStringLiteral("NOTECARD5315"));
+        answer.stop();
+        // One note card a sheet.
+        QCOMPARE(pageText, QStringLiteral("Page 1 of 3"));
+        QVERIFY(TESSARY.isOpen());
+        QCOMPARE(rows().size(), 3);
     }
 
     void openRememberedAndFileOpen()

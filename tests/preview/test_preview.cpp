@@ -3,11 +3,14 @@
 #include "preview/report_preview.h"
 #include "runtime/page_queue.h"
 #include "support/gui_helpers.h"
+#include "runtime/scripted_interaction.h"
 
 #include <functional>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,6 +20,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -779,6 +783,43 @@ private Q_SLOTS:
                 QByteArray(queue.pages[i].picture.data(), int(queue.pages[i].picture.size())),
                 QByteArray(before.pages[i].picture.data(), int(before.pages[i].picture.size())));
         }
+    }
+
+    void saveAsPdf_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("saved") << "report" << true;
+        QTest::newRow("folder not writable") << "missing/report.pdf" << false;
+    }
+
+    void saveAsPdf()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, writable);
+        QTemporaryDir dir;
+        rt::ScriptedInteraction seam;
+        const QString path = dir.filePath(name);
+        seam.choose(path);
+        const rt::PageQueue queue = makeQueue(3);
+        auto window = open(queue);
+        action(window.get(), "SAVEPDF")->trigger();
+        QCOMPARE(seam.dialogs().size(), size_t(1));
+        QCOMPARE(seam.dialogs()[0].mode, rt::FileDialogMode::Save);
+        // A name without an extension gets ".pdf".
+        const QString saved = writable ? path + QStringLiteral(".pdf") : path;
+        QCOMPARE(QFile::exists(saved), writable);
+        if (writable) {
+            QFile file(saved);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll().count("/Type /Page\n"), 3);
+            QVERIFY(seam.messages().empty());
+        } else {
+            QCOMPARE(seam.messages().size(), size_t(1));
+        }
+        // The window stays open: saving is not printing.
+        QVERIFY(window->isVisible());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(u".part").size(), 0);
     }
 
     void texts_data()

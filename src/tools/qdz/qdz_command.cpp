@@ -7,6 +7,7 @@
 #include "runtime/current_error.h"
 #include "runtime/keyed_file.h"
 #include "runtime/os_file.h"
+#include "tools/qdz/qdz_report.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -42,7 +43,8 @@ void QdzCommand::usage(QTextStream& s)
 {
     s << "Usage: qdz COMMAND ARGUMENTS\n"
          "\n"
-         "Converts Quirlane collection files to and from comma-delimited exchange files.\n"
+         "Converts Quirlane collection files to and from comma-delimited exchange files,\n"
+         "and prints their reports as PDF files.\n"
          "\n"
          "Commands:\n"
          "  import IN.csv [OUT.qdz]  read an exchange file into a new collection file,\n"
@@ -55,7 +57,7 @@ void QdzCommand::usage(QTextStream& s)
          "                           only when the export succeeds)\n"
          "  info FILE.qdz            records, live entries, flagged records, header record,\n"
          "                           categories and publishers, one \"key: value\" a line\n"
-         "  --help                   show this text\n"
+      << reportUsage << "  --help                   show this text\n"
          "\n"
          "Only regular files are read and written: a pipe, device or folder is refused.\n"
          "A target that is a symbolic link is written through to the file it names.\n";
@@ -94,6 +96,8 @@ int QdzCommand::run(const QStringList& arguments)
         }
         return import ? importFile(rest[0], target) : exportFile(rest[0], target);
     }
+    if (command == u"report")
+        return runReportCommand(rest, out_, err_);
     if (command == u"info") {
         if (rest.size() != 1)
             return wrongCount();

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDialog>
+#include <QtGlobal>
+
+class QLineEdit;
+class QRadioButton;
+
+// The page choice of a report run: PRINTOK 1 when the user pressed Print, 0
+// otherwise; on Print the first and last page, both -1 for all pages.
+extern quint8 PRINTOK;
+extern qint32 PRINTPROPFROM;
+extern qint32 PRINTPROPTO;
+
+namespace rpt {
+
+// "Choose Pages to Print".
+class PrintPagesWindow final : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit PrintPagesWindow(QWidget* parent = nullptr);
+
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void takePrint();
+    // The choice follows the radio button that last received the focus.
+    void takeAllPages();
+    void takeRange();
+
+    QRadioButton* allPages_ = nullptr;
+    QRadioButton* range_ = nullptr;
+    QLineEdit* fromPage_ = nullptr;
+    QLineEdit* toPage_ = nullptr;
+    bool printPressed_ = false;
+
+    qint32 FROMPAGE = 0;
+    qint32 TOPAGE = 0;
+    bool ALLPAGES = true;
+};
+
+} // namespace rpt
+
+// Asks which pages to print; sets PRINTOK, and on Print PRINTPROPFROM and
+// PRINTPROPTO. The numbers are passed on as typed.
+void PRINTPAGES(QWidget* parent = nullptr);

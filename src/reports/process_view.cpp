@@ -1,0 +1,164 @@
+#include "reports/process_view.h"
+
+#include "runtime/current_error.h"
+#include "runtime/text.h"
+
+namespace rpt {
+
+namespace {
+
+QString quoted(const QString& identifier)
+{
+    return u'"' + QString(identifier).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+const char* sqlOperator(Compare compare)
+{
+    switch (compare) {
+    case Compare::Equal:
+        return "=";
+    case Compare::NotEqual:
+        return "<>";
+    case Compare::Less:
+        return "<";
+    case Compare::LessOrEqual:
+        return "<=";
+    case Compare::Greater:
+        return ">";
+    case Compare::GreaterOrEqual:
+        return ">=";
+    }
+    return "=";
+}
+
+} // namespace
+
+ProcessView::~ProcessView() = default;
+
+void ProcessView::setOrder(const QString& keyName)
+{
+    key_ = nullptr;
+    if (keyName.isEmpty()) {
+        rt::clearError();
+        return;
+    }
+    for (const rt::KeyDef& key : file_.layout().keys)
+        if (key.name.compare(keyName, Qt::CaseInsensitive) == 0) {
+            key_ = &key;
+            rt::clearError();
+            return;
+        }
+    rt::setError(rt::EntryNotFoundErr);
+}
+
+void ProcessView::setFilter(const Filter& filter)
+{
+    filter_ = filter;
+    rt::clearError();
+}
+
+QString ProcessView::sql() const
+{
+    const rt::FileLayout& layout = file_.layout();
+    QStringList columns;
+    for (const rt::FieldDef& f : layout.fields)
+        columns << quoted(f.name);
+    QStringList where;
+    QStringList order;
+    if (key_) {
+        QStringList present;
+        for (int c : key_->components) {
+            const rt::FieldDef& f = layout.fields.at(std::size_t(c));
+            const bool text = f.kind == rt::FieldKind::Text;
+            present << quoted(f.name) + (text ? QStringLiteral(" <> ''") : QStringLiteral(" <> 0"));
+            order << quoted(f.name) +
+                         (text && key_->nocase ? QStringLiteral(" COLLATE NOCASE") : QString());
+        }
+        // The same condition as the key's, so the store reads through it.
+        if (key_->opt)
+            where << u'(' + present.join(QStringLiteral(" OR ")) + u')';
+    }
+    order << QStringLiteral("pos");
+    int parameter = 0;
+    for (const Condition& c : filter_.conditions()) {
+        if (!Filter::storeDecides(c))
+            continue;
+        where << QStringLiteral("%1 %2 ?%3")
+                     .arg(quoted(layout.fields.at(std::size_t(c.field)).name),
+                          QLatin1String(sqlOperator(c.compare)))
+                     .arg(++parameter);
+    }
+    QString sql =
+        QStringLiteral("SELECT pos, %1 FROM records").arg(columns.join(QStringLiteral(", ")));
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    return sql + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+}
+
+void ProcessView::open()
+{
+    statement_.reset();
+    checked_.clear();
+    if (!file_.isOpen()) {
+        rt::setError(rt::NotOpenErr);
+        return;
+    }
+    auto statement = std::make_unique<rt::Statement>(file_.handle(), sql().toUtf8().constData());
+    if (!statement->isValid()) {
+        file_.setResultError(statement->prepareResult());
+        return;
+    }
+    int parameter = 0;
+    for (const Condition& c : filter_.conditions()) {
+        if (!Filter::storeDecides(c)) {
+            checked_.push_back(c);
+            continue;
+        }
+        const bool text =
+            file_.layout().fields.at(std::size_t(c.field)).kind == rt::FieldKind::Text;
+        if (text)
+            statement->bind(++parameter, rt::trimRight(c.value));
+        else
+            statement->bind(++parameter, numberOperand(c.field, c.value));
+    }
+    statement_ = std::move(statement);
+    rt::clearError();
+}
+
+void ProcessView::next()
+{
+    if (!statement_) {
+        rt::setError(rt::NotOpenErr);
+        return;
+    }
+    auto& record = dynamic_cast<Record&>(file_.buffer());
+    for (;;) {
+        const int result = statement_->step();
+        if (result == SQLITE_DONE) {
+            rt::setError(rt::NoRecordErr);
+            return;
+        }
+        if (result != SQLITE_ROW) {
+            file_.setResultError(result);
+            return;
+        }
+        file_.loadBuffer(*statement_, 1);
+        bool accepted = true;
+        for (const Condition& c : checked_)
+            if (!Filter::holds(c, record)) {
+                accepted = false;
+                break;
+            }
+        if (accepted) {
+            rt::clearError();
+            return;
+        }
+    }
+}
+
+void ProcessView::close()
+{
+    statement_.reset();
+}
+
+} // namespace rpt

@@ -5,7 +5,7 @@
 #   bench/compare.sh [BUILD_DIR]        (default build/default)
 #
 # QUIRLANE_BENCH_RECORDS (100000), QUIRLANE_BENCH_DATA (BUILD_DIR/bench-data),
-# QUIRLANE_GEN_COLLECTION (../shared/tools/gen-collection) and RUNS (3, the
+# QUIRLANE_GEN_COLLECTION (BUILD_DIR/tools/gen-collection/gen-collection) and RUNS (3, the
 # best run counts) change what is measured.
 set -euo pipefail
 
@@ -13,12 +13,12 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$repo/build/default}" && pwd)
 records=${QUIRLANE_BENCH_RECORDS:-100000}
 data=${QUIRLANE_BENCH_DATA:-$build/bench-data}
-generator=${QUIRLANE_GEN_COLLECTION:-$repo/../shared/tools/gen-collection}
+generator=${QUIRLANE_GEN_COLLECTION:-$build/tools/gen-collection/gen-collection}
 runs=${RUNS:-3}
 qdz=$build/src/tools/qdz/qdz
 bench=$build/bench/exchange/bench_exchange
 
-for tool in "$qdz" "$bench"; do
+for tool in "$qdz" "$bench" "$generator"; do
   [ -x "$tool" ] || { echo "compare.sh: build $tool first" >&2; exit 1; }
 done
 command -v sqlite3 >/dev/null || { echo "compare.sh: the sqlite3 shell is missing" >&2; exit 1; }
@@ -27,7 +27,7 @@ mkdir -p "$data"
 csv=$data/collection-$records-seed7.csv
 if [ ! -s "$csv" ]; then
   echo "Generating $records records into $csv" >&2
-  python3 "$generator" --records "$records" --seed 7 > "$csv"
+  "$generator" --records "$records" --seed 7 -o "$csv"
 fi
 work=$(mktemp -d "$data/compare.XXXXXX")
 trap 'rm -rf "$work"' EXIT

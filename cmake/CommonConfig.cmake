@@ -2,11 +2,15 @@
 add_library(quirlane_options INTERFACE)
 target_compile_features(quirlane_options INTERFACE cxx_std_20)
 target_compile_options(quirlane_options INTERFACE
-  -Wall -Wextra -Wpedantic -Wold-style-cast -Wshadow -Wnon-virtual-dtor
+  -Wall -Wextra -Wpedantic -Wold-style-cast -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
+  -Wcast-qual
   $<$<BOOL:${QUIRLANE_WERROR}>:-Werror>)
 target_compile_definitions(quirlane_options INTERFACE
   QT_NO_CAST_FROM_ASCII
   QT_NO_CAST_TO_ASCII
+  QT_NO_CAST_FROM_BYTEARRAY
+  QT_STRICT_ITERATORS
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
   QT_NO_CONTEXTLESS_CONNECT
   QT_NO_KEYWORDS
   QT_DISABLE_DEPRECATED_UP_TO=0x060400)
@@ -14,6 +18,15 @@ target_compile_definitions(quirlane_options INTERFACE
 if(QUIRLANE_ASAN)
   target_compile_options(quirlane_options INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(quirlane_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+if(QUIRLANE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QUIRLANE_FUZZ needs clang (configure preset \"fuzz\")")
+  endif()
+  target_compile_options(quirlane_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   target_link_options(quirlane_options INTERFACE -fsanitize=address,undefined)
 endif()
 

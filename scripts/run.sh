@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Quirlane in a folder of the
-# user's own, seeded with the example collection on first use, so the
-# checkout is never written to.
+# Installs what is missing, builds, and starts Quirlane from the home folder;
+# the program keeps its own copy of the example collection in the user's
+# data folder, so the checkout is never written to.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
@@ -10,10 +10,7 @@ scripts/setup.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)"
 
-home="${XDG_DATA_HOME:-$HOME/.local/share}/Quirlane"
-mkdir -p "$home"
-if [ ! -e "$home/Example.qdz" ] && [ -e build/default/example/Example.qdz ]; then
-  cp -r build/default/example/. "$home/"
-fi
-cd "$home"
+# As from the desktop menu: the first start copies the example into the
+# user's data folder and opens it there.
+cd "$HOME"
 exec "$repo/build/default/src/app/quirlane" "$@"

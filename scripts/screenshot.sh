@@ -3,6 +3,7 @@
 # in a virtual X display, after its splash has closed (docs/screenshot.png),
 # then the full report of the Reports menu in the print preview as
 # thumbnails (docs/preview.png) and one page at 100% (docs/report-page.png),
+# and the address labels of the Labels menu in the preview (docs/labels.png),
 # reached with the keyboard as a user would.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,9 +52,19 @@ xvfb-run -a -s "-screen 0 1100x700x24" bash -c '
   xdotool key alt+z; sleep 1; xdotool key 1; sleep 2
   xwd -id "$preview" -frame -silent > "$1/page.xwd"
   xdotool key alt+f; sleep 1; xdotool key x; sleep 1
+  # Labels > Print Address Labels (the first item), Print.
+  xdotool windowactivate --sync "$main" 2>/dev/null || true
+  xdotool key alt+l; sleep 1
+  xdotool key Return; sleep 2
+  xdotool key Return; sleep 4
+  labels=$(xdotool search --name "Report Preview" | head -1)
+  xdotool windowsize "$labels" 1000 640; sleep 2
+  xwd -id "$labels" -frame -silent > "$1/labels.xwd"
+  xdotool key alt+f; sleep 1; xdotool key x; sleep 1
   kill $app $wm
 ' _ "$work" "$repo"
 /usr/bin/convert "$work/shot.xwd" -trim +repage docs/screenshot.png
 /usr/bin/convert "$work/preview.xwd" docs/preview.png
 /usr/bin/convert "$work/page.xwd" docs/report-page.png
-echo "Wrote docs/screenshot.png, docs/preview.png and docs/report-page.png"
+/usr/bin/convert "$work/labels.xwd" docs/labels.png
+echo "Wrote docs/screenshot.png, docs/preview.png, docs/report-page.png and docs/labels.png"

@@ -7,7 +7,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-svg-dev
   libsqlite3-dev sqlite3 libbenchmark-dev
   libgraphicsmagick++1-dev
-  fonts-liberation2 python3
+  fonts-liberation2 fonts-urw-base35 python3
+  clang-format clang-tidy
+  dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()

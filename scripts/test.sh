@@ -1,6 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with warnings as errors and runs every test
-# headless; then does the same under AddressSanitizer and UBSan.
+# Installs what is missing, checks the formatting, builds with warnings as
+# errors and runs every test headless; runs clang-tidy over the files changed
+# since the main branch; builds the Debian package and checks it; then builds
+# and tests again under AddressSanitizer and UBSan; fuzzes the file readers
+# for a bounded time when clang is there.
+#
+# QUIRLANE_TIDY=all checks every file, =0 none (default: the changed ones,
+# against QUIRLANE_TIDY_BASE, default main). QUIRLANE_SKIP_ASAN=1 leaves out
+# the sanitizer run, QUIRLANE_SKIP_FUZZ=1 the fuzzing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -8,12 +15,41 @@ scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
+scripts/check-format.sh
+
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j "$jobs"
 ctest --preset ci -j "$jobs"
+
+case "${QUIRLANE_TIDY:-changed}" in
+  0) ;;
+  all) scripts/check-tidy.sh build/ci ;;
+  *) scripts/check-tidy.sh build/ci --changed "${QUIRLANE_TIDY_BASE:-main}" ;;
+esac
+
+scripts/check-package.sh build/ci
 
 if [ "${QUIRLANE_SKIP_ASAN:-0}" != 1 ]; then
   cmake --preset asan >/dev/null
   cmake --build --preset asan -j "$jobs"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j "$jobs"
+fi
+
+# Fuzzing, when Debian's clang is there: each target runs for a bounded time
+# from the committed corpus (new inputs go to the build folder); a crash
+# input is kept under fuzz/crashes/, for the replay test, and fails the run.
+if command -v clang++ >/dev/null && [ "${QUIRLANE_SKIP_FUZZ:-0}" != 1 ]; then
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j "$jobs" --target fuzz_exchange_reader fuzz_collection_open
+  for target in exchange_reader collection_open; do
+    work="build/fuzz/corpus-run/$target"
+    mkdir -p "$work" "fuzz/crashes/$target"
+    echo "Fuzzing $target for ${QUIRLANE_FUZZ_SECONDS:-50} s"
+    ASAN_OPTIONS=detect_leaks=0 "build/fuzz/fuzz/fuzz_$target" \
+      -max_total_time="${QUIRLANE_FUZZ_SECONDS:-50}" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="fuzz/crashes/$target/" \
+      "$work" "fuzz/corpus/$target" 2>"build/fuzz/$target.log" ||
+      { tail -40 "build/fuzz/$target.log"; exit 1; }
+    grep -E '^(Done|stat::number_of_executed_units)' "build/fuzz/$target.log" || true
+  done
 fi

@@ -6,6 +6,7 @@
 // The data is made once with gen-collection (--seed 7) and kept in
 // QUIRLANE_BENCH_DATA; bench/compare.sh sets the sqlite3 shell beside it.
 
+#include "../support/generated_collection.h"
 #include "data/collection.h"
 #include "data/record.h"
 #include "exchange/csv_export.h"
@@ -26,72 +27,10 @@
 
 namespace {
 
-QString env(const char* name, const QString& fallback)
-{
-    const QByteArray value = qgetenv(name);
-    return value.isEmpty() ? fallback : QString::fromLocal8Bit(value);
-}
-
-int recordCount()
-{
-    return env("QUIRLANE_BENCH_RECORDS", QStringLiteral("100000")).toInt();
-}
-
-QString dataDir()
-{
-    const QString dir = env("QUIRLANE_BENCH_DATA", QStringLiteral(QUIRLANE_BENCH_DATA));
-    QDir().mkpath(dir);
-    return dir;
-}
-
-QString scratch(const QString& name)
-{
-    return dataDir() + u'/' + name;
-}
-
-void abortWith(const QString& why)
-{
-    std::fprintf(stderr, "bench_exchange: %s\n", qPrintable(why));
-    std::exit(1);
-}
-
-// The generated exchange file, made on first use.
-const QString& exchangeFile()
-{
-    static const QString path = [] {
-        const QString file = scratch(QStringLiteral("collection-%1-seed7.csv").arg(recordCount()));
-        if (QFileInfo(file).size() > 0)
-            return file;
-        const QString tool =
-            env("QUIRLANE_GEN_COLLECTION", QStringLiteral(QUIRLANE_GEN_COLLECTION));
-        QProcess gen;
-        gen.setStandardOutputFile(file);
-        gen.start(QStringLiteral("python3"),
-                  {tool, QStringLiteral("--records"), QString::number(recordCount()),
-                   QStringLiteral("--seed"), QStringLiteral("7")});
-        if (!gen.waitForFinished(600'000) || gen.exitCode() != 0) {
-            QFile::remove(file);
-            abortWith(QStringLiteral("cannot run %1").arg(tool));
-        }
-        return file;
-    }();
-    return path;
-}
-
-// The same collection as a collection file, made by one import.
-const QString& collectionFile()
-{
-    static const QString path = [] {
-        const QString file = scratch(QStringLiteral("collection-%1-seed7.qdz").arg(recordCount()));
-        if (QFileInfo::exists(file))
-            return file;
-        CsvImport conversion;
-        if (!conversion.run(exchangeFile(), file).ok())
-            abortWith(QStringLiteral("cannot import: ") + rt::errorText());
-        return file;
-    }();
-    return path;
-}
+using bench::collectionFile;
+using bench::exchangeFile;
+using bench::recordCount;
+using bench::scratch;
 
 void check(benchmark::State& state, const char* what)
 {

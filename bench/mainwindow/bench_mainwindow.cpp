@@ -35,16 +35,15 @@ QString dataFolder()
 // big.qdz: the generator's exchange file imported record for record.
 QString bigCollection()
 {
-    const QString qdz = dataFolder() + QStringLiteral("/mainwindow-100000.qdz");
+    QString qdz = dataFolder() + QStringLiteral("/mainwindow-100000.qdz");
     if (QFile::exists(qdz))
         return qdz;
     QDir().mkpath(dataFolder());
     const QString csv = dataFolder() + QStringLiteral("/mainwindow-100000.csv");
     QProcess gen;
-    gen.setStandardOutputFile(csv);
     gen.start(QStringLiteral(QUIRLANE_GEN_COLLECTION),
               {QStringLiteral("--records"), QString::number(entries), QStringLiteral("--seed"),
-               QStringLiteral("7")});
+               QStringLiteral("7"), QStringLiteral("-o"), csv});
     if (!gen.waitForFinished(-1) || gen.exitCode() != 0)
         qFatal("gen-collection failed");
 
@@ -169,8 +168,8 @@ void BM_ResidentMemory(benchmark::State& state)
     std::unique_ptr<PELQUIN> window;
     for (auto _ : state)
         window = startWindow();
-    state.counters["VmRSS_MB"] = residentKilobytes("VmRSS") / 1024.0;
-    state.counters["VmHWM_MB"] = residentKilobytes("VmHWM") / 1024.0;
+    state.counters["VmRSS_MB"] = double(residentKilobytes("VmRSS")) / 1024.0;
+    state.counters["VmHWM_MB"] = double(residentKilobytes("VmHWM")) / 1024.0;
     stopWindow(window);
 }
 

@@ -5,8 +5,8 @@
 #include <QAbstractListModel>
 
 // The entry list's model: one row per entry of the active queue, showing its
-// designated key. The queue is owned elsewhere; whoever changes it tells the
-// model through reset(), rowAppended() or rowRemoved().
+// designated key. The queue is owned elsewhere; whoever changes it calls
+// reset().
 class EntryListModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -19,7 +19,7 @@ public:
     const ListQueue* queue() const { return queue_; }
     ShownKey field() const { return field_; }
 
-    // The queue was rebuilt or re-sorted.
+    // The queue changed: entries added or removed, rebuilt or re-sorted.
     void reset();
 
     int rowCount(const QModelIndex& parent = {}) const override;

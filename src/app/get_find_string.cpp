@@ -2,10 +2,10 @@
 
 #include "runtime/dialog_units.h"
 #include "runtime/text.h"
+#include "windows/window_layout.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,8 +29,7 @@ GetFindString::GetFindString(const QString& findString, bool ignoreCase, QWidget
     setObjectName(QStringLiteral("GETFINDSTRING"));
     setWindowTitle(QStringLiteral("Find Matching Entries"));
     setFont(units.font());
-    if (QFile::exists(QStringLiteral(":/icons/quirlane.ico")))
-        setWindowIcon(QIcon(QStringLiteral(":/icons/quirlane.ico")));
+    setWindowIcon(windows::windowIcon());
     setFixedSize(units.toPixels(QSizeF(windowWidth, windowHeight)));
 
     auto* prompt = new QLabel(QStringLiteral("&Find what:"), this);

@@ -1,3 +1,4 @@
+#include "app/first_start.h"
 #include "app/pelquin.h"
 #include "app/procedure_calls.h"
 #include "data/collection.h"
@@ -14,6 +15,7 @@ int main(int argc, char* argv[])
     rt::setInteraction(&interaction);
     // A halt ends the program; the collection file is closed first.
     rt::addHaltCleanup([] { TESSARY.close(); });
+    prepareFirstStart(QCoreApplication::applicationDirPath());
     runPELQUIN();
     rt::setInteraction(nullptr);
     return 0;

@@ -4,6 +4,7 @@
 #include "data/captions.h"
 #include "data/collection.h"
 #include "runtime/interaction.h"
+#include "windows/window_layout.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QFocusEvent>
 #include <QIcon>
 #include <QKeyEvent>
@@ -30,6 +30,8 @@ PELQUIN::PELQUIN(QWidget* parent) : QMainWindow(parent), units_(rt::DialogUnits:
     buildMenus();
     buildControls();
     connectCommands();
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
     setSaveEnabled(false); // until an entry is touched
     setTitle();
 }
@@ -41,10 +43,9 @@ PELQUIN::~PELQUIN()
     for (const GridField& f : grid_) {
         f.edit->disconnect(this);
         f.widget->disconnect(this);
-        f.widget->removeEventFilter(this);
-        f.edit->removeEventFilter(this);
     }
-    list_->removeEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->removeEventFilter(this);
     list_->selectionModel()->disconnect(this);
     sheet_->disconnect(this);
 }
@@ -78,7 +79,8 @@ void PELQUIN::startUp(std::optional<int> widthUnits)
     readCaptions();
     // 4.
     procedureCalls().FILMSPLASH();
-    // 5.
+    // 5. Never smaller than the design.
+    setMinimumSize(designSize());
     if (widthUnits) {
         const int w = units_.xPixels(*widthUnits);
         const double k = std::max(1.0, *widthUnits / 429.0);
@@ -87,14 +89,15 @@ void PELQUIN::startUp(std::optional<int> widthUnits)
         resize(fittingSize());
     }
     show();
-    const QIcon icon(QStringLiteral(":/icons/quirlane.ico"));
-    if (QFile::exists(QStringLiteral(":/icons/quirlane.ico")))
-        setWindowIcon(icon);
+    setWindowIcon(windows::windowIcon());
     // 6.
     started_ = true;
     if (this->widthUnits() > 429) {
         RESOLUTION();
         rt::beep(rt::Beep::Exclamation);
+    } else {
+        // The design's own size, with every control placed.
+        applyScaledLayout(1000);
     }
     // 7.
     setUndoEnabled(false);
@@ -157,8 +160,24 @@ void PELQUIN::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
+bool PELQUIN::isMenuKey(const QKeyEvent& key) const
+{
+    const QKeySequence pressed(key.keyCombination());
+    for (const QAction* item : actions_)
+        if (!item->shortcut().isEmpty() && item->shortcut() == pressed)
+            return true;
+    return false;
+}
+
 bool PELQUIN::eventFilter(QObject* watched, QEvent* event)
 {
+    // The menu's keys win over a control's own bindings (a line editor's
+    // Ctrl+U and Ctrl+A); the key of a disabled command does nothing.
+    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        isMenuKey(*static_cast<QKeyEvent*>(event))) {
+        event->ignore();
+        return true;
+    }
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         // The list's alert keys post to the menu commands.
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -200,36 +219,43 @@ void PELQUIN::connectCommands()
     on(QStringLiteral("CONVERTFROMCSV"), [] { procedureCalls().FROMCSV(); });
     on(QStringLiteral("FILEEXIT"), [this] { close(); });
 
+    // Commands that store the buffer take the focused entry's text first.
+    auto taking = [this](auto command) {
+        return [this, command] {
+            takeFocusedEntry();
+            command();
+        };
+    };
     on(QStringLiteral("FILMNEW"), [this] { newEntry(false); });
-    on(QStringLiteral("FILMDUPLICATE"), [this] { newEntry(true); });
-    on(QStringLiteral("FILMDELETE"), [this] { deleteEntry(); });
-    on(QStringLiteral("FILMSAVE"), [this] { saveEntry(); });
+    on(QStringLiteral("FILMDUPLICATE"), taking([this] { newEntry(true); }));
+    on(QStringLiteral("FILMDELETE"), taking([this] { deleteEntry(); }));
+    on(QStringLiteral("FILMSAVE"), taking([this] { saveEntry(); }));
     on(QStringLiteral("FILMUNDO"), [this] { undo(); });
     on(QStringLiteral("FILMFIND"), [this] { find(); });
     onTool(QStringLiteral("NEW"), [this] { newEntry(false); });
-    onTool(QStringLiteral("DUPLICATE"), [this] { newEntry(true); });
-    onTool(QStringLiteral("DELETE"), [this] { deleteEntry(); });
-    onTool(QStringLiteral("SAVE"), [this] { saveEntry(); });
+    onTool(QStringLiteral("DUPLICATE"), taking([this] { newEntry(true); }));
+    onTool(QStringLiteral("DELETE"), taking([this] { deleteEntry(); }));
+    onTool(QStringLiteral("SAVE"), taking([this] { saveEntry(); }));
     onTool(QStringLiteral("UNDO"), [this] { undo(); });
     onTool(QStringLiteral("FIND"), [this] { find(); });
-    onTool(QStringLiteral("COMMENT"), [this] {
-        if (procedureCalls().COMMENTWINDOW())
-            SAVERECORD();
-    });
-    onTool(QStringLiteral("SONGSWINDOW"), [this] {
-        if (procedureCalls().SONGSWINDOW())
-            SAVERECORD();
-    });
+    onTool(QStringLiteral("COMMENT"), taking([this] {
+               if (procedureCalls().COMMENTWINDOW())
+                   SAVERECORD();
+           }));
+    onTool(QStringLiteral("SONGSWINDOW"), taking([this] {
+               if (procedureCalls().SONGSWINDOW())
+                   SAVERECORD();
+           }));
 
-    on(QStringLiteral("GRAPHICVIEW"), [this] {
-        if (procedureCalls().VIEWGRAPHIC())
-            SAVERECORD();
-    });
-    on(QStringLiteral("GRAPHICNEW"), [this] { pickGraphic(); });
+    on(QStringLiteral("GRAPHICVIEW"), taking([this] {
+           if (procedureCalls().VIEWGRAPHIC())
+               SAVERECORD();
+       }));
+    on(QStringLiteral("GRAPHICNEW"), taking([this] { pickGraphic(); }));
     auto* imageButton = findChild<QPushButton*>(QStringLiteral("IMAGEBUTTON"));
     connect(imageButton, &QPushButton::clicked, this, [] { procedureCalls().VIEWGRAPHIC(); });
     auto* addButton = findChild<QPushButton*>(QStringLiteral("ADDBUTTON"));
-    connect(addButton, &QPushButton::clicked, this, [this] { pickGraphic(); });
+    connect(addButton, &QPushButton::clicked, this, taking([this] { pickGraphic(); }));
 
     // Label and report runs close the collection file; it is reopened after each.
     static const char16_t* const runs[][2] = {
@@ -345,9 +371,11 @@ void PELQUIN::FIELDPRINTMENU()
         {u"TITLEREPORT", u"Print Sorted by ", 1, u" - All Fields Included"},
         {u"TITLEREVIEWREPORT", u"Print Sorted by ", 1, u" - Story Included"},
     };
+    // A "&" of a caption is shown as itself, not taken as an access key.
     for (const Row& row : rows)
         action(QString::fromUtf16(row.item))
             ->setText(QString::fromUtf16(row.prefix) +
-                      rt::trimRight(FIELD[static_cast<size_t>(row.caption)]) +
+                      rt::trimRight(FIELD[static_cast<size_t>(row.caption)])
+                          .replace(u'&', QStringLiteral("&&")) +
                       QString::fromUtf16(row.suffix));
 }

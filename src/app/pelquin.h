@@ -5,8 +5,10 @@
 #include "data/collection.h"
 #include "runtime/dialog_units.h"
 
+#include <functional>
 #include <map>
 #include <optional>
+#include <QImage>
 #include <QMainWindow>
 #include <QMap>
 #include <QRectF>
@@ -15,11 +17,16 @@ class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListView;
 class QTabWidget;
 class QToolButton;
+
+// The caption and object name of the tab that lists every entry, and
+// CURRENTTEXT while it is chosen.
+inline const QString allCaption = QStringLiteral("ALL");
 
 // The main window: the open collection as a sheet of tabs over the entry
 // list, the letter bar, the picture of the displayed entry and the field grid
@@ -90,11 +97,15 @@ public:
     // Routines.
     void INSERTQUEUE();
     void DELETEQUEUE();
+    // The rows of the record at a position, the current one or another.
+    void DELETEQUEUE(qint64 position);
     void BUILDTABQUEUE();
     void DISPLAYSELECTION();
     void SELECTCURRENTENTRY();
-    void ADDRECORD();
-    void SAVERECORD();
+    // False when the file refused the new record (reported).
+    bool ADDRECORD();
+    // False when the file could not take the save: reported, the edit kept.
+    bool SAVERECORD();
     void DELETEPENDINGADD();
     void INSERTCATEGORY();
     void RENAMECATEGORIES();
@@ -148,6 +159,9 @@ private:
         QRectF current;
     };
 
+    // A key that is the accelerator of a menu item.
+    bool isMenuKey(const QKeyEvent& key) const;
+
     // Window construction (pelquin_window.cpp).
     void buildMenus();
     void buildControls();
@@ -160,6 +174,8 @@ private:
     // Binding of the field grid to MOV.
     void displayRecord();
     void acceptEntry(int index);
+    // The focused entry's text into MOV, before a command that saves.
+    void takeFocusedEntry();
     void showCaptions();
 
     // Browsing (pelquin_browse.cpp).
@@ -175,6 +191,8 @@ private:
     void resort();
     void showRow(bool fromDisplaySelection);
     void showPicture();
+    // Sizes the picture control for the picture shown and the room the layout leaves.
+    void fitPicture();
     void changeTab();
     void removeFindTab();
     void refreshList();
@@ -187,7 +205,8 @@ private:
     void setNewDuplicateEnabled(bool buttons, bool menuItems);
     void setSaveEnabled(bool enabled);
     void setUndoEnabled(bool enabled);
-    void editTracking();
+    // A field entered (typed false) or changed by the user.
+    void editTracking(bool typed = false);
     void showTotal();
 
     // File commands (pelquin_files.cpp).
@@ -200,6 +219,10 @@ private:
     void runReport(const QString& procedure, const QString& actionName);
 
     // Entry editing.
+    // Runs a change of the file that leaves the file and the buffer as they
+    // were when it fails; a file another program holds is waited for.
+    bool storeWithWait(const std::function<bool()>& change);
+    bool storeNewVersion(UndoEntry& entry);
     void newEntry(bool duplicate);
     void deleteEntry();
     void saveEntry();
@@ -210,6 +233,10 @@ private:
     void applyDesignLayout();
     void applyScaledLayout(int kMilli);
     static int scaleFactor(int widthUnits);
+    int fittingFactor() const;
+    void separateControls();
+    // The smallest the window gets: the size it was designed for.
+    QSize designSize() const;
     QSize fittingSize() const;
 
     rt::DialogUnits units_;
@@ -224,6 +251,7 @@ private:
     QCheckBox* listByStars_ = nullptr;
     QLabel* totalEntries_ = nullptr;
     QLabel* image_ = nullptr;
+    QImage picture_; // the displayed entry's picture at its natural size
     QMap<QString, QToolButton*> tools_;
     int selecting_ = 0;          // programmatic selection of a row or a tab in progress
     int displaying_ = 0;         // the grid is being filled from MOV

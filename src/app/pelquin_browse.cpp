@@ -6,6 +6,7 @@
 #include "runtime/picture.h"
 #include "runtime/text.h"
 #include "services/check_error.h"
+#include "windows/window_layout.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -18,13 +19,6 @@
 #include <QListView>
 #include <QTabWidget>
 #include <QToolButton>
-
-namespace {
-
-const QString allCaption = QStringLiteral("ALL");
-const QString noImage = QStringLiteral(":/images/noimage.gif");
-
-} // namespace
 
 void PELQUIN::designate(ListQueue* queue, ShownKey field)
 {
@@ -93,7 +87,11 @@ void PELQUIN::INSERTQUEUE()
 
 void PELQUIN::DELETEQUEUE()
 {
-    const qint64 position = TESSARY.position();
+    DELETEQUEUE(TESSARY.position());
+}
+
+void PELQUIN::DELETEQUEUE(qint64 position)
+{
     if (ALLQUEUE.isEmpty()) {
         ALLQUEUE.get(1);
         CHECKERROR(QStringLiteral("Can't Get Element"));
@@ -197,21 +195,30 @@ void PELQUIN::showLetter()
 
 void PELQUIN::chooseRow()
 {
+    takeFocusedEntry();
     const int row = selectedRow();
     const ListEntry* entry = ACTQUEUE->get(row);
     if (!entry)
         return;
     NEWSORTKEY = shownKey(*entry);
+    const qint32 pending = PENDINGADD;
     if (PENDINGADD) {
         if (!MOV.TITLE.isBlank()) {
             PENDINGADD = 0;
         } else {
+            // Abandoned: nothing is left to save.
             DELETEPENDINGADD();
+            RECORDCHANGED = 0;
             selectRow(row);
         }
     }
-    if (RECORDCHANGED == 1)
-        SAVERECORD();
+    if (RECORDCHANGED == 1 && !SAVERECORD()) {
+        // The edit could not be saved: it stays shown, on its own row.
+        NEWSORTKEY.clear();
+        PENDINGADD = pending;
+        selectRow(ACTQUEUE->find([&](const ListEntry& e) { return e.POINTER == CURRENTPOINTER; }));
+        return;
+    }
     DISPLAYSELECTION();
     NEWSORTKEY.clear();
 }
@@ -298,34 +305,42 @@ void PELQUIN::resort()
 
 void PELQUIN::showPicture()
 {
-    IWIDTH = 60;
-    IHEIGHT = 80;
     QString path = MOV.GRAPHICFILE.str();
     if (path.isEmpty())
-        path = noImage;
+        path = windows::noImagePath;
     else if (QFileInfo(path).isRelative())
         path = QFileInfo(TESSARYFILE).absoluteDir().filePath(path);
-    const QImage picture = rt::loadPicture(path);
-    if (!picture.isNull()) {
-        const QSizeF natural = units_.toUnits(picture.size());
+    picture_ = rt::loadPicture(path);
+    fitPicture();
+}
+
+void PELQUIN::fitPicture()
+{
+    IWIDTH = 60;
+    IHEIGHT = 80;
+    if (!picture_.isNull()) {
+        const QSizeF natural = units_.toUnits(picture_.size());
         IWIDTH = natural.width();
         IHEIGHT = natural.height();
     }
     IWIDTH = std::min(IWIDTH, 80.0);
     IHEIGHT = std::min(IHEIGHT, 100.0);
     Placed& placed = placed_[QStringLiteral("IMAGE")];
-    // On narrower layouts a tall picture would cover the letter bar below it.
-    const double letterTop = unitGeometry(QStringLiteral("A")).y();
-    if (placed.current.y() > 0 && letterTop > placed.current.y())
+    // Once placed, the picture keeps above the letter bar and left of the fields.
+    if (placed.current.x() > 0) {
+        const double letterTop = unitGeometry(QStringLiteral("A")).y();
+        const double panelLeft = unitGeometry(QStringLiteral("PANELUSE")).x();
         IHEIGHT = std::min(IHEIGHT, letterTop - placed.current.y() - 1);
+        IWIDTH = std::min(IWIDTH, panelLeft - placed.current.x() - 1);
+    }
     placed.current.setSize({IWIDTH, IHEIGHT});
     const QRect pixels = units_.toPixels(placed.current);
     image_->setGeometry(pixels);
-    if (picture.isNull()) {
+    if (picture_.isNull()) {
         image_->clear();
         return;
     }
-    QPixmap pixmap = QPixmap::fromImage(picture);
+    QPixmap pixmap = QPixmap::fromImage(picture_);
     if (pixmap.width() > pixels.width() || pixmap.height() > pixels.height())
         pixmap = pixmap.scaled(pixels.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     image_->setPixmap(pixmap);
@@ -383,7 +398,7 @@ void PELQUIN::selectTab(int n)
 
 void PELQUIN::fillDropLists()
 {
-    auto fill = [](QComboBox* combo, QStringList items) {
+    auto fill = [](QComboBox* combo, const QStringList& items) {
         const QString text = combo->currentText();
         const QSignalBlocker block(combo);
         combo->clear();
@@ -522,14 +537,15 @@ void PELQUIN::showTotal()
     totalEntries_->setText(QString::number(TOTALENTRIES));
 }
 
-void PELQUIN::editTracking()
+void PELQUIN::editTracking(bool typed)
 {
     if (PENDINGFIND) {
         setSaveEnabled(false);
     } else if (!ALLQUEUE.isEmpty()) {
         setSaveEnabled(true);
         RECORDCHANGED = 1;
-    } else {
+    } else if (!typed) {
+        // Once, when the field is entered; not again at every key.
         procedureCalls().PRESSADD();
     }
 }

@@ -6,18 +6,16 @@
 #include "runtime/interaction.h"
 #include "runtime/text.h"
 #include "services/check_error.h"
+#include "services/standard_warning.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
+#include <QProgressDialog>
 #include <QTabWidget>
 
-namespace {
-
-const QString allCaption = QStringLiteral("ALL");
-
-} // namespace
-
-void PELQUIN::ADDRECORD()
+bool PELQUIN::ADDRECORD()
 {
     // 1.
     MOV.DELETED = 1;
@@ -25,8 +23,15 @@ void PELQUIN::ADDRECORD()
     MOV.CREATEDTIME = rt::clockNow();
     MOV.CHANGEDDATE = MOV.CREATEDDATE;
     MOV.CHANGEDTIME = MOV.CREATEDTIME;
-    // 2.
-    TESSARY.add();
+    // 2. Without the new record there is no pending entry: a row standing
+    // for another record would let Save or Delete act on that one.
+    if (!storeWithWait([] {
+            TESSARY.add();
+            return rt::errorCode() == rt::NoError;
+        })) {
+        STANDARDWARNING(14);
+        return false;
+    }
     PENDINGADD = static_cast<qint32>(TESSARY.position());
     // 3.
     setNewDuplicateEnabled(false, false);
@@ -38,6 +43,7 @@ void PELQUIN::ADDRECORD()
     selectRow(ACTQUEUE->records());
     DISPLAYSELECTION();
     findChild<QLineEdit*>(QStringLiteral("MOV:TITLE"))->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void PELQUIN::newEntry(bool duplicate)
@@ -47,14 +53,18 @@ void PELQUIN::newEntry(bool duplicate)
     entry.SORTKEY = CURRENTSORTKEY;
     entry.KEYTYPE = CURRENTKEYTYPE;
     entry.OLDPOINTER = CURRENTPOINTER;
+    const Record shown = MOV;
     // 2. A duplicate keeps the buffer as displayed, unsaved edits included.
     if (!duplicate) {
         MOV.clear();
         if (CURRENTTEXT != allCaption)
             MOV.CATEGORY = CURRENTTEXT;
     }
-    // 3.
-    ADDRECORD();
+    // 3. When the file refuses the new record the displayed entry stays as it was.
+    if (!ADDRECORD()) {
+        MOV = shown;
+        return;
+    }
     // 4.
     CURRENTPOINTER = PENDINGADD;
     entry.ACTION = 1;
@@ -78,28 +88,68 @@ void PELQUIN::DELETEPENDINGADD()
     setNewDuplicateEnabled(true, true);
 }
 
-void PELQUIN::SAVERECORD()
+bool PELQUIN::storeWithWait(const std::function<bool()>& change)
 {
+    if (change() || rt::errorCode() != rt::IsLockedErr)
+        return rt::errorCode() == rt::NoError;
+    // Another program reads the file for longer than the store waits: keep
+    // trying for a while, and let the user stop.
+    QProgressDialog waiting(QStringLiteral("Waiting for the collection file, which another "
+                                           "program is using..."),
+                            QStringLiteral("Stop Waiting"), 0, 0, this);
+    waiting.setObjectName(QStringLiteral("WAITINGFORFILE"));
+    waiting.setWindowTitle(QStringLiteral("Waiting for the Collection File"));
+    waiting.setWindowModality(Qt::WindowModal);
+    waiting.setMinimumDuration(0);
+    waiting.show();
+    QElapsedTimer waited;
+    waited.start();
+    constexpr qint64 longestWait = 30000;
+    while (!waiting.wasCanceled() && waited.elapsed() < longestWait) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        if (waiting.wasCanceled())
+            break;
+        if (change() || rt::errorCode() != rt::IsLockedErr)
+            return rt::errorCode() == rt::NoError;
+    }
+    rt::setError(rt::IsLockedErr);
+    return false;
+}
+
+bool PELQUIN::storeNewVersion(UndoEntry& entry)
+{
+    const qint64 current = TESSARY.position();
+    // 3. The edited entry is parked in CHG while the old version is written.
+    CHG = MOV;
+    auto failed = [&] {
+        // Nothing of the save stays in the file; the buffer holds the edit again.
+        const rt::SavedError failure;
+        if (TESSARY.inTransaction())
+            TESSARY.rollback();
+        if (TESSARY.position() != current)
+            TESSARY.fetch(current);
+        MOV = CHG;
+        failure.restore();
+        return false;
+    };
+    // Without a displayed entry there is no current record to supersede.
+    if (ACTQUEUE->isEmpty()) {
+        rt::setError(rt::NoRecordErr);
+        return failed();
+    }
     // 1.
     TESSARY.begin();
-    // 2.
-    DELETEQUEUE();
+    if (rt::errorCode() != rt::NoError)
+        return failed();
     // 3. The old version is written back as it was displayed, flagged.
-    CHG = MOV;
     MOV = CURRENTRECORD;
     MOV.DELETED = 1;
     TESSARY.put();
-    if (rt::errorCode() != rt::NoError) {
-        // Nothing was saved: the transaction ends without changes and the
-        // window keeps the edited entry.
-        TESSARY.rollback();
-        MOV = CHG;
-        return;
-    }
+    if (rt::errorCode() != rt::NoError)
+        return failed();
     // 4. The history re-selects the old version's row when the save is undone.
-    UndoEntry entry;
     entry.ACTION = 3;
-    entry.OLDPOINTER = static_cast<qint32>(TESSARY.position());
+    entry.OLDPOINTER = static_cast<qint32>(current);
     entry.SORTKEY = LISTBYSTARS ? CURRENTRECORD.ARTISTKEY.str() : CURRENTRECORD.TITLEKEY.str();
     entry.KEYTYPE = CURRENTKEYTYPE;
     // 5.
@@ -110,12 +160,28 @@ void PELQUIN::SAVERECORD()
     MOV.CHANGEDTIME = rt::clockNow();
     // 6.
     TESSARY.add();
-    const bool added = rt::errorCode() == rt::NoError;
-    CHECKERROR(QStringLiteral("Can't Add Saved Record"));
+    if (rt::errorCode() != rt::NoError)
+        return failed();
     TESSARY.commit();
-    // 7. Without the new version the entry stays out of the list until undone.
-    if (added)
-        INSERTQUEUE();
+    if (rt::errorCode() != rt::NoError)
+        return failed();
+    return true;
+}
+
+bool PELQUIN::SAVERECORD()
+{
+    UndoEntry entry;
+    if (!storeWithWait([&] { return storeNewVersion(entry); })) {
+        // The file is as it was and so is the list; the edit stays on screen,
+        // touched, to be saved again.
+        CHECKERROR(QStringLiteral("Can't Add Saved Record"));
+        editTracking(true);
+        return false;
+    }
+    // 2. The old version's rows go once the file holds the new one.
+    DELETEQUEUE(entry.OLDPOINTER);
+    // 7.
+    INSERTQUEUE();
     INSERTCATEGORY();
     INSERTARTIST();
     // 8. A category tab inserted before the selected one moved its caption on.
@@ -124,9 +190,10 @@ void PELQUIN::SAVERECORD()
         ++CURRENTTAB;
         selectTab(CURRENTTAB);
     }
-    // 9.
+    // 9. The snapshot is the version now stored, whichever command saved it.
     CURRENTPOINTER = static_cast<qint32>(TESSARY.position());
     CURRENTSORTKEY = LISTBYSTARS ? MOV.ARTISTKEY.str() : MOV.TITLEKEY.str();
+    CURRENTRECORD = MOV;
     // 10.
     entry.POINTER = CURRENTPOINTER;
     UNDOQUEUE.append(entry);
@@ -139,6 +206,7 @@ void PELQUIN::SAVERECORD()
     setUndoEnabled(true);
     // 13.
     SELECTCURRENTENTRY();
+    return true;
 }
 
 void PELQUIN::saveEntry()
@@ -146,8 +214,12 @@ void PELQUIN::saveEntry()
     if (PENDINGADD && MOV.TITLE.isBlank()) {
         DELETEPENDINGADD();
     } else {
+        const qint32 pending = PENDINGADD;
         PENDINGADD = 0;
-        SAVERECORD();
+        if (!SAVERECORD()) {
+            PENDINGADD = pending;
+            return;
+        }
         RECORDCHANGED = 0;
         sortAllQueue();
         if (ACTQUEUE == &ALLQUEUE)
@@ -171,11 +243,21 @@ void PELQUIN::deleteEntry()
     entry.POINTER = static_cast<qint32>(TESSARY.position());
     entry.SORTKEY = CURRENTSORTKEY;
     entry.KEYTYPE = CURRENTKEYTYPE;
-    UNDOQUEUE.append(entry);
-    // 3. Unsaved edits are stored with the flag.
-    DELETEQUEUE();
+    // 3. Unsaved edits are stored with the flag; the rows go once the file
+    // holds it, and a delete the file refused changes nothing.
     MOV.DELETED = 1;
-    TESSARY.put();
+    if (!storeWithWait([] {
+            TESSARY.put();
+            return rt::errorCode() == rt::NoError;
+        })) {
+        const rt::SavedError failure;
+        MOV.DELETED = 0;
+        failure.restore();
+        STANDARDWARNING(17, rt::trimRight(TESSARYFILE));
+        return;
+    }
+    UNDOQUEUE.append(entry);
+    DELETEQUEUE();
     // 4.
     setUndoEnabled(true);
     // 5.
@@ -207,6 +289,51 @@ void PELQUIN::undo()
             BUILDTABQUEUE();
         reselect();
     };
+    // The flags of an undo change together or not at all; a failure leaves
+    // the history entry for the next Undo.
+    const Record shown = MOV;
+    const QString putSave = QStringLiteral("Can't Put Undo Save Record");
+    bool quiet = false; // a record that cannot be fetched stops the undo quietly
+    QString failed;
+    auto reflag = [&](qint32 position, quint8 deleted, const QString& fetchCaption,
+                      const QString& putCaption) {
+        TESSARY.fetch(position);
+        if (rt::errorCode() != rt::NoError) {
+            quiet = fetchCaption.isEmpty();
+            failed = fetchCaption;
+            return false;
+        }
+        MOV.DELETED = deleted;
+        TESSARY.put();
+        failed = putCaption;
+        return rt::errorCode() == rt::NoError;
+    };
+    auto change = [&](const std::function<bool()>& steps) {
+        const bool done = storeWithWait([&] {
+            quiet = false;
+            failed = putSave;
+            TESSARY.begin();
+            if (rt::errorCode() == rt::NoError && steps()) {
+                TESSARY.commit();
+                if (rt::errorCode() == rt::NoError)
+                    return true;
+            }
+            const rt::SavedError failure;
+            if (TESSARY.inTransaction())
+                TESSARY.rollback();
+            failure.restore();
+            return false;
+        });
+        if (!done) {
+            if (!quiet)
+                CHECKERROR(failed);
+            // The displayed entry stays current, with what was typed into it.
+            if (CURRENTPOINTER)
+                TESSARY.fetch(CURRENTPOINTER);
+            MOV = shown;
+        }
+        return done;
+    };
     switch (entry.ACTION) {
     case 1:
     case 2:
@@ -217,26 +344,19 @@ void PELQUIN::undo()
         reselect();
         break;
     case 3:
-        TESSARY.fetch(entry.POINTER);
-        if (rt::errorCode() != rt::NoError)
+        if (!change([&] {
+                return reflag(entry.POINTER, 1, QString(), putSave) &&
+                       reflag(entry.OLDPOINTER, 0, QStringLiteral("Can't Get Undo Old Record"),
+                              putSave);
+            }))
             return;
-        MOV.DELETED = 1;
-        TESSARY.put();
-        CHECKERROR(QStringLiteral("Can't Put Undo Save Record"));
-        DELETEQUEUE();
-        TESSARY.fetch(entry.OLDPOINTER);
-        CHECKERROR(QStringLiteral("Can't Get Undo Old Record"));
-        MOV.DELETED = 0;
-        TESSARY.put();
+        DELETEQUEUE(entry.POINTER);
         CURRENTPOINTER = entry.OLDPOINTER;
         bringBack();
         break;
     case 4:
-        TESSARY.fetch(entry.POINTER);
-        if (rt::errorCode() != rt::NoError)
+        if (!change([&] { return reflag(entry.POINTER, 0, QString(), putSave); }))
             return;
-        MOV.DELETED = 0;
-        TESSARY.put();
         bringBack();
         break;
     default:

@@ -8,6 +8,7 @@
 #include "services/check_error.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QTabWidget>
 #include <set>
 
@@ -21,6 +22,10 @@ bool chooseFile(const QString& title, QString& name, rt::FileDialogMode mode)
     if (!rt::interaction().fileDialog(request))
         return false;
     name = request.fileName;
+    // A new name without a full stop takes the collection's extension, so
+    // that the Open dialog's filter shows the file.
+    if (mode == rt::FileDialogMode::Save && !QFileInfo(name).fileName().contains(u'.'))
+        name += QStringLiteral(".qdz");
     return true;
 }
 
@@ -37,7 +42,7 @@ void PELQUIN::OPENTESSARY()
     // 1.
     setTitle();
     // 2.
-    CURRENTTEXT = QStringLiteral("ALL");
+    CURRENTTEXT = allCaption;
     setNewDuplicateEnabled(true, true);
     // 3.
     LISTBYSTARS = 0;

@@ -35,6 +35,10 @@ const BasePlace baseTable[] = {
 
 const char16_t* const toolButtons[] = {u"NEW",  u"DUPLICATE", u"DELETE",  u"SAVE",
                                        u"UNDO", u"FIND",      u"COMMENT", u"SONGSWINDOW"};
+const char16_t* const toolLabels[] = {u"ADDPIC",  u"COPYPIC", u"DELETEPIC", u"SAVEPIC",
+                                      u"UNDOPIC", u"FINDPIC", u"REVIEWPIC", u"CASTPIC"};
+// Room left between controls that natural sizes would run together.
+constexpr double gap = 2;
 
 struct BaseGridRow
 {
@@ -126,6 +130,35 @@ void PELQUIN::applyScaledLayout(int kMilli)
         scaled(QString::fromUtf16(row.entry), row.entryX * k, row.y * k, row.width * k,
                baseEntryHeight * k);
     }
+    separateControls();
+    fitPicture();
+}
+
+// Fonts do not scale: where the natural sizes of texts and buttons would run
+// them together, they move apart.
+void PELQUIN::separateControls()
+{
+    auto rect = [this](const char16_t* name) { return placed_[QString::fromUtf16(name)].current; };
+    // Each tool label centred under its button, pushed right of the one before.
+    double free = 0;
+    for (int n = 0; n < 8; ++n) {
+        const QRectF button = rect(toolButtons[n]);
+        QRectF label = rect(toolLabels[n]);
+        label.moveLeft(std::max(button.center().x() - label.width() / 2, free));
+        label.moveTop(std::max(label.top(), button.bottom()));
+        place(QString::fromUtf16(toolLabels[n]), label);
+        free = label.right() + gap;
+    }
+    // The total after its caption, the picture buttons side by side, the
+    // picture after them.
+    auto after = [&](const char16_t* first, const char16_t* second) {
+        QRectF r = rect(second);
+        r.moveLeft(std::max(r.left(), rect(first).right() + gap));
+        place(QString::fromUtf16(second), r);
+    };
+    after(u"TOTMOV", u"TOTALENTRIES");
+    after(u"IMAGEBUTTON", u"ADDBUTTON");
+    after(u"ADDBUTTON", u"IMAGE");
 }
 
 void PELQUIN::RESOLUTION()
@@ -133,18 +166,27 @@ void PELQUIN::RESOLUTION()
     applyScaledLayout(scaleFactor(widthUnits()));
 }
 
+// K for the window as it is: the larger layout that fits both its width and
+// its height, never below the design.
+int PELQUIN::fittingFactor() const
+{
+    const double heightUnits = units_.yUnits(height() - menuBar()->sizeHint().height());
+    const int byHeight = int(heightUnits * 1000 / designHeight);
+    return std::max(1000, std::min(scaleFactor(widthUnits()), byHeight));
+}
+
+QSize PELQUIN::designSize() const
+{
+    return {units_.xPixels(designWidth),
+            menuBar()->sizeHint().height() + units_.yPixels(designHeight)};
+}
+
 void PELQUIN::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    // The layout follows the window: stretched while it is wider than the
-    // design, the design itself otherwise.
-    if (!started_)
-        return;
-    const int w = widthUnits();
-    if (w > designWidth)
-        applyScaledLayout(scaleFactor(w));
-    else
-        applyDesignLayout();
+    // The layout follows the window, scaled to fit its width and its height.
+    if (started_)
+        applyScaledLayout(fittingFactor());
 }
 
 QSize PELQUIN::fittingSize() const

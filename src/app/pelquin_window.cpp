@@ -99,9 +99,10 @@ const MenuRow menuTable[] = {
     {Row::Menu, u"&Help"},
     {Row::Item, u"&How to Use Quirlane...", nullptr, u"HELPCONTENTS"},
     {Row::Item, u"&Search Quirlane Help...", nullptr, u"HELPSEARCH"},
-    {Row::Item, u"&Go to Quirlane Home Page...", nullptr, u"QUIRLANE"},
+    // The two "Go to" items take access keys of their own.
+    {Row::Item, u"Go to &Quirlane Home Page...", nullptr, u"QUIRLANE"},
     {Row::Separator},
-    {Row::Item, u"&Go to Orvane...", nullptr, u"ORVANE"},
+    {Row::Item, u"Go to &Orvane...", nullptr, u"ORVANE"},
     {Row::Separator},
     {Row::Item, u"&About Quirlane ...", nullptr, u"HELPABOUT"},
 };
@@ -250,6 +251,8 @@ void PELQUIN::buildMenus()
     QMenu* menu = nullptr;
     int n = 0;
     for (const MenuRow& row : menuTable) {
+        if (!menu && row.kind != Row::Menu)
+            continue; // the table opens with a menu
         switch (row.kind) {
         case Row::Menu:
             menu = menuBar()->addMenu(str(row.text));
@@ -283,8 +286,8 @@ void PELQUIN::buildControls()
     number(45, sheet_);
     addPlaced(sheet_, sheetPlace);
     auto* all = new QWidget;
-    all->setObjectName(QStringLiteral("ALL"));
-    sheet_->addTab(all, QStringLiteral("ALL"));
+    all->setObjectName(allCaption);
+    sheet_->addTab(all, allCaption);
     number(46, all);
 
     // The option group only holds the letters together; it takes no clicks.
@@ -430,10 +433,15 @@ void PELQUIN::buildFieldGrid()
     }
     for (int i = 0; i < int(grid_.size()); ++i) {
         const GridField& f = grid_[static_cast<size_t>(i)];
+        // Any change typed counts as an edit, whatever had the focus before.
+        connect(f.edit, &QLineEdit::textEdited, this, [this] { editTracking(true); });
         if (f.kind == EntryKind::Text || f.kind == EntryKind::DropList) {
             connect(f.edit, &QLineEdit::textEdited, this, [this, i] { acceptEntry(i); });
             if (auto* combo = qobject_cast<QComboBox*>(f.widget))
-                connect(combo, &QComboBox::activated, this, [this, i] { acceptEntry(i); });
+                connect(combo, &QComboBox::activated, this, [this, i] {
+                    editTracking(true);
+                    acceptEntry(i);
+                });
         } else {
             connect(f.edit, &QLineEdit::editingFinished, this, [this, i] { acceptEntry(i); });
         }
@@ -487,11 +495,28 @@ void PELQUIN::displayRecord()
             text = MOV.text(f.field);
             break;
         }
+        // The field being typed in keeps its cursor when its text stays.
         if (f.edit->text() != text)
             f.edit->setText(text);
+        else if (f.edit->hasFocus())
+            continue;
         f.edit->setCursorPosition(0);
     }
     --displaying_;
+}
+
+void PELQUIN::takeFocusedEntry()
+{
+    // The amounts and the date are taken when they are left; a command that
+    // saves takes them first, since the tool buttons and the keys leave the
+    // focus where it is.
+    const QWidget* focus = focusWidget();
+    for (int i = 0; i < int(grid_.size()); ++i) {
+        const GridField& f = grid_[static_cast<size_t>(i)];
+        if (focus && (focus == f.edit || focus == f.widget) && f.kind != EntryKind::Text &&
+            f.kind != EntryKind::DropList)
+            acceptEntry(i);
+    }
 }
 
 void PELQUIN::acceptEntry(int index)

@@ -1,6 +1,7 @@
 #include "app/procedure_calls.h"
 
 #include "app/get_find_string.h"
+#include "reports/custom_options.h"
 #include "reports/report_registry.h"
 #include "windows/about_tessary.h"
 #include "windows/comment_window.h"
@@ -32,10 +33,7 @@ ProcedureCalls builtIn()
     calls.GETFINDSTRING = [](QString& text, quint8& ignoreCase) {
         GETFINDSTRING(text, ignoreCase);
     };
-    calls.CUSTOMOPTIONS = [] {
-        notAvailableYet(QStringLiteral("Custom Report"));
-        return 1;
-    };
+    calls.CUSTOMOPTIONS = [] { return CUSTOMOPTIONS(); };
     calls.report = [](const QString& procedure, const QString& itemText) {
         if (!rpt::findReport(procedure)) {
             notAvailableYet(itemText);
@@ -63,8 +61,13 @@ void resetProcedureCalls()
 
 void notAvailableYet(const QString& itemText)
 {
-    QString caption = itemText;
-    caption.remove(u'&');
+    // The item's text without its access key; "&&" stands for "&".
+    QString caption;
+    for (qsizetype i = 0; i < itemText.size(); ++i) {
+        if (itemText.at(i) == u'&' && ++i == itemText.size())
+            break;
+        caption += itemText.at(i);
+    }
     rt::message(QStringLiteral("This command is not available yet."), caption,
                 rt::Icon::Information);
 }

@@ -26,16 +26,13 @@ bool createCollection(rt::KeyedFile& file, int* failedStep)
             *failedStep = step;
         return false;
     };
-    file.create();
-    if (rt::errorCode() != rt::NoError)
+    if (!file.create())
         return fail(0);
-    file.open();
-    if (rt::errorCode() != rt::NoError)
+    if (!file.open())
         return fail(1);
     auto& buffer = static_cast<Record&>(file.buffer());
     stampNew(buffer);
-    file.add();
-    if (rt::errorCode() != rt::NoError) {
+    if (!file.add()) {
         const rt::SavedError saved;
         file.close();
         saved.restore();
@@ -73,14 +70,12 @@ std::vector<LiveEntry> purgeAtOpen(rt::KeyedFile& file)
         rt::setError(rt::NotOpenErr);
         return live;
     }
-    file.begin();
-    if (rt::errorCode() != rt::NoError)
+    rt::Transaction purging(file);
+    if (!purging.started())
         return live;
+    // Any failure below leaves the purging transaction to roll back.
     auto failed = [&](int rc) {
         file.setResultError(rc);
-        const rt::SavedError saved;
-        file.rollback();
-        saved.restore();
         live.clear();
         return live;
     };
@@ -129,8 +124,7 @@ std::vector<LiveEntry> purgeAtOpen(rt::KeyedFile& file)
     }
     purge = rt::Statement();
     file.invalidateCursor();
-    file.commit();
-    if (rt::errorCode() != rt::NoError)
+    if (!purging.commit())
         live.clear();
     return live;
 }

@@ -5,6 +5,7 @@
 #include "runtime/current_error.h"
 #include "runtime/delimited_file.h"
 #include "runtime/keyed_file.h"
+#include "runtime/os_file.h"
 
 #include <functional>
 
@@ -38,9 +39,8 @@ public:
     {
         self().source().setName(source);
         self().target().setName(target);
+        targetName_ = target;
     }
-    const QString& CSVFILE() const { return FILMCSV.name(); }
-    const QString& FILM1FILE() const { return TESSARY1.name(); }
     // Step 4: the chosen file in the converter's source mode.
     bool openSource()
     {
@@ -53,6 +53,15 @@ public:
         self().source().set();
         if (!step(ConvertStep::OpenSource))
             return false;
+        abandon();
+        // The checks of the target itself: a folder, device or pipe, or a
+        // file another program holds, is refused before anything is built.
+        if (!rt::checkReplaceable(targetName_))
+            return step(ConvertStep::CreateTarget);
+        const QString into = rt::writeTarget(targetName_);
+        rt::removeStaleParts(into);
+        part_ = rt::partName(into);
+        self().target().setName(part_);
         self().target().create();
         return step(ConvertStep::CreateTarget);
     }
@@ -70,6 +79,33 @@ public:
             return false;
         self().target().stream();
         return step(ConvertStep::OpenTarget);
+    }
+    // Gives the finished part file the target's name; both files closed.
+    bool finish()
+    {
+        if (part_.isEmpty()) {
+            rt::clearError();
+            return true;
+        }
+        const QString into = rt::writeTarget(targetName_);
+        // Whoever opened the target for writing meanwhile keeps it.
+        if (rt::heldByWriter(rt::nativePath(into))) {
+            rt::setError(rt::IsLockedErr);
+            return step(ConvertStep::Finish);
+        }
+        rt::commitPart(part_, into);
+        part_.clear(); // renamed, or removed by the failed rename
+        self().target().setName(targetName_);
+        return step(ConvertStep::Finish);
+    }
+    // Removes a part file not finished, once the target is closed; the
+    // current error stays.
+    void abandon()
+    {
+        if (part_.isEmpty())
+            return;
+        rt::removePart(part_);
+        part_.clear();
     }
     // The step that failed last (None after a clean run).
     ConvertStep failedStep() const { return failed_; }
@@ -113,4 +149,6 @@ private:
     Converter& self() { return static_cast<Converter&>(*this); }
 
     ConvertStep failed_ = ConvertStep::None;
+    QString targetName_;
+    QString part_; // the new file while it is built
 };

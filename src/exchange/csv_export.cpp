@@ -46,7 +46,7 @@ ConvertTurn CsvExport::convertNext()
             FILMCSV.flush();
         if (step(ConvertStep::Finish))
             FILMCSV.close();
-        if (!step(ConvertStep::Finish)) {
+        if (!step(ConvertStep::Finish) || !finish()) {
             return fail();
         }
         TESSARY1.close();
@@ -71,6 +71,7 @@ void CsvExport::closeFiles()
     const rt::SavedError saved;
     FILMCSV.close();
     TESSARY1.close();
+    abandon();
     if (saved.code() != rt::NoError)
         saved.restore();
 }

@@ -24,8 +24,8 @@ public:
     // One turn of step 8: read a record, append it as a line. At the end of
     // the data both files are flushed and closed.
     ConvertTurn convertNext();
-    // Closes both files, keeping the lines written; the current error stays
-    // as it was when there was one.
+    // Closes both files and removes an unfinished new file; the current
+    // error stays as it was when there was one.
     void closeFiles();
 
     // Collection record to exchange record.

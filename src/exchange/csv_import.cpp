@@ -51,7 +51,7 @@ ConvertTurn CsvImport::convertNext()
         TESSARY1.close();
         if (step(ConvertStep::Finish))
             FILMCSV.close();
-        if (!step(ConvertStep::Finish)) {
+        if (!step(ConvertStep::Finish) || !finish()) {
             return fail();
         }
         return ConvertTurn::Finished;
@@ -71,11 +71,9 @@ ConvertTurn CsvImport::convertNext()
 void CsvImport::closeFiles()
 {
     const rt::SavedError saved;
-    // What was appended before a failure stays in the file, without keys.
-    if (TESSARY1.isOpen())
-        TESSARY1.flush();
     TESSARY1.close();
     FILMCSV.close();
+    abandon();
     if (saved.code() != rt::NoError)
         saved.restore();
 }

@@ -22,8 +22,8 @@ public:
     // One turn of step 8: read a line, append it as a record. At the end of
     // the data the collection is flushed, its keys built and both files closed.
     ConvertTurn convertNext();
-    // Closes both files, keeping what was appended; the current error stays
-    // as it was when there was one.
+    // Closes both files and removes an unfinished new file; the current
+    // error stays as it was when there was one.
     void closeFiles();
 
     // Exchange record to collection record.

@@ -1,7 +1,9 @@
 #include "reports/report_registry.h"
 
 #include "data/captions.h"
+#include "reports/custom_report.h"
 #include "reports/full_reports.h"
+#include "reports/label_sheets.h"
 #include "reports/short_reports.h"
 #include "runtime/text.h"
 
@@ -36,7 +38,9 @@ std::vector<ReportEntry> makeEntries()
                                   QStringLiteral(" - Story Included");
                        },
                        withoutOptions<TITLEREVIEWREPORT>()});
-    // The custom report and the label sheets join here.
+    entries.push_back(customReportEntry());
+    for (const LabelSheet& sheet : labelSheets())
+        entries.push_back(labelEntry(sheet));
     return entries;
 }
 

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -240,8 +239,9 @@ void DelimitedFile::create()
     // Another opener that denies writing keeps its file.
     if (!checkReplaceable(name_))
         return;
-    const QByteArray path = nativePath(name_);
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const QByteArray path = nativePath(writeTarget(name_));
+    const int fd =
+        ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) {
         setErrnoError(errno);
         return;
@@ -261,18 +261,16 @@ void DelimitedFile::open(quint8 mode)
     const int access = mode & 0x0F;
     const bool reading = access != WriteOnly;
     const bool writing = access != ReadOnly;
-    int flags = O_CLOEXEC;
+    int flags = 0;
     if (reading && writing)
         flags |= O_RDWR | O_APPEND;
     else if (writing)
         flags |= O_WRONLY | O_APPEND;
     else
         flags |= O_RDONLY;
-    const int fd = ::open(nativePath(name_).constData(), flags);
-    if (fd < 0) {
-        setErrnoError(errno);
+    const int fd = openRegular(name_, flags);
+    if (fd < 0)
         return;
-    }
     if ((mode & 0xF0) != DenyNone && ::flock(fd, (writing ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
@@ -299,7 +297,7 @@ void DelimitedFile::close()
     }
     const bool written = writePending();
     const SavedError saved;
-    unmapData();
+    unloadData();
     ::close(fd_);
     fd_ = -1;
     mode_ = 0;
@@ -390,9 +388,9 @@ void DelimitedFile::append()
         setError(AccessDeniedErr);
         return;
     }
-    // What was mapped for reading no longer shows the whole file.
-    if (mapped_)
-        unmapData();
+    // What was read no longer shows the whole file.
+    if (loaded_)
+        unloadData();
     formatRecord(layout_, buffer_, pending_);
     if (streaming_ && pending_.size() < writeChunk) {
         clearError();
@@ -402,37 +400,53 @@ void DelimitedFile::append()
         clearError();
 }
 
-void DelimitedFile::unmapData()
+void DelimitedFile::unloadData()
 {
-    if (map_)
-        ::munmap(const_cast<char*>(map_), std::size_t(mapSize_));
-    map_ = nullptr;
-    mapSize_ = 0;
+    std::string().swap(content_);
     data_ = nullptr;
     size_ = 0;
-    mapped_ = false;
+    loaded_ = false;
 }
 
-bool DelimitedFile::mapData()
+bool DelimitedFile::loadData()
 {
-    unmapData();
+    unloadData();
+    // Read, not mapped: a file cut short under a mapping ends the program
+    // with SIGBUS; a read just comes back short, and that is reported.
     struct stat st;
     if (::fstat(fd_, &st) != 0) {
         setErrnoError(errno);
         return false;
     }
-    if (st.st_size > 0) {
-        void* p = ::mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd_, 0);
-        if (p == MAP_FAILED) {
-            setErrnoError(errno);
+    const auto expected = std::size_t(st.st_size);
+    content_.resize(expected);
+    std::size_t got = 0;
+    while (got < expected) {
+        const ssize_t n = ::pread(fd_, content_.data() + got, expected - got, off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int err = errno;
+            unloadData();
+            setErrnoError(err);
             return false;
         }
-        ::madvise(p, std::size_t(st.st_size), MADV_SEQUENTIAL);
-        map_ = static_cast<const char*>(p);
-        mapSize_ = qsizetype(st.st_size);
+        if (n == 0)
+            break;
+        got += std::size_t(n);
     }
-    data_ = map_;
-    size_ = mapSize_;
+    struct stat after;
+    if (got != expected || ::fstat(fd_, &after) != 0 || after.st_size != st.st_size ||
+        after.st_mtim.tv_sec != st.st_mtim.tv_sec || after.st_mtim.tv_nsec != st.st_mtim.tv_nsec) {
+        unloadData();
+        setFileError(QStringLiteral("The file changed while it was read; read it again once "
+                                    "nothing else writes it"),
+                     QStringLiteral("ESTALE"));
+        return false;
+    }
+    data_ = content_.data();
+    size_ = qsizetype(content_.size());
+    // Only a byte order mark at the very start of the file is not data.
     if (size_ >= 3 && std::memcmp(data_, "\xEF\xBB\xBF", 3) == 0) {
         data_ += 3;
         size_ -= 3;
@@ -441,7 +455,7 @@ bool DelimitedFile::mapData()
     if (const void* z = size_ ? std::memchr(data_, ctrlZ, std::size_t(size_)) : nullptr)
         size_ = static_cast<const char*>(z) - data_;
     windows1252_ = !isValidUtf8(reinterpret_cast<const unsigned char*>(data_), size_);
-    mapped_ = true;
+    loaded_ = true;
     return true;
 }
 
@@ -453,7 +467,7 @@ void DelimitedFile::set()
     }
     if (!pending_.empty() && !writePending())
         return;
-    unmapData();
+    unloadData();
     at_ = 0;
     recordStart_ = 0;
     countedTo_ = 0;
@@ -482,7 +496,7 @@ qint64 DelimitedFile::lineOf(qsizetype offset)
 
 qint64 DelimitedFile::recordLine()
 {
-    return mapped_ ? lineOf(recordStart_) : 0;
+    return loaded_ ? lineOf(recordStart_) : 0;
 }
 
 std::vector<ReadIssue> DelimitedFile::takeIssues()
@@ -511,7 +525,7 @@ void DelimitedFile::next()
         setError(AccessDeniedErr);
         return;
     }
-    if (!mapped_ && !mapData())
+    if (!loaded_ && !loadData())
         return;
 
     const char* const base = data_;
@@ -533,7 +547,7 @@ void DelimitedFile::next()
 
     auto decode = [this](const char* s, qsizetype n) {
         if (!windows1252_)
-            return QString::fromUtf8(s, n);
+            return utf8Text(s, n);
         QString text(n, Qt::Uninitialized);
         char16_t* d = reinterpret_cast<char16_t*>(text.data());
         for (qsizetype k = 0; k < n; ++k) {

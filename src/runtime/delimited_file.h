@@ -26,18 +26,19 @@ struct ReadIssue
 // doubled and trailing blanks removed, numbers plain, amounts with two
 // decimals, CR LF after every line; no header line, no end-of-file mark.
 // Written in UTF-8 without a byte order mark. Every operation sets the
-// current error.
+// current error. Only regular files are opened: a device or pipe is refused
+// at once (a stream would read as an empty file).
 //
 // Reading never fails on content: a missing value is blank, a long text is
 // cut to its field's width in characters, a quoted or non-numeric number is
 // zero, a whole number keeps the low bits its field holds (8 or 32), a third
 // fraction digit rounds to the nearest cent, and Ctrl-Z ends the data.
-// Besides CR LF, a bare LF ends a line too; a leading UTF-8 byte order mark
-// is passed over; a file that is not valid UTF-8 is taken as Windows-1252,
-// as older programs wrote it. An amount beyond seven digits is read as zero
-// and recorded as a ReadIssue (line, field, value as written) rather than
-// wrapped or refused, so that one bad value does not stop a whole import;
-// takeIssues() hands them to the caller.
+// Besides CR LF, a bare LF ends a line too; a UTF-8 byte order mark at the
+// very start of the file is passed over (one inside a value is kept); a file that is not valid
+// UTF-8 is taken as Windows-1252, as older programs wrote it. An amount beyond seven digits is read
+// as zero and recorded as a ReadIssue (line, field, value as written) rather than wrapped or
+// refused, so that one bad value does not stop a whole import; takeIssues() hands them to the
+// caller.
 class DelimitedFile
 {
 public:
@@ -81,8 +82,8 @@ public:
                              std::string& out);
 
 private:
-    bool mapData();
-    void unmapData();
+    bool loadData();
+    void unloadData();
     bool writePending();
     qint64 lineOf(qsizetype offset);
     void addIssue(qsizetype offset, int field, QString value, QString reason);
@@ -95,13 +96,12 @@ private:
     bool streaming_ = false;
     std::string pending_;
 
-    // Reading: the data up to the first Ctrl-Z.
-    const char* map_ = nullptr;
-    qsizetype mapSize_ = 0;
+    // Reading: the whole file, and in it the data up to the first Ctrl-Z.
+    std::string content_;
     const char* data_ = nullptr;
     qsizetype size_ = 0;
     qsizetype at_ = 0;
-    bool mapped_ = false;
+    bool loaded_ = false;
     bool windows1252_ = false;
     qsizetype recordStart_ = 0;
     qsizetype countedTo_ = 0;

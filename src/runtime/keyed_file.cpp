@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -13,9 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QThread>
 #include <set>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace rt {
@@ -74,14 +77,39 @@ sqlite3* openConnection(const QByteArray& path, int flags, int& result)
     return db;
 }
 
-// A unique name beside `path` for a file being built before it takes that name.
-QString siblingTemp(const QString& path, const char* what)
+// Reads the first bytes of a file without moving its offset; false when short.
+bool readHeader(int fd, unsigned char* header, std::size_t size)
 {
-    static int counter = 0;
-    return QStringLiteral("%1.%2-%3-%4")
-        .arg(path, QLatin1String(what))
-        .arg(QCoreApplication::applicationPid())
-        .arg(++counter);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, header + got, size - got, off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        got += std::size_t(n);
+    }
+    return true;
+}
+
+qint64 fileSize(int fd)
+{
+    struct stat st;
+    return ::fstat(fd, &st) == 0 ? qint64(st.st_size) : -1;
+}
+
+bool nonEmptyFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.size() > 0;
+}
+
+void setNeedsRecoveryError()
+{
+    setFileError(QStringLiteral("The file needs recovery: a program stopped while writing it and "
+                                "left its journal beside it. Open it once where its folder may "
+                                "be written to recover it"),
+                 QStringLiteral("SQLITE_READONLY_RECOVERY"));
 }
 
 } // namespace
@@ -140,6 +168,14 @@ void KeyedFile::setResultError(int result)
         setError(IsLockedErr);
         return;
     case SQLITE_READONLY:
+        // A reader that finds a journal or log it may not work into the file.
+        if (result == SQLITE_READONLY_ROLLBACK || result == SQLITE_READONLY_RECOVERY ||
+            result == SQLITE_READONLY_CANTINIT || result == SQLITE_READONLY_CANTLOCK) {
+            setNeedsRecoveryError();
+            return;
+        }
+        setError(AccessDeniedErr);
+        return;
     case SQLITE_PERM:
     case SQLITE_AUTH:
         setError(AccessDeniedErr);
@@ -190,34 +226,36 @@ QString KeyedFile::keySql(const KeyDef& key) const
     return sql;
 }
 
-void KeyedFile::create()
+bool KeyedFile::create()
 {
     if (isOpen()) {
         setError(IsOpenErr);
-        return;
+        return false;
     }
     // Another program holding the file open for writing keeps it.
     if (!checkReplaceable(name_))
-        return;
-    const QString path = QFileInfo(name_).absoluteFilePath();
+        return false;
+    const QString path = writeTarget(name_);
     const QFileInfo dir(QFileInfo(path).absolutePath());
+    removeStaleParts(path);
 
     // Build the new file beside the target and give it the name only when
     // complete, so an existing file is never left half replaced.
-    const QString temp = siblingTemp(path, "new");
+    const QString temp = partName(path);
     const QByteArray tempPath = QFile::encodeName(temp);
     int result = SQLITE_OK;
     sqlite3* db = openConnection(tempPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, result);
     if (!db) {
-        ::unlink(tempPath.constData());
+        removePart(temp);
         setError(dir.isWritable() ? FileSystemErr : AccessDeniedErr);
         if (errorCode() == FileSystemErr)
             setFileError(QString::fromUtf8(sqlite3_errstr(result)), QString::number(result));
-        return;
+        return false;
     }
-    QString script = QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2; BEGIN; ")
-                         .arg(qint32(layout_.applicationId))
-                         .arg(layout_.version);
+    QString script = QStringLiteral("PRAGMA application_id = ") +
+                     QString::number(qint32(layout_.applicationId)) +
+                     QStringLiteral("; PRAGMA user_version = ") + QString::number(layout_.version) +
+                     QStringLiteral("; BEGIN; ");
     script += tableSql() + QStringLiteral("; ");
     for (const KeyDef& key : layout_.keys)
         script += keySql(key) + QStringLiteral("; ");
@@ -228,36 +266,28 @@ void KeyedFile::create()
     if (result == SQLITE_OK && closeResult != SQLITE_OK)
         result = closeResult;
     if (result != SQLITE_OK) {
-        ::unlink(tempPath.constData());
+        removePart(temp);
         if ((result & 0xFF) == SQLITE_READONLY || (result & 0xFF) == SQLITE_CANTOPEN)
             setError(AccessDeniedErr);
         else
             setFileError(failure.isEmpty() ? QString::fromUtf8(sqlite3_errstr(result)) : failure,
                          QString::number(result));
-        return;
+        return false;
     }
-    if (::rename(tempPath.constData(), nativePath(path).constData()) != 0) {
-        const int err = errno;
-        ::unlink(tempPath.constData());
-        setErrnoError(err);
-        return;
-    }
+    if (!commitPart(temp, path))
+        return false;
     clearError();
+    return true;
 }
 
-bool KeyedFile::checkHeader(const QString& path, int& error) const
+bool KeyedFile::checkHeader(int fd, const QString& path, bool& journalled, int& error) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = AccessDeniedErr;
-        return false;
-    }
     unsigned char header[100];
-    const qint64 got = file.read(reinterpret_cast<char*>(header), sizeof header);
-    const qint64 size = file.size();
     error = BadRecordErr;
-    if (got != qint64(sizeof header))
+    journalled = false;
+    if (!readHeader(fd, header, sizeof header))
         return false;
+    const qint64 size = fileSize(fd);
     if (std::memcmp(header, "SQLite format 3", 16) != 0)
         return false;
     if (bigEndian32(header + 68) != layout_.applicationId)
@@ -265,13 +295,18 @@ bool KeyedFile::checkHeader(const QString& path, int& error) const
     const qint32 version = qint32(bigEndian32(header + 60));
     if (version < 1 || version > layout_.version)
         return false;
-    // A file shorter than its header says was cut off; a hot journal may
-    // still repair it, so the check waits for that.
+    // A write-ahead log (read and write versions 2), or a journal a stopped
+    // writer left, must be worked back into the file before it is read.
+    journalled = header[18] == 2 || header[19] == 2 ||
+                 nonEmptyFile(path + QStringLiteral("-journal")) ||
+                 nonEmptyFile(path + QStringLiteral("-wal"));
+    // A file shorter than its header says was cut off; a journal may still
+    // repair it, so the check waits for that.
     const qint64 pageSize =
         header[16] * 256 + header[17] == 1 ? 65536 : header[16] * 256 + header[17];
     const qint64 pages = bigEndian32(header + 28);
     const bool countValid = bigEndian32(header + 24) == bigEndian32(header + 92);
-    if (!QFileInfo::exists(path + QStringLiteral("-journal"))) {
+    if (!journalled) {
         if (pageSize < 512 || size % pageSize != 0)
             return false;
         if (countValid && pages * pageSize > size)
@@ -281,64 +316,115 @@ bool KeyedFile::checkHeader(const QString& path, int& error) const
     return true;
 }
 
-bool KeyedFile::checkSchema(int& error)
+bool KeyedFile::refuse(int result)
 {
-    Statement info(db_, "SELECT name, type, pk FROM pragma_table_info('records') ORDER BY cid");
-    if (!info.isValid()) {
-        setResultError(info.prepareResult());
-        error = errorCode() == FileSystemErr ? BadRecordErr : errorCode();
-        return false;
-    }
-    int column = 0;
+    // A store error while reading the schema means the file is not one of
+    // ours, unless it is one the user can act on (busy, needs recovery).
+    setResultError(result);
+    const bool plain = errorCode() == FileSystemErr &&
+                       fileErrorCode() != QLatin1String("SQLITE_READONLY_RECOVERY");
+    if (errorCode() == NoError || plain)
+        setError(BadRecordErr);
+    return false;
+}
+
+bool KeyedFile::checkSchema(bool checkKeys)
+{
+    // Nothing but the records table, its sequence and its keys: a trigger, a
+    // view, another table or index would be run or kept up by every change.
+    Statement list(db_, "SELECT type, name, sql FROM sqlite_schema");
+    if (!list.isValid())
+        return refuse(list.prepareResult());
+    QHash<QString, QString> keys;
+    for (const KeyDef& key : layout_.keys)
+        keys.insert(keyIndexName(key), keySql(key));
+    const QString table = tableSql();
+    bool tableSeen = false;
+    int keysSeen = 0;
+    bool keysDiffer = false;
     int rc;
-    error = BadRecordErr;
-    while ((rc = info.step()) == SQLITE_ROW) {
-        const QString name = info.text(0);
-        const QString type = info.text(1).toUpper();
-        if (column == 0) {
-            if (name != QLatin1String("pos") || type != QLatin1String("INTEGER") ||
-                info.int64(2) != 1)
-                return false;
+    while ((rc = list.step()) == SQLITE_ROW) {
+        const QString type = list.text(0);
+        const QString name = list.text(1);
+        const QString sql = list.text(2);
+        if (type == u"table" && name == QLatin1String(tableName) && sql == table) {
+            tableSeen = true;
+        } else if (type == u"table" && name == u"sqlite_sequence") {
+        } else if (type == u"index" && keys.contains(name)) {
+            ++keysSeen;
+            keysDiffer = keysDiffer || keys.value(name) != sql;
         } else {
-            if (column > int(layout_.fields.size()))
-                return false;
-            const FieldDef& f = layout_.fields[column - 1];
-            const QLatin1String want(f.kind == FieldKind::Text ? "TEXT" : "INTEGER");
-            if (name != f.name || type != want)
-                return false;
+            return refuse(SQLITE_OK);
         }
-        ++column;
     }
-    if (rc != SQLITE_DONE) {
-        setResultError(rc);
-        error = errorCode() == FileSystemErr ? BadRecordErr : errorCode();
+    if (rc != SQLITE_DONE)
+        return refuse(rc);
+    if (!tableSeen)
+        return refuse(SQLITE_OK);
+    if (checkKeys && (keysDiffer || keysSeen != int(layout_.keys.size()))) {
+        setError(BadKeyErr);
         return false;
     }
-    if (column != int(layout_.fields.size()) + 1)
-        return false;
-    error = NoError;
     return true;
 }
 
-bool KeyedFile::keysPresent()
+bool KeyedFile::checkContent()
 {
-    Statement find(db_, "SELECT sql FROM sqlite_schema WHERE type = 'index' AND name = ?1");
-    for (const KeyDef& key : layout_.keys) {
-        find.reset();
-        find.bind(1, keyIndexName(key));
-        if (find.step() != SQLITE_ROW || find.text(0) != keySql(key))
-            return false;
+    // Positions are 32-bit numbers: a file holding others is damaged.
+    Statement range(db_, "SELECT min(pos), max(pos) FROM records");
+    int rc = range.step();
+    if (rc != SQLITE_ROW)
+        return refuse(rc);
+    if (!range.isNull(0) && (range.int64(0) < 1 || range.int64(1) > maxPosition))
+        return refuse(SQLITE_OK);
+    range = Statement();
+    // Every page read once: a damaged page is found here, not as garbled
+    // text in a list that never reads it.
+    Statement check(db_, "PRAGMA quick_check(1)");
+    rc = check.step();
+    if (rc != SQLITE_ROW)
+        return refuse(rc);
+    if (check.text(0) != u"ok")
+        return refuse(SQLITE_OK);
+    return true;
+}
+
+bool KeyedFile::recover(const QString& path)
+{
+    // Whoever holds the file (a writer that still runs owns its journal), or
+    // a folder this reader may not write, leaves it to SQLite, which reads
+    // past a live writer's journal and refuses a stopped one's plainly.
+    const int fd = openRegular(path, O_RDWR);
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return true;
+    }
+    int result = SQLITE_OK;
+    sqlite3* db = openConnection(nativePath(path), SQLITE_OPEN_READWRITE, result);
+    // The first read rolls a journal back; leaving WAL mode works the log
+    // into the file and removes it.
+    if (db)
+        result = execute(db, "SELECT count(*) FROM sqlite_schema; PRAGMA journal_mode = DELETE");
+    if (db)
+        sqlite3_close(db);
+    ::close(fd);
+    if (result != SQLITE_OK) {
+        setResultError(result);
+        if (errorCode() == AccessDeniedErr || errorCode() == FileSystemErr)
+            setNeedsRecoveryError();
+        return false;
     }
     return true;
 }
 
-void KeyedFile::open(quint8 mode)
+bool KeyedFile::open(quint8 mode)
 {
     if (isOpen()) {
         setError(IsOpenErr);
-        return;
+        return false;
     }
-    openChecked(mode, true);
+    return openChecked(mode, true);
 }
 
 bool KeyedFile::openChecked(quint8 mode, bool checkKeys)
@@ -347,11 +433,9 @@ bool KeyedFile::openChecked(quint8 mode, bool checkKeys)
         return false;
     const QString path = QFileInfo(name_).absoluteFilePath();
     const bool writing = (mode & 0x0F) != ReadOnly;
-    const int fd = ::open(nativePath(path).constData(), (writing ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    if (fd < 0) {
-        setErrnoError(errno);
+    const int fd = openRegular(path, writing ? O_RDWR : O_RDONLY);
+    if (fd < 0)
         return false;
-    }
     if (writing && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
@@ -359,9 +443,15 @@ bool KeyedFile::openChecked(quint8 mode, bool checkKeys)
         return false;
     }
     int error = NoError;
-    if (!checkHeader(path, error)) {
+    bool journalled = false;
+    if (!checkHeader(fd, path, journalled, error)) {
         ::close(fd);
         setError(error);
+        return false;
+    }
+    // A reader cannot roll a journal back; it is done here when it may be.
+    if (journalled && !writing && !recover(path)) {
+        ::close(fd);
         return false;
     }
     int result = SQLITE_OK;
@@ -375,14 +465,20 @@ bool KeyedFile::openChecked(quint8 mode, bool checkKeys)
     lockFd_ = fd;
     mode_ = mode;
     registerOpen(this);
-    if (!checkSchema(error)) {
-        close();
-        setError(error);
-        return false;
+    if (journalled && writing) {
+        const int rc = execute(db_, "PRAGMA journal_mode = DELETE");
+        if (rc != SQLITE_OK) {
+            setResultError(rc);
+            const SavedError saved;
+            close();
+            saved.restore();
+            return false;
+        }
     }
-    if (checkKeys && !keysPresent()) {
+    if (!checkSchema(checkKeys) || !checkContent()) {
+        const SavedError saved;
         close();
-        setError(BadKeyErr);
+        saved.restore();
         return false;
     }
     current_ = 0;
@@ -402,11 +498,11 @@ void KeyedFile::resetStatements()
     deleteStmt_.reset();
 }
 
-void KeyedFile::close()
+bool KeyedFile::close()
 {
     if (!db_) {
         clearError();
-        return;
+        return true;
     }
     resetStatements();
     if (inTransaction_ || !sqlite3_get_autocommit(db_))
@@ -421,27 +517,31 @@ void KeyedFile::close()
     mode_ = 0;
     openFiles().erase(this);
     clearError();
+    return true;
 }
 
-void KeyedFile::copy(const QString& target)
+bool KeyedFile::copy(const QString& target)
 {
     const QString source = QFileInfo(name_).absoluteFilePath();
-    const QString destination = QFileInfo(target).absoluteFilePath();
     if (target.trimmed().isEmpty()) {
         setError(FileNotFoundErr);
-        return;
+        return false;
     }
+    const QString destination = writeTarget(target);
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(destination).canonicalFilePath()) {
         clearError();
-        return;
+        return true;
     }
+    // As create does: a file another program holds open for writing stays.
+    if (!checkReplaceable(destination))
+        return false;
     const bool wasOpen = isOpen();
     if (!wasOpen) {
-        open(ReadOnly | DenyNone);
-        if (errorCode() != NoError)
-            return;
+        if (!open(ReadOnly | DenyNone))
+            return false;
     }
-    const QString temp = siblingTemp(destination, "copy");
+    removeStaleParts(destination);
+    const QString temp = partName(destination);
     Statement vacuum(db_, "VACUUM INTO ?1");
     int rc = vacuum.isValid() ? SQLITE_OK : vacuum.prepareResult();
     if (rc == SQLITE_OK) {
@@ -452,38 +552,28 @@ void KeyedFile::copy(const QString& target)
     if (rc != SQLITE_DONE && rc != SQLITE_OK) {
         setResultError(rc);
         const SavedError saved;
-        QFile::remove(temp);
+        removePart(temp);
         if (!wasOpen)
             close();
         saved.restore();
         if (!QFileInfo(QFileInfo(destination).absolutePath()).isWritable())
             setError(AccessDeniedErr);
-        return;
+        return false;
     }
     if (!wasOpen)
         close();
-    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(destination).constData()) !=
-        0) {
-        const int err = errno;
-        QFile::remove(temp);
-        setErrnoError(err);
-        return;
-    }
+    if (!commitPart(temp, destination))
+        return false;
     clearError();
+    return true;
 }
 
 bool KeyedFile::dropKeys()
 {
-    Statement list(
-        db_,
-        "SELECT name FROM sqlite_schema WHERE type = 'index' AND name LIKE 'key\\_%' ESCAPE '\\'");
-    QStringList names;
-    while (list.step() == SQLITE_ROW)
-        names << list.text(0);
-    list = Statement();
-    for (const QString& name : names) {
-        const int rc =
-            execute(db_, (QStringLiteral("DROP INDEX ") + quoted(name)).toUtf8().constData());
+    // By the layout's own names: no SQL is ever built from what a file holds.
+    for (const KeyDef& key : layout_.keys) {
+        const QString sql = QStringLiteral("DROP INDEX IF EXISTS ") + quoted(keyIndexName(key));
+        const int rc = execute(db_, sql.toUtf8().constData());
         if (rc != SQLITE_OK) {
             setResultError(rc);
             return false;
@@ -504,17 +594,17 @@ bool KeyedFile::createKeys()
     return true;
 }
 
-void KeyedFile::build()
+bool KeyedFile::build()
 {
     const bool wasOpen = isOpen();
     if (!wasOpen) {
         // Opened here without the key check: missing or damaged keys are what
         // a rebuild is for.
         if (!openChecked(defaultOpenMode, false))
-            return;
+            return false;
     } else if (isReadOnly()) {
         setError(AccessDeniedErr);
-        return;
+        return false;
     }
     resetStatements();
     // Building keys is sorting; SQLite may spread the sorts over helper threads.
@@ -543,6 +633,7 @@ void KeyedFile::build()
         clearError();
     else
         outcome.restore();
+    return errorCode() == NoError;
 }
 
 QString KeyedFile::send(const QString&)
@@ -558,15 +649,47 @@ Statement& KeyedFile::cached(std::unique_ptr<Statement>& slot, const QByteArray&
     return *slot;
 }
 
-void KeyedFile::loadBuffer(const Statement& st, int first)
+bool KeyedFile::loadBuffer(const Statement& st, int first)
 {
+    // A value no field of its kind holds (an amount beyond seven digits, a
+    // byte beyond 255, text where a number belongs) marks the record as
+    // damaged instead of being read as something else.
     const auto& fields = layout_.fields;
+    int bad = -1;
     for (int i = 0; i < int(fields.size()); ++i) {
-        if (fields[i].kind == FieldKind::Text)
+        const int type = sqlite3_column_type(st.handle(), first + i);
+        if (fields[i].kind == FieldKind::Text) {
+            if (type != SQLITE_TEXT && type != SQLITE_NULL && bad < 0)
+                bad = i;
             buffer_.setText(i, st.text(first + i));
-        else
-            buffer_.setNumber(i, st.int64(first + i));
+            continue;
+        }
+        const qint64 value = st.int64(first + i);
+        bool fits = type == SQLITE_INTEGER;
+        switch (fields[i].kind) {
+        case FieldKind::Decimal:
+            fits = fits && value >= -9'999'999 && value <= 9'999'999;
+            break;
+        case FieldKind::Byte:
+            fits = fits && value >= 0 && value <= 255;
+            break;
+        case FieldKind::Long:
+            fits = fits && value >= INT32_MIN && value <= INT32_MAX;
+            break;
+        case FieldKind::Text:
+            break;
+        }
+        if (!fits && bad < 0)
+            bad = i;
+        buffer_.setNumber(i, fits ? value : 0);
     }
+    if (bad < 0)
+        return true;
+    setFileError(QStringLiteral("The record at position ") + QString::number(st.int64(0)) +
+                     QStringLiteral(" is damaged: its field ") + fields[bad].name.toUpper() +
+                     QStringLiteral(" holds a value the field cannot hold"),
+                 QStringLiteral("SQLITE_CORRUPT_RECORD"));
+    return false;
 }
 
 void KeyedFile::bindBuffer(Statement& st, int first) const
@@ -580,25 +703,26 @@ void KeyedFile::bindBuffer(Statement& st, int first) const
     }
 }
 
-void KeyedFile::set()
+bool KeyedFile::set()
 {
     lastRead_ = 0;
     cursorStale_ = true;
     if (nextStmt_)
         sqlite3_reset(nextStmt_->handle());
     clearError();
+    return true;
 }
 
-void KeyedFile::next()
+bool KeyedFile::next()
 {
     if (!db_) {
         setError(NotOpenErr);
-        return;
+        return false;
     }
     Statement& st = cached(nextStmt_, nextSql_);
     if (!st.isValid()) {
         setResultError(st.prepareResult());
-        return;
+        return false;
     }
     if (cursorStale_) {
         st.reset();
@@ -608,8 +732,8 @@ void KeyedFile::next()
     const int rc = st.step();
     if (rc == SQLITE_ROW) {
         lastRead_ = current_ = st.int64(0);
-        loadBuffer(st, 1);
-        clearError();
+        if (loadBuffer(st, 1))
+            clearError();
     } else if (rc == SQLITE_DONE) {
         st.reset();
         cursorStale_ = true;
@@ -619,32 +743,34 @@ void KeyedFile::next()
         cursorStale_ = true;
         setResultError(rc);
     }
+    return errorCode() == NoError;
 }
 
-void KeyedFile::fetch(qint64 position)
+bool KeyedFile::fetch(qint64 position)
 {
     if (!db_) {
         setError(NotOpenErr);
-        return;
+        return false;
     }
     Statement& st = cached(fetchStmt_, fetchSql_);
     if (!st.isValid()) {
         setResultError(st.prepareResult());
-        return;
+        return false;
     }
     st.reset();
     st.bind(1, position);
     const int rc = st.step();
     if (rc == SQLITE_ROW) {
         current_ = position;
-        loadBuffer(st, 1);
-        clearError();
+        if (loadBuffer(st, 1))
+            clearError();
     } else if (rc == SQLITE_DONE) {
         setError(RecordNotFoundErr);
     } else {
         setResultError(rc);
     }
     st.reset();
+    return errorCode() == NoError;
 }
 
 bool KeyedFile::insert(bool keepKeys)
@@ -663,10 +789,9 @@ bool KeyedFile::insert(bool keepKeys)
         return false;
     const qint64 position = sqlite3_last_insert_rowid(db_);
     if (position > maxPosition) {
-        execute(db_, QStringLiteral("DELETE FROM records WHERE pos = %1")
-                         .arg(position)
-                         .toUtf8()
-                         .constData());
+        Statement undo(db_, "DELETE FROM records WHERE pos = ?1");
+        undo.bind(1, position);
+        undo.step();
         setFileError(QStringLiteral("The file holds as many records as it can"),
                      QString::number(SQLITE_FULL));
         return false;
@@ -676,14 +801,14 @@ bool KeyedFile::insert(bool keepKeys)
     return true;
 }
 
-void KeyedFile::add()
+bool KeyedFile::add()
 {
-    insert(true);
+    return insert(true);
 }
 
-void KeyedFile::append()
+bool KeyedFile::append()
 {
-    insert(false);
+    return insert(false);
 }
 
 bool KeyedFile::prepareChange(bool needsCurrent)
@@ -727,33 +852,35 @@ bool KeyedFile::runChange(Statement& st, bool bindFields, int positionParam)
     return true;
 }
 
-void KeyedFile::put()
+bool KeyedFile::put()
 {
     if (!prepareChange(true))
-        return;
+        return false;
     // The record's fields first, its position last.
     Statement& st = cached(updateStmt_, updateSql_);
     if (!runChange(st, true, int(layout_.fields.size()) + 1))
-        return;
+        return false;
     if (sqlite3_changes(db_) == 0) {
         setError(NoRecordErr);
-        return;
+        return false;
     }
     clearError();
+    return true;
 }
 
-void KeyedFile::remove()
+bool KeyedFile::remove()
 {
     if (!prepareChange(true))
-        return;
+        return false;
     Statement& st = cached(deleteStmt_, QByteArrayLiteral("DELETE FROM records WHERE pos = ?1"));
     if (!runChange(st, false, 1))
-        return;
+        return false;
     if (sqlite3_changes(db_) == 0) {
         setError(NoRecordErr);
-        return;
+        return false;
     }
     clearError();
+    return true;
 }
 
 qint64 KeyedFile::records()
@@ -772,30 +899,31 @@ qint64 KeyedFile::records()
     return st.int64(0);
 }
 
-void KeyedFile::begin()
+bool KeyedFile::begin()
 {
     if (!db_) {
         setError(NotOpenErr);
-        return;
+        return false;
     }
     if (inTransaction_) {
         setError(IsOpenErr);
-        return;
+        return false;
     }
     const int rc = execute(db_, isReadOnly() ? "BEGIN" : "BEGIN IMMEDIATE");
     if (rc != SQLITE_OK) {
         setResultError(rc);
-        return;
+        return false;
     }
     inTransaction_ = true;
     clearError();
+    return true;
 }
 
-void KeyedFile::commit()
+bool KeyedFile::commit()
 {
     if (!db_) {
         setError(NotOpenErr);
-        return;
+        return false;
     }
     const int rc = execute(db_, "COMMIT");
     if (rc != SQLITE_OK) {
@@ -807,52 +935,78 @@ void KeyedFile::commit()
         setResultError(rc);
         if (errorCode() == FileSystemErr)
             setFileError(text, QString::number(rc));
-        return;
+        return false;
     }
     inTransaction_ = false;
     clearError();
+    return true;
 }
 
-void KeyedFile::rollback()
+bool KeyedFile::rollback()
 {
     if (!db_) {
         setError(NotOpenErr);
-        return;
+        return false;
     }
     const int rc = execute(db_, "ROLLBACK");
     inTransaction_ = false;
     streaming_ = false;
     cursorStale_ = true;
     setResultError(rc);
+    return false;
 }
 
-void KeyedFile::stream()
+bool KeyedFile::stream()
 {
     if (!db_) {
         setError(NotOpenErr);
-        return;
+        return false;
     }
     if (inTransaction_ || streaming_) {
         clearError();
-        return;
+        return true;
     }
-    begin();
-    if (errorCode() == NoError)
+    if (begin())
         streaming_ = true;
+    return errorCode() == NoError;
 }
 
-void KeyedFile::flush()
+bool KeyedFile::flush()
 {
     if (!db_) {
         setError(NotOpenErr);
-        return;
+        return false;
     }
     if (!streaming_) {
         clearError();
-        return;
+        return true;
     }
     streaming_ = false;
-    commit();
+    return commit();
+}
+
+Transaction::Transaction(KeyedFile& file) : file_(file)
+{
+    started_ = file_.begin();
+}
+
+Transaction::~Transaction()
+{
+    if (!started_)
+        return;
+    const SavedError saved;
+    static_cast<void>(file_.rollback());
+    saved.restore();
+}
+
+bool Transaction::commit()
+{
+    if (!started_) {
+        setError(NotOpenErr);
+        return false;
+    }
+    started_ = false;
+    return file_.commit();
 }
 
 } // namespace rt

@@ -27,7 +27,8 @@ inline constexpr quint8 defaultOpenMode = ReadWrite | DenyWrite; // 34
 // never reused. Every operation sets the current error (runtime numbering).
 //
 // A file opened for writing holds an exclusive lock on it, so a second
-// opener for writing gets error 32; read-only openers are let in.
+// opener for writing gets error 32; read-only openers are let in. Each
+// operation also answers whether it succeeded (the error is set either way).
 class KeyedFile
 {
 public:
@@ -45,42 +46,44 @@ public:
     bool isReadOnly() const { return (mode_ & 0x0F) == ReadOnly; }
 
     // Creates an empty file, replacing one of that name; leaves this file closed.
-    void create();
-    void open(quint8 mode = defaultOpenMode);
-    void close();
-    // Copies the file, open or closed, to a new name (replacing it).
-    void copy(const QString& target);
+    bool create();
+    bool open(quint8 mode = defaultOpenMode);
+    // Closing always succeeds: whatever was not committed is rolled back.
+    bool close();
+    // Copies the file, open or closed, to a new name (replacing it, unless
+    // another program holds it open for writing: 32).
+    bool copy(const QString& target);
     // Rebuilds every key; works on a closed file too.
-    void build();
+    bool build();
     // Driver option strings; answers with the driver's reply (empty when none).
     QString send(const QString& option);
 
     // Physical order: set() positions before the first record, next() reads
     // the following one into the buffer (error 33 after the last).
-    void set();
-    void next();
+    bool set();
+    bool next();
     // Reads the record at a position into the buffer (error 35 when absent).
-    void fetch(qint64 position);
+    bool fetch(qint64 position);
     // Position of the current record: the one last read, added or rewritten.
     qint64 position() const { return current_; }
 
     // Adds the buffer as a new record, keys kept.
-    void add();
+    bool add();
     // Adds the buffer as a new record without key upkeep; build() afterwards.
-    void append();
+    bool append();
     // Rewrites the current record from the buffer.
-    void put();
+    bool put();
     // Deletes the current record.
-    void remove();
+    bool remove();
     qint64 records();
 
-    void begin();
-    void commit();
-    void rollback();
+    bool begin();
+    bool commit();
+    bool rollback();
     bool inTransaction() const { return inTransaction_; }
     // Bulk mode: many appends in one transaction, committed by flush().
-    void stream();
-    void flush();
+    bool stream();
+    bool flush();
 
     // For the layers above (views, purges): statements on the open file.
     sqlite3* handle() const { return db_; }
@@ -93,17 +96,27 @@ public:
     QString tableSql() const;
     QString keySql(const KeyDef& key) const;
     static QString keyIndexName(const KeyDef& key);
-    // Loads the buffer from a statement whose column `first` holds the first field.
-    void loadBuffer(const Statement& st, int first);
+    // Loads the buffer from a statement whose column 0 holds the position and
+    // column `first` the first field; false with the error set (a damaged
+    // record) when a value does not fit its field, which is then cleared.
+    bool loadBuffer(const Statement& st, int first);
     // Binds the buffer's fields to parameters first, first + 1, ...
     void bindBuffer(Statement& st, int first) const;
 
 private:
     // Opens the named file after every check but, when asked, that of its keys.
     bool openChecked(quint8 mode, bool checkKeys);
-    bool checkHeader(const QString& path, int& error) const;
-    bool checkSchema(int& error);
-    bool keysPresent();
+    // The header read from the open descriptor; journalled: a journal or log
+    // must be worked back into the file first.
+    bool checkHeader(int fd, const QString& path, bool& journalled, int& error) const;
+    // Only the program's own table and, when checkKeys, all its keys as made.
+    bool checkSchema(bool checkKeys);
+    // Positions within 32 bits and every page sound.
+    bool checkContent();
+    // Sets the error for a file refused by these checks; always false.
+    bool refuse(int result);
+    // Rolls back a journal a stopped writer left, for a reader's sake.
+    bool recover(const QString& path);
     bool insert(bool keepKeys);
     // Checks shared by every change; needsCurrent: one that acts on the current record.
     bool prepareChange(bool needsCurrent);
@@ -132,6 +145,27 @@ private:
     // The statements' texts, made once: the layout never changes.
     QByteArray nextSql_, fetchSql_, insertSql_, updateSql_;
     std::unique_ptr<Statement> nextStmt_, fetchStmt_, insertStmt_, updateStmt_, deleteStmt_;
+};
+
+// A transaction on an open file that rolls back unless committed, so that
+// every way out of a multi-statement change leaves nothing half done. The
+// current error is kept through the rollback.
+class Transaction
+{
+public:
+    explicit Transaction(KeyedFile& file);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // False with the error set when the transaction could not begin.
+    bool started() const { return started_; }
+    // False with the error set when the commit failed (nothing was kept).
+    bool commit();
+
+private:
+    KeyedFile& file_;
+    bool started_ = false;
 };
 
 } // namespace rt

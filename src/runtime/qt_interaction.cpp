@@ -1,13 +1,12 @@
 #include "runtime/qt_interaction.h"
 
+#include <cstdlib>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
-
-#include <cstdlib>
 #include <utility>
 
 namespace rt {
@@ -16,11 +15,16 @@ namespace {
 QMessageBox::Icon qtIcon(Icon icon)
 {
     switch (icon) {
-    case Icon::Exclamation: return QMessageBox::Warning;
-    case Icon::Question: return QMessageBox::Question;
-    case Icon::Stop: return QMessageBox::Critical;
-    case Icon::Information: return QMessageBox::Information;
-    case Icon::None: break;
+    case Icon::Exclamation:
+        return QMessageBox::Warning;
+    case Icon::Question:
+        return QMessageBox::Question;
+    case Icon::Stop:
+        return QMessageBox::Critical;
+    case Icon::Information:
+        return QMessageBox::Information;
+    case Icon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -65,6 +69,8 @@ int QtInteraction::message(const MessageRequest& request)
     QMessageBox box(qtIcon(request.icon), request.caption,
                     QString(request.text).replace(u'|', u'\n'), QMessageBox::NoButton,
                     QApplication::activeWindow());
+    // File names and texts from a file are shown as they are, never as markup.
+    box.setTextFormat(Qt::PlainText);
     std::vector<std::pair<QAbstractButton*, int>> buttons;
     for (const ButtonText& b : buttonOrder) {
         if (request.buttons & b.button) {
@@ -87,7 +93,10 @@ int QtInteraction::message(const MessageRequest& request)
 
 void QtInteraction::halt(const QString& text, int exitCode)
 {
-    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Halt"), text);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Halt"), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
     std::exit(exitCode);
 }
 
@@ -107,9 +116,15 @@ bool QtInteraction::fileDialog(FileDialogRequest& request)
     return true;
 }
 
-void QtInteraction::beep(Beep) { QApplication::beep(); }
+void QtInteraction::beep(Beep)
+{
+    QApplication::beep();
+}
 
-void QtInteraction::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
+void QtInteraction::openUrl(const QUrl& url)
+{
+    QDesktopServices::openUrl(url);
+}
 
 void QtInteraction::showHelp(HelpPlace place, const QString& keyword)
 {

@@ -5,7 +5,6 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QTextLayout>
 
 namespace rt {
@@ -107,13 +106,13 @@ QFont resolveFont(const ReportFont& font)
 Band& Band::text(const QRectF& rect, const ReportFont& font, const QString& value,
                  Qt::Alignment alignment)
 {
-    elements.emplace_back(ReportText{rect, font, value, alignment, false});
+    elements.emplace_back(ReportText{rect, font, value, alignment, false, false});
     return *this;
 }
 
 Band& Band::pageNumber(const QRectF& rect, const ReportFont& font, Qt::Alignment alignment)
 {
-    elements.emplace_back(ReportText{rect, font, QString(), alignment, true});
+    elements.emplace_back(ReportText{rect, font, QString(), alignment, true, false});
     return *this;
 }
 
@@ -313,6 +312,8 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
                              p.setPen(e.font.color);
                              const QString text = e.pageNumber ? QString::number(page) : e.text;
                              const QRectF at = rect.translated(origin);
+                             if (e.clip)
+                                 p.setClipRect(at, Qt::IntersectClip);
                              if (!atTop) {
                                  p.drawText(at,
                                             static_cast<int>(alignment) | Qt::TextDontClip |
@@ -559,9 +560,7 @@ void drawPage(QPainter& painter, const QPicture& page, const QRectF& target,
     painter.restore();
 }
 
-namespace {
-
-template <typename Device> bool replay(const PageQueue& queue, Device& device, const QRectF& target)
+bool replayPages(const PageQueue& queue, QPagedPaintDevice& device, const QRectF& target)
 {
     QPainter painter;
     if (!painter.begin(&device))
@@ -576,18 +575,6 @@ template <typename Device> bool replay(const PageQueue& queue, Device& device, c
     return painter.end();
 }
 
-} // namespace
-
-void printPages(const PageQueue& queue, QPrinter& printer)
-{
-    if (queue.pages.empty())
-        return;
-    printer.setFullPage(true);
-    printer.setPageLayout(queue.layout);
-    const QRectF target = printer.pageLayout().fullRectPixels(printer.resolution());
-    replay(queue, printer, target);
-}
-
 bool savePdf(const PageQueue& queue, const QString& path)
 {
     if (queue.pages.empty())
@@ -595,7 +582,7 @@ bool savePdf(const PageQueue& queue, const QString& path)
     QPdfWriter writer(path);
     writer.setPageLayout(queue.layout);
     const QRectF target = writer.pageLayout().fullRectPixels(writer.resolution());
-    return replay(queue, writer, target);
+    return replayPages(queue, writer, target);
 }
 
 } // namespace rt

@@ -15,7 +15,6 @@
 #include <vector>
 
 class QPagedPaintDevice;
-class QPrinter;
 
 namespace rt {
 
@@ -41,7 +40,7 @@ QString resolveFontFamily(const QString& family);
 QFont resolveFont(const ReportFont& font);
 
 // One line of text. A zero width or height takes the text's natural size;
-// text is not clipped to its rectangle.
+// text is not clipped to its rectangle unless asked.
 struct ReportText
 {
     QRectF rect;
@@ -49,6 +48,7 @@ struct ReportText
     QString text;
     Qt::Alignment alignment = Qt::AlignLeft;
     bool pageNumber = false; // prints the number of the page instead of `text`
+    bool clip = false;       // nothing of it drawn outside `rect`
 };
 
 struct ReportLine
@@ -194,8 +194,9 @@ private:
 void drawPage(QPainter& painter, const QPicture& page, const QRectF& target,
               const QPageLayout& layout);
 
-// Sends the queued pages to `printer`, each scaled to its paper.
-void printPages(const PageQueue& queue, QPrinter& printer);
+// Draws the queued pages on `device`, one page each, into `target` (device
+// coordinates); false when painting could not start or end.
+bool replayPages(const PageQueue& queue, QPagedPaintDevice& device, const QRectF& target);
 
 // Writes the queued pages as a PDF file; false when there is nothing to write
 // or the file cannot be written.

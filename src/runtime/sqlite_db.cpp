@@ -1,5 +1,6 @@
 #include "runtime/sqlite_db.h"
 
+#include <cstring>
 #include <utility>
 
 namespace rt {
@@ -13,7 +14,10 @@ Statement::Statement(sqlite3* db, const char* sql)
     }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement()
+{
+    sqlite3_finalize(stmt_);
+}
 
 Statement::Statement(Statement&& other) noexcept
     : stmt_(std::exchange(other.stmt_, nullptr)), prepareResult_(other.prepareResult_)
@@ -30,7 +34,10 @@ Statement& Statement::operator=(Statement&& other) noexcept
     return *this;
 }
 
-void Statement::bind(int index, qint64 value) { sqlite3_bind_int64(stmt_, index, value); }
+void Statement::bind(int index, qint64 value)
+{
+    sqlite3_bind_int64(stmt_, index, value);
+}
 
 void Statement::bind(int index, const QString& text)
 {
@@ -39,9 +46,15 @@ void Statement::bind(int index, const QString& text)
                       SQLITE_TRANSIENT);
 }
 
-void Statement::bindNull(int index) { sqlite3_bind_null(stmt_, index); }
+void Statement::bindNull(int index)
+{
+    sqlite3_bind_null(stmt_, index);
+}
 
-int Statement::step() { return sqlite3_step(stmt_); }
+int Statement::step()
+{
+    return sqlite3_step(stmt_);
+}
 
 void Statement::reset()
 {
@@ -53,9 +66,23 @@ QString Statement::text(int column) const
 {
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
     const int size = sqlite3_column_bytes(stmt_, column);
-    return data ? QString::fromUtf8(data, size) : QString();
+    return data ? utf8Text(data, size) : QString();
 }
 
-int execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+QString utf8Text(const char* data, qsizetype size)
+{
+    static constexpr char mark[] = "\xEF\xBB\xBF";
+    if (size < 3 || std::memcmp(data, mark, 3) != 0)
+        return QString::fromUtf8(data, size);
+    QString marks;
+    for (; size >= 3 && std::memcmp(data, mark, 3) == 0; data += 3, size -= 3)
+        marks += QChar(QChar::ByteOrderMark);
+    return marks + QString::fromUtf8(data, size);
+}
+
+int execute(sqlite3* db, const char* sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
 
 } // namespace rt

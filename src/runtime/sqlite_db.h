@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <sqlite3.h>
 
 namespace rt {
@@ -38,6 +37,10 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
     int prepareResult_ = SQLITE_OK;
 };
+
+// UTF-8 bytes as text, every character kept: QString::fromUtf8 would drop a
+// leading byte order mark, which in a stored or exchanged value is data.
+QString utf8Text(const char* data, qsizetype size);
 
 // Runs one or more statements without results; returns the SQLite result code.
 int execute(sqlite3* db, const char* sql);

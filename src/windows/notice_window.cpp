@@ -45,7 +45,8 @@ const NoticeWindow::Description& NoticeWindow::newFileOpened()
         8,
         {
             {QStringLiteral("A New Quirlane File was opened using the name"), 12, 27},
-            {QStringLiteral("'NewFile.qdz'.  "), 12, 37},
+            // The name of the file the first start creates, in its case.
+            {QStringLiteral("'Newfile.qdz'.  "), 12, 37},
             {QStringLiteral("If you would like to rename this file, use the"), 12, 57},
             {QStringLiteral("File Menu command 'Save Quirlane File As..'"), 12, 67},
             {QStringLiteral("and give the file a different name."), 12, 77},

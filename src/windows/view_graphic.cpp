@@ -24,6 +24,8 @@ constexpr int smallestHeight = 60;
 constexpr int buttonRow = 30;
 constexpr int buttonGap = 8;
 constexpr int buttonLeftOfCentre = 15;
+// Pixels kept for the window frame and title bar around the client area.
+constexpr int frameAllowance = 48;
 
 // A size in units as the image control reports it, a signed 16-bit number.
 qint16 wholeUnits(double units)
@@ -78,8 +80,15 @@ void ViewGraphic::sizeToPicture()
         image_->clear();
         image_->setGeometry(0, 0, 0, 0);
     } else {
-        image_->setPixmap(QPixmap::fromImage(picture));
-        image_->setGeometry(QRect(QPoint(0, 0), picture.size()));
+        // The window with its frame and button row stays within the screen.
+        const QRect area = screenArea();
+        const QSize room(std::max(1, area.width() - frameAllowance),
+                         std::max(1, area.height() - frameAllowance - units.yPixels(buttonRow)));
+        QPixmap pixmap = QPixmap::fromImage(picture);
+        if (pixmap.width() > room.width() || pixmap.height() > room.height())
+            pixmap = pixmap.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        image_->setPixmap(pixmap);
+        image_->setGeometry(QRect(QPoint(0, 0), pixmap.size()));
     }
 
     IW = wholeUnits(units.xUnits(image_->width()));
@@ -89,22 +98,22 @@ void ViewGraphic::sizeToPicture()
     if (IH < smallestHeight)
         IH = smallestHeight;
 
-    // No maximum: a picture larger than the screen asks for a larger window.
     setFixedSize(units.xPixels(IW), units.yPixels(IH + buttonRow));
     // Half of an odd width is lost with the fraction.
     const int buttonX = IW / 2 - buttonLeftOfCentre;
     windows::place(ok_, units, windows::Place{double(buttonX), double(IH + buttonGap)});
 }
 
-void ViewGraphic::centre()
+QRect ViewGraphic::screenArea()
 {
     const QWidget* active = QApplication::activeWindow();
     const QScreen* screen = active ? active->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    // Centred as a whole, even when larger than the screen.
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), area));
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+void ViewGraphic::centre()
+{
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screenArea()));
 }
 
 bool VIEWGRAPHIC()

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <QDialog>
+#include <QRect>
 #include <QString>
 
 class QLabel;
 class QPushButton;
 
-// The entry's picture at its natural size, neither scaled nor scrolled, with
-// an OK button under it. The window fits the picture, never smaller than
-// 100 x 60 units of picture area, and is centred for its size. A blank name,
+// The entry's picture at its natural size, with an OK button under it; a
+// picture too large for the screen is scaled down to fit its available area.
+// The window fits the picture, never smaller than 100 x 60 units of picture
+// area, and is centred for its size. A blank name,
 // a missing file or one that cannot be read leaves the picture empty and the
 // window at its smallest.
 class ViewGraphic final : public QDialog
@@ -25,6 +27,8 @@ public:
 private:
     void sizeToPicture();
     void centre();
+    // The available area of the screen the window opens on.
+    static QRect screenArea();
 
     QLabel* image_ = nullptr;
     QPushButton* ok_ = nullptr;

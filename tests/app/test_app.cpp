@@ -9,8 +9,11 @@
 #include "runtime/scripted_interaction.h"
 #include "runtime/settings_file.h"
 #include "runtime/values.h"
+#include "support/collection_fixture.h"
+#include "support/gui_helpers.h"
 #include "windows/film_splash.h"
 
+#include <cstdio>
 #include <memory>
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -23,6 +26,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
@@ -37,71 +42,46 @@
 
 namespace {
 
-struct Entry
+using support::Entry;
+using support::makeCollection;
+using support::recordCount;
+using support::titlesIn;
+
+// Another program reading the collection: its read transaction keeps the
+// file from being written until it is released.
+class Reader
 {
-    Entry(QString t, QString a = {}, QString c = {}, quint8 d = 0, QString g = {},
-          std::function<void(Record&)> f = {})
-        : title(std::move(t)), artist(std::move(a)), category(std::move(c)), deleted(d),
-          graphic(std::move(g)), fill(std::move(f))
+public:
+    explicit Reader(const QString& path)
     {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READONLY,
+                            nullptr) != SQLITE_OK ||
+            sqlite3_exec(db_, "BEGIN; SELECT count(*) FROM records;", nullptr, nullptr, nullptr) !=
+                SQLITE_OK)
+            qWarning("the reader could not read %s", qPrintable(path));
     }
-    QString title;
-    QString artist;
-    QString category;
-    quint8 deleted = 0;
-    QString graphic;
-    std::function<void(Record&)> fill; // the other fields
+    ~Reader() { release(); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    void release()
+    {
+        if (!db_)
+            return;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
 };
 
-// A collection file made directly through the record store: the header
-// record, then the entries in the order given.
-void makeCollection(const QString& path, const std::vector<Entry>& entries)
+// Clicks "Stop Waiting" in the window that waits for a busy file.
+void stopWaiting(QWidget* waiting)
 {
-    Record buffer;
-    rt::KeyedFile file(collectionLayout(), buffer);
-    file.setName(path);
-    QVERIFY(createCollection(file));
-    file.open();
-    QCOMPARE(rt::errorCode(), 0);
-    for (const Entry& e : entries) {
-        stampNew(buffer);
-        buffer.TITLE = e.title;
-        buffer.ARTIST = e.artist;
-        buffer.CATEGORY = e.category;
-        buffer.GRAPHICFILE = e.graphic;
-        if (e.fill)
-            e.fill(buffer);
-        BUILDKEYS(buffer);
-        buffer.DELETED = e.deleted;
-        file.add();
-        QCOMPARE(rt::errorCode(), 0);
-    }
-    file.close();
-}
-
-qint64 recordCount(const QString& path)
-{
-    Record buffer;
-    rt::KeyedFile file(collectionLayout(), buffer);
-    file.setName(path);
-    file.open(rt::ReadOnly | rt::DenyNone);
-    const qint64 n = file.records();
-    file.close();
-    return n;
-}
-
-QStringList titlesIn(const QString& path)
-{
-    Record buffer;
-    rt::KeyedFile file(collectionLayout(), buffer);
-    file.setName(path);
-    file.open(rt::ReadOnly | rt::DenyNone);
-    QStringList titles;
-    file.set();
-    for (file.next(); rt::errorCode() == 0; file.next())
-        titles << buffer.TITLE.str();
-    file.close();
-    return titles;
+    for (auto* button : waiting->findChildren<QPushButton*>())
+        if (button->text() == u"Stop Waiting")
+            QTest::mouseClick(button, Qt::LeftButton);
 }
 
 const std::vector<Entry> threeEntries = {
@@ -174,6 +154,53 @@ private:
         auto* button = find<QToolButton>(letter == u'K' ? QStringLiteral("KA") : QString(letter));
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
+    }
+    // Types into whatever has the focus, as a user at the keyboard does.
+    static void typeIntoFocus(const QString& text)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus, "nothing has the focus");
+        QTest::keyClicks(focus, text);
+    }
+    static void keyIntoFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus, "nothing has the focus");
+        QTest::keyClick(focus, key, modifiers);
+    }
+    // The answer to a history or story window: "Found in an attic." typed
+    // into its text box, then OK.
+    static std::function<void(QWidget*)> typeAndOk(const QString& box)
+    {
+        return [box](QWidget* dialog) {
+            auto* text = dialog->findChild<QWidget*>(box);
+            QVERIFY(text);
+            text->setFocus();
+            QTest::keyClicks(text, QStringLiteral("Found in an attic."));
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OK")),
+                              Qt::LeftButton);
+        };
+    }
+    void clickTool(const QString& name)
+    {
+        auto* tool = find<QToolButton>(name);
+        QVERIFY(tool);
+        QVERIFY2(tool->isEnabled(), qPrintable(name));
+        QTest::mouseClick(tool, Qt::LeftButton);
+    }
+    // The live record stored for an entry of the list, by its row.
+    Record storedRow(int row) const
+    {
+        const ListEntry* entry = window_->ACTQUEUE->get(row);
+        if (!entry)
+            return {};
+        const Record shown = MOV;
+        const qint64 current = TESSARY.position();
+        TESSARY.fetch(entry->POINTER);
+        const Record stored = MOV;
+        TESSARY.fetch(current);
+        MOV = shown;
+        return stored;
     }
     QString checkedLetter() const
     {
@@ -335,6 +362,15 @@ private Q_SLOTS:
         QCOMPARE(w.unitGeometry(QStringLiteral("FILMLIST")), QRectF(9, 21, 185, 192));
         QCOMPARE(w.unitGeometry(QStringLiteral("Z")), QRectF(9 + 13 * 25, 235, 13, 13));
         QCOMPARE(w.unitGeometry(QStringLiteral("FC13")).topLeft(), QPointF(203, 199));
+        // No two items of a menu share an access key.
+        for (QAction* menu : w.menuBar()->actions()) {
+            QList<QKeySequence> keys;
+            for (QAction* item : menu->menu()->actions()) {
+                const QKeySequence key = QKeySequence::mnemonic(item->text());
+                QVERIFY2(key.isEmpty() || !keys.contains(key), qPrintable(item->text()));
+                keys << key;
+            }
+        }
         // Pixels follow the units of the window font.
         QCOMPARE(find<QWidget>(QStringLiteral("SHEET"))->geometry(),
                  w.units().toPixels(QRectF(3, 3, 417, 249)));
@@ -368,6 +404,9 @@ private Q_SLOTS:
         QTest::newRow("changed custom2")
             << 18 << QStringLiteral("Grade") << QStringLiteral("JUSTCUSTOM2REPORT")
             << QStringLiteral("Print Sorted by Grade - Short Report");
+        QTest::newRow("ampersand is no access key")
+            << 17 << QStringLiteral("Tom & Jer") << QStringLiteral("JUSTCUSTOM1REPORT")
+            << QStringLiteral("Print Sorted by Tom && Jer - Short Report");
     }
     void reportsMenu()
     {
@@ -389,7 +428,9 @@ private Q_SLOTS:
         const rpt::ReportEntry* entry = rpt::findReport(
             item == u"JUSTLENTDATEREPORT" ? QStringLiteral("JUSTLENDDATEREPORT") : item);
         QVERIFY(entry);
-        QCOMPARE(entry->menuText(), text);
+        // The menu doubles an ampersand so that it shows as one.
+        QCOMPARE(entry->menuText(),
+                 QString(text).replace(QStringLiteral("&&"), QStringLiteral("&")));
     }
 
     void reportFromMenu_data()
@@ -428,7 +469,7 @@ private Q_SLOTS:
             }
         });
         pages.start();
-        w.action(QStringLiteral("JUSTTITLEREPORT"))->trigger();
+        TRIGGER_ACTION(&w, QStringLiteral("JUSTTITLEREPORT"));
         pages.stop();
         rpt::setPrinterChoice(nullptr);
         QCOMPARE(pageText, QStringLiteral("Page 1 of 1"));
@@ -444,22 +485,97 @@ private Q_SLOTS:
     {
         PELQUIN& w = start();
         // The names window runs its own loop; answer it as a user would.
-        QTimer::singleShot(0, this, [] {
-            QWidget* names = QApplication::activeModalWidget();
-            QVERIFY(names && names->objectName() == QStringLiteral("CUSTOMNAMES"));
-            auto* entry = names->findChild<QLineEdit*>(QStringLiteral("FIELD3"));
-            QVERIFY(entry);
-            entry->selectAll();
-            QTest::keyClicks(entry, QStringLiteral("Imprint"));
-            QTest::mouseClick(names->findChild<QPushButton*>(QStringLiteral("OKBUTTON")),
-                              Qt::LeftButton);
-        });
-        w.action(QStringLiteral("CUSTOMFIELDS"))->trigger();
+        ANSWER_MODAL([&] { TRIGGER_ACTION(&w, QStringLiteral("CUSTOMFIELDS")); },
+                     QStringLiteral("CUSTOMNAMES"),
+                     [](QWidget* names) {
+                         auto* entry = names->findChild<QLineEdit*>(QStringLiteral("FIELD3"));
+                         QVERIFY(entry);
+                         entry->selectAll();
+                         QTest::keyClicks(entry, QStringLiteral("Imprint"));
+                         QTest::mouseClick(
+                             names->findChild<QPushButton*>(QStringLiteral("OKBUTTON")),
+                             Qt::LeftButton);
+                     });
         QCOMPARE(w.action(QStringLiteral("JUSTARTISTREPORT"))->text(),
                  QStringLiteral("Print Sorted by Imprint - Short Report"));
         QCOMPARE(find<QLabel>(QStringLiteral("FC3"))->text(), QStringLiteral("Imprint:"));
         QCOMPARE(rt::getIni(captionSection(3), captionKey(3), {}, settingsFileName),
                  QStringLiteral("Imprint"));
+    }
+
+    void customReportFromMenu_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("printed to the preview") << false;
+        QTest::newRow("options cancelled") << true;
+    }
+    void customReportFromMenu()
+    {
+        QFETCH(bool, cancel);
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        QString pageText;
+        bool printPressed = false;
+        QTimer answer;
+        answer.setInterval(5);
+        connect(&answer, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            if (modal->objectName() == u"CUSTOMOPTIONS") {
+                if (cancel) {
+                    modal->findChild<QPushButton*>(QStringLiteral("CANCEL"))->click();
+                    return;
+                }
+                modal->findChild<QCheckBox*>(QStringLiteral("FIELD1"))->setChecked(true);
+                modal->findChild<QComboBox*>(QStringLiteral("CUSTOMKEY"))
+                    ->setEditText(QStringLiteral("Comic"));
+                // Clicked from an event of its own, once: the run's windows
+                // come up inside the click, and this timer must answer them.
+                if (!printPressed)
+                    QTimer::singleShot(0, modal->findChild<QPushButton*>(QStringLiteral("PRINT2")),
+                                       &QPushButton::click);
+                printPressed = true;
+            } else if (modal->objectName() == u"PRINTPAGES") {
+                modal->findChild<QPushButton*>(QStringLiteral("OK"))->click();
+            } else if (auto* preview = qobject_cast<PREVIEW::ReportPreview*>(modal)) {
+                pageText = preview->statusZone(2);
+                preview->close();
+            }
+        });
+        answer.start();
+        TRIGGER_ACTION(&w, QStringLiteral("CUSTOMREPORT"));
+        answer.stop();
+        QCOMPARE(pageText, cancel ? QString() : QStringLiteral("Page 1 of 1"));
+        QCOMPARE(rpt::TESSARY_USED, 0);
+        QVERIFY(TESSARY.isOpen());
+        QCOMPARE(rows().size(), 3);
+        QVERIFY(seam_->messages().empty());
+    }
+
+    void labelsFromMenu()
+    {
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        QString pageText;
+        QTimer answer;
+        answer.setInterval(5);
+        connect(&answer, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal->objectName() == u"PRINTPAGES") {
+                modal->findChild<QPushButton*>(QStringLiteral("OK"))->click();
+            } else if (auto* preview = qobject_cast<PREVIEW::ReportPreview*>(modal)) {
+                pageText = preview->statusZone(2);
+                preview->close();
+            }
+        });
+        answer.start();
+        TRIGGER_ACTION(&w, QStringLiteral("NOTECARD5315"));
+        answer.stop();
+        // One note card a sheet.
+        QCOMPARE(pageText, QStringLiteral("Page 1 of 3"));
+        QVERIFY(TESSARY.isOpen());
+        QCOMPARE(rows().size(), 3);
     }
 
     void openRememberedAndFileOpen()
@@ -468,7 +584,7 @@ private Q_SLOTS:
         makeCollection(path(QStringLiteral("other.qdz")), {{QStringLiteral("Zebra")}});
         PELQUIN& w = start();
         seam_->choose(path(QStringLiteral("other.qdz")));
-        w.action(QStringLiteral("FILEOPEN"))->trigger();
+        TRIGGER_ACTION(&w, QStringLiteral("FILEOPEN"));
         QCOMPARE(seam_->dialogs().size(), size_t(1));
         QCOMPARE(seam_->dialogs()[0].title, QStringLiteral("Open a Different Quirlane File"));
         QCOMPARE(seam_->dialogs()[0].filter, QStringLiteral("Quirlane|*.qdz|ALL|*.*"));
@@ -486,7 +602,7 @@ private Q_SLOTS:
         QCOMPARE(newFileNotices_, 0);
         // A cancelled dialog changes nothing.
         seam_->chooseNothing();
-        again.action(QStringLiteral("FILEOPEN"))->trigger();
+        TRIGGER_ACTION(&again, QStringLiteral("FILEOPEN"));
         QCOMPARE(TESSARYFILE, path(QStringLiteral("other.qdz")));
         QVERIFY(TESSARY.isOpen());
     }
@@ -496,7 +612,7 @@ private Q_SLOTS:
         makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
         PELQUIN& w = start();
         seam_->choose(path(QStringLiteral("fresh.qdz")));
-        w.action(QStringLiteral("FILENEW"))->trigger();
+        TRIGGER_ACTION(&w, QStringLiteral("FILENEW"));
         QCOMPARE(seam_->dialogs()[0].title, QStringLiteral("Create a New Quirlane File"));
         QCOMPARE(seam_->dialogs()[0].mode, rt::FileDialogMode::Save);
         QCOMPARE(TESSARYFILE, path(QStringLiteral("fresh.qdz")));
@@ -512,12 +628,40 @@ private Q_SLOTS:
         QCOMPARE(recordCount(path(QStringLiteral("Example.qdz"))), 4);
     }
 
+    void newNameWithoutExtension_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("new") << QStringLiteral("FILENEW") << QStringLiteral("mycomics")
+                             << QStringLiteral("mycomics.qdz");
+        QTest::newRow("save as") << QStringLiteral("FILESAVEAS") << QStringLiteral("mycomics")
+                                 << QStringLiteral("mycomics.qdz");
+        QTest::newRow("a full stop keeps the name")
+            << QStringLiteral("FILESAVEAS") << QStringLiteral("my.comics")
+            << QStringLiteral("my.comics");
+    }
+    void newNameWithoutExtension()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, typed);
+        QFETCH(QString, file);
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        seam_->choose(path(typed));
+        TRIGGER_ACTION(&w, command);
+        QCOMPARE(TESSARYFILE, path(file));
+        QVERIFY(QFile::exists(path(file)));
+        QVERIFY(TESSARY.isOpen());
+        QVERIFY(seam_->messages().empty());
+    }
+
     void saveAs()
     {
         makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
         PELQUIN& w = start();
         seam_->choose(path(QStringLiteral("copy.qdz")));
-        w.action(QStringLiteral("FILESAVEAS"))->trigger();
+        TRIGGER_ACTION(&w, QStringLiteral("FILESAVEAS"));
         QCOMPARE(seam_->dialogs()[0].title, QStringLiteral("Save Quirlane File As ..."));
         QCOMPARE(TESSARYFILE, path(QStringLiteral("copy.qdz")));
         QCOMPARE(w.CHANGEFILE, path(QStringLiteral("copy.qdz")));
@@ -672,10 +816,11 @@ private Q_SLOTS:
         QTest::addColumn<QRectF>("place");
         QTest::newRow("429 keeps the sheet")
             << 429 << 1 << 1000 << QStringLiteral("SHEET") << QRectF(3, 3, 417, 249);
-        QTest::newRow("429 keeps the letters")
-            << 429 << 1 << 1000 << QStringLiteral("A") << QRectF(9, 235, 13, 13);
-        QTest::newRow("429 leaves the picture button unplaced")
-            << 429 << 1 << 1000 << QStringLiteral("IMAGEBUTTON") << QRectF();
+        QTest::newRow("429 places the letters as wider windows do")
+            << 429 << 1 << 1000 << QStringLiteral("A") << QRectF(19, 235, 13, 13);
+        // A place without a size: the control keeps its natural size.
+        QTest::newRow("429 places the picture button")
+            << 429 << 1 << 1000 << QStringLiteral("IMAGEBUTTON") << QRectF(15, 210, 0, 0);
         QTest::newRow("K 2 sheet")
             << 858 << 2 << 2000 << QStringLiteral("SHEET") << QRectF(6, 6, 834, 498);
         QTest::newRow("K 2 New") << 858 << 2 << 2000 << QStringLiteral("NEW")
@@ -707,8 +852,8 @@ private Q_SLOTS:
         QCOMPARE(seam_->beeps(rt::Beep::Exclamation), beeps);
         QCOMPARE(w.KMILLI, kMilli);
         const QRectF actual = w.unitGeometry(control);
-        if (place.isNull()) {
-            QCOMPARE(actual.topLeft(), QPointF(0, 0));
+        if (place.size().isEmpty()) {
+            QCOMPARE(actual.topLeft(), place.topLeft());
         } else {
             QCOMPARE(actual, place);
             QCOMPARE(find<QWidget>(control)->geometry(), w.units().toPixels(place));
@@ -736,6 +881,64 @@ private Q_SLOTS:
         QCOMPARE(w.unitGeometry(QStringLiteral("SHEET")), QRectF(6, 6, 834, 498));
         w.resize(w.units().xPixels(429), w.height());
         QCOMPARE(w.unitGeometry(QStringLiteral("SHEET")), QRectF(3, 3, 417, 249));
+    }
+
+    // At the smallest size and at any other, every control has its own place
+    // inside the window, the picture and its buttons included.
+    void layoutHoldsTogether_data()
+    {
+        QTest::addColumn<QSizeF>("size"); // window units, menu bar excluded; empty: the minimum
+        QTest::newRow("the minimum size") << QSizeF();
+        QTest::newRow("designed width, taller") << QSizeF(429, 400);
+        QTest::newRow("wide and short") << QSizeF(1000, 300);
+        QTest::newRow("narrow and tall") << QSizeF(500, 700);
+        QTest::newRow("twice the design") << QSizeF(858, 516);
+    }
+    void layoutHoldsTogether()
+    {
+        QFETCH(QSizeF, size);
+        QImage cover(QSize(400, 600), QImage::Format_RGB32);
+        cover.fill(Qt::red);
+        QVERIFY(cover.save(path(QStringLiteral("cover.png"))));
+        makeCollection(path(QStringLiteral("Example.qdz")),
+                       {{QStringLiteral("Pictured"), {}, {}, 0, QStringLiteral("cover.png")}});
+        PELQUIN& w = start(429);
+        QWidget* central = w.centralWidget();
+        // The window is no smaller than its design.
+        const QSize smallest = w.minimumSize();
+        QCOMPARE(smallest.width(), w.units().xPixels(429));
+        w.resize(10, 10);
+        QCOMPARE(w.size(), smallest);
+        if (size.isValid())
+            w.resize(w.units().xPixels(size.width()),
+                     w.units().yPixels(size.height()) + w.height() - central->height());
+        QCOMPARE(w.KMILLI >= 1000, true);
+        QVERIFY(central->height() >= w.units().yPixels(249));
+        // Frames and the letter bar's group hold others; the rest stand alone.
+        const QStringList holders{QStringLiteral("SHEET"), QStringLiteral("LETTER"),
+                                  QStringLiteral("PANELUSE")};
+        QList<QWidget*> controls;
+        for (QWidget* c : central->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (c->isVisible() && !holders.contains(c->objectName()))
+                controls << c;
+        QVERIFY(controls.size() > 60);
+        const QRect area = central->rect();
+        const QRect sheet = find<QWidget>(QStringLiteral("SHEET"))->geometry();
+        QVERIFY2(area.contains(sheet), "the sheet runs out of the window");
+        for (int i = 0; i < controls.size(); ++i) {
+            const QRect a = controls[i]->geometry();
+            QVERIFY2(!a.isEmpty(), qPrintable(controls[i]->objectName()));
+            QVERIFY2(sheet.contains(a),
+                     qPrintable(controls[i]->objectName() + QStringLiteral(" runs off the sheet")));
+            for (int j = i + 1; j < controls.size(); ++j)
+                QVERIFY2(!a.intersects(controls[j]->geometry()),
+                         qPrintable(controls[i]->objectName() + QStringLiteral(" overlaps ") +
+                                    controls[j]->objectName()));
+        }
+        // The picture and its buttons are placed, not left at the corner.
+        for (const QString& name :
+             {QStringLiteral("IMAGE"), QStringLiteral("IMAGEBUTTON"), QStringLiteral("ADDBUTTON")})
+            QVERIFY2(find<QWidget>(name)->x() > 0, qPrintable(name));
     }
 
     void fieldGridBinding()
@@ -835,9 +1038,14 @@ private Q_SLOTS:
         const QSizeF natural = w.units().toUnits(pixels);
         QSizeF expected = capped ? QSizeF(80, 100) : natural;
         const double imageTop = w.unitGeometry(QStringLiteral("IMAGE")).y();
-        if (imageTop > 0)
+        if (imageTop > 0) {
+            // Above the letter bar, left of the fields.
             expected.setHeight(std::min(expected.height(),
                                         w.unitGeometry(QStringLiteral("A")).y() - imageTop - 1));
+            expected.setWidth(
+                std::min(expected.width(), w.unitGeometry(QStringLiteral("PANELUSE")).x() -
+                                               w.unitGeometry(QStringLiteral("IMAGE")).x() - 1));
+        }
         if (width)
             QVERIFY(expected.height() < 100);
         QCOMPARE(QSizeF(w.IWIDTH, w.IHEIGHT), expected);
@@ -889,10 +1097,10 @@ private Q_SLOTS:
     {
         PELQUIN& w = start();
         seam_->reset();
-        w.action(QStringLiteral("HELPCONTENTS"))->trigger();
-        w.action(QStringLiteral("HELPSEARCH"))->trigger();
-        w.action(QStringLiteral("QUIRLANE"))->trigger();
-        w.action(QStringLiteral("ORVANE"))->trigger();
+        TRIGGER_ACTION(&w, QStringLiteral("HELPCONTENTS"));
+        TRIGGER_ACTION(&w, QStringLiteral("HELPSEARCH"));
+        TRIGGER_ACTION(&w, QStringLiteral("QUIRLANE"));
+        TRIGGER_ACTION(&w, QStringLiteral("ORVANE"));
         const auto& shown = seam_->shown();
         QCOMPARE(shown.size(), size_t(4));
         QCOMPARE(shown[0].kind, rt::ScriptedInteraction::Shown::Help);
@@ -937,7 +1145,7 @@ private Q_SLOTS:
         PELQUIN& w = start();
         QAbstractItemModelTester tester(w.listModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        w.action(QStringLiteral("FILMNEW"))->trigger();
+        TRIGGER_ACTION(&w, QStringLiteral("FILMNEW"));
         QVERIFY(w.PENDINGADD != 0);
         QCOMPARE(rows().size(), 4);
         QCOMPARE(rows().last(), QString());
@@ -948,19 +1156,19 @@ private Q_SLOTS:
         auto* title = find<QLineEdit>(QStringLiteral("MOV:TITLE"));
         QCOMPARE(title->text(), QString());
         QTest::keyClicks(title, QStringLiteral("Delta"));
-        w.action(QStringLiteral("FILMSAVE"))->trigger();
+        TRIGGER_ACTION(&w, QStringLiteral("FILMSAVE"));
         QCOMPARE(w.PENDINGADD, 0);
         QCOMPARE(rows().last(), QStringLiteral("Delta ()"));
         QCOMPARE(w.selectedRow(), 4);
         QCOMPARE(w.TOTALENTRIES, 4);
         QVERIFY(find<QToolButton>(QStringLiteral("NEW"))->isEnabled());
         // The first undo brings back the blank pending record as a live entry.
-        w.action(QStringLiteral("FILMUNDO"))->trigger();
+        TRIGGER_ACTION(&w, QStringLiteral("FILMUNDO"));
         QCOMPARE(rows(), (QStringList{QString(), QStringLiteral("Alpha ()"),
                                       QStringLiteral("Beta (Zeta Press)"),
                                       QStringLiteral("Charlie (Acme)")}));
         // The second re-selects the entry shown before New.
-        w.action(QStringLiteral("FILMUNDO"))->trigger();
+        TRIGGER_ACTION(&w, QStringLiteral("FILMUNDO"));
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alpha"));
         QCOMPARE(w.selectedRow(), 2);
         QVERIFY(!w.action(QStringLiteral("FILMUNDO"))->isEnabled());
@@ -974,8 +1182,8 @@ private Q_SLOTS:
     {
         makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
         PELQUIN& w = start();
-        w.action(QStringLiteral("FILMNEW"))->trigger();
-        w.action(QStringLiteral("FILMSAVE"))->trigger();
+        TRIGGER_ACTION(&w, QStringLiteral("FILMNEW"));
+        TRIGGER_ACTION(&w, QStringLiteral("FILMSAVE"));
         QCOMPARE(w.PENDINGADD, 0);
         QCOMPARE(rows().size(), 3);
         QCOMPARE(w.TOTALENTRIES, 3);
@@ -1017,12 +1225,12 @@ private Q_SLOTS:
         clickRow(2);
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
         QTest::keyClicks(find<QLineEdit>(QStringLiteral("MOV:LOCATION")), QStringLiteral("Box 9"));
-        w.action(QStringLiteral("FILMDELETE"))->trigger();
+        TRIGGER_ACTION(&w, QStringLiteral("FILMDELETE"));
         QCOMPARE(rows(),
                  (QStringList{QStringLiteral("Alpha ()"), QStringLiteral("Charlie (Acme)")}));
         QCOMPARE(w.TOTALENTRIES, 2);
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Charlie"));
-        w.action(QStringLiteral("FILMUNDO"))->trigger();
+        TRIGGER_ACTION(&w, QStringLiteral("FILMUNDO"));
         QCOMPARE(rows().size(), 3);
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
         QCOMPARE(MOV.LOCATION.str(), QStringLiteral("Box 9"));
@@ -1050,6 +1258,409 @@ private Q_SLOTS:
         TESSARY.fetch(before);
         QCOMPARE(MOV.DELETED, quint8(1));
         QCOMPARE(w.UNDOQUEUE.records(), 1);
+    }
+
+    // An edit typed into the field that already had the focus is an edit too.
+    void typingIntoTheFocusedField()
+    {
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        clickRow(1);
+        auto* title = find<QLineEdit>(QStringLiteral("MOV:TITLE"));
+        QTest::mouseClick(title, Qt::LeftButton);
+        clickTool(QStringLiteral("NEW"));
+        QCOMPARE(QApplication::focusWidget(), title);
+        typeIntoFocus(QStringLiteral("Delta"));
+        QVERIFY(find<QToolButton>(QStringLiteral("SAVE"))->isEnabled());
+        // Choosing another row saves the new entry; no blank row is left.
+        clickRow(2);
+        QCOMPARE(rows(),
+                 (QStringList{QStringLiteral("Alpha ()"), QStringLiteral("Beta (Zeta Press)"),
+                              QStringLiteral("Charlie (Acme)"), QStringLiteral("Delta ()")}));
+        QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
+        QCOMPARE(w.PENDINGADD, 0);
+        stop();
+        PELQUIN& again = start();
+        QCOMPARE(again.TOTALENTRIES, 4);
+    }
+
+    void keyboardLoopOfNewEntries()
+    {
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:TITLE")), Qt::LeftButton);
+        for (const QString& title : {QStringLiteral("Delta"), QStringLiteral("Echo")}) {
+            keyIntoFocus(Qt::Key_N, Qt::ControlModifier);
+            QVERIFY(w.PENDINGADD != 0);
+            typeIntoFocus(title);
+            keyIntoFocus(Qt::Key_S, Qt::ControlModifier);
+            QCOMPARE(w.PENDINGADD, 0);
+            QCOMPARE(MOV.TITLE.str(), title);
+        }
+        QCOMPARE(rows().mid(3),
+                 (QStringList{QStringLiteral("Delta ()"), QStringLiteral("Echo ()")}));
+        QCOMPARE(w.TOTALENTRIES, 5);
+    }
+
+    void typingAfterSave()
+    {
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        start();
+        clickRow(1);
+        QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:LOCATION")), Qt::LeftButton);
+        typeIntoFocus(QStringLiteral("Box"));
+        clickTool(QStringLiteral("SAVE"));
+        typeIntoFocus(QStringLiteral(" 9"));
+        clickRow(2);
+        QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
+        QCOMPARE(storedRow(1).TITLE.str(), QStringLiteral("Alpha"));
+        QCOMPARE(storedRow(1).LOCATION.str(), QStringLiteral("Box 9"));
+    }
+
+    // Amounts and the date are taken when left; a save leaves the focus where it is.
+    void picturedEntryTypedThenSaved_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("how");
+        const QString value = QStringLiteral("MOV:VALUE"), price = QStringLiteral("MOV:BUYPRICE");
+        for (const QString& how :
+             {QStringLiteral("Save button"), QStringLiteral("Ctrl+S"), QStringLiteral("menu")}) {
+            QTest::addRow("value, %s", qPrintable(how))
+                << value << QStringLiteral("15.75") << QStringLiteral("$15.75") << how;
+            QTest::addRow("buy price, %s", qPrintable(how))
+                << price << QStringLiteral("2,000") << QStringLiteral("$2,000.00") << how;
+        }
+        QTest::newRow("buy date, Ctrl+S")
+            << QStringLiteral("MOV:LENDDATE") << QStringLiteral("3/7/2001")
+            << QStringLiteral("03/07/2001") << QStringLiteral("Ctrl+S");
+    }
+    void picturedEntryTypedThenSaved()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, how);
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        clickRow(1);
+        auto* edit = find<QLineEdit>(field);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        keyIntoFocus(Qt::Key_End);
+        keyIntoFocus(Qt::Key_Home, Qt::ShiftModifier);
+        typeIntoFocus(typed);
+        if (how == u"Save button")
+            clickTool(QStringLiteral("SAVE"));
+        else if (how == u"Ctrl+S")
+            keyIntoFocus(Qt::Key_S, Qt::ControlModifier);
+        else
+            TRIGGER_ACTION(&w, QStringLiteral("FILMSAVE"));
+        QCOMPARE(w.UNDOQUEUE.records(), 1);
+        QCOMPARE(edit->text(), shown);
+        const Record stored = storedRow(w.selectedRow());
+        QCOMPARE(stored.TITLE.str(), QStringLiteral("Alpha"));
+        if (field == u"MOV:LENDDATE")
+            QCOMPARE(stored.LENDDATE.str(), QString::number(rt::dayNumber(QDate(2001, 3, 7))));
+        else
+            QCOMPARE(rt::formatCurrency(field == u"MOV:VALUE" ? stored.VALUE : stored.BUYPRICE),
+                     shown);
+    }
+
+    // Ctrl+U is Undo and Ctrl+A is Save As, whatever the line editor binds them to.
+    void menuKeysInAnEntry()
+    {
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        auto* title = find<QLineEdit>(QStringLiteral("MOV:TITLE"));
+        // Nothing to undo: the key does nothing, and does not clear the line.
+        QTest::mouseClick(title, Qt::LeftButton);
+        keyIntoFocus(Qt::Key_U, Qt::ControlModifier);
+        QCOMPARE(title->text(), QStringLiteral("Alpha"));
+        keyIntoFocus(Qt::Key_End);
+        typeIntoFocus(QStringLiteral("bet"));
+        keyIntoFocus(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alphabet"));
+        QTest::mouseClick(title, Qt::LeftButton);
+        keyIntoFocus(Qt::Key_U, Qt::ControlModifier);
+        QCOMPARE(w.UNDOQUEUE.records(), 0);
+        QCOMPARE(title->text(), QStringLiteral("Alpha"));
+        QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alpha"));
+        QCOMPARE(rows().first(), QStringLiteral("Alpha ()"));
+        // Ctrl+A asks for the name to save the collection as.
+        QTest::mouseClick(title, Qt::LeftButton);
+        seam_->chooseNothing();
+        keyIntoFocus(Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(seam_->dialogs().size(), size_t(1));
+        QCOMPARE(seam_->dialogs()[0].title, QStringLiteral("Save Quirlane File As ..."));
+        QCOMPARE(title->selectedText(), QString());
+    }
+
+    // A save by the history window is the version the next save supersedes.
+    void undoAfterAHistorySave()
+    {
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        clickRow(1);
+        ANSWER_MODAL([&] { clickTool(QStringLiteral("COMMENT")); }, QStringLiteral("COMMENTWINDOW"),
+                     typeAndOk(QStringLiteral("MOV:CONTENTS")));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), Qt::LeftButton);
+        typeIntoFocus(QStringLiteral("Floppy"));
+        clickTool(QStringLiteral("SAVE"));
+        QCOMPARE(storedRow(w.selectedRow()).CONTENTS.str(), QStringLiteral("Found in an attic."));
+        TRIGGER_ACTION(&w, QStringLiteral("FILMUNDO"));
+        QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alpha"));
+        QCOMPARE(MOV.MEDIA.str(), QString());
+        QCOMPARE(MOV.CONTENTS.str(), QStringLiteral("Found in an attic."));
+        QCOMPARE(storedRow(w.selectedRow()).CONTENTS.str(), QStringLiteral("Found in an attic."));
+        TRIGGER_ACTION(&w, QStringLiteral("FILMUNDO"));
+        QCOMPARE(MOV.CONTENTS.str(), QString());
+    }
+
+    // A save the file cannot take is reported; the edit stays on screen,
+    // touched, and the list and the file stay as they were.
+    void saveThatTheFileRefuses_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("byRowChoice");
+        QTest::addColumn<QString>("error");
+        for (const bool row : {false, true}) {
+            const char* how = row ? "choosing a row" : "Save";
+            QTest::addRow("disk full, %s", how)
+                << QStringLiteral("full") << row << QStringLiteral("File System Error");
+            QTest::addRow("file replaced, %s", how)
+                << QStringLiteral("replaced") << row << QStringLiteral("Access Denied");
+            QTest::addRow("busy, %s", how)
+                << QStringLiteral("busy") << row << QStringLiteral("File Is Already Locked");
+        }
+    }
+    void saveThatTheFileRefuses()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, byRowChoice);
+        QFETCH(QString, error);
+        const QString file = path(QStringLiteral("Example.qdz"));
+        // A long history: a new version of it needs a page of its own.
+        std::vector<Entry> entries = threeEntries;
+        entries[1].fill = [](Record& r) { r.CONTENTS = QString(3000, u'h'); };
+        makeCollection(file, entries);
+        PELQUIN& w = start();
+        clickRow(1);
+        QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), Qt::LeftButton);
+        typeIntoFocus(QStringLiteral("Floppy"));
+        const QStringList listed = rows();
+        const QList<Record> before = support::readCollection(file);
+
+        std::unique_ptr<Reader> reader;
+        auto pageCount = [] {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(TESSARY.handle(), "PRAGMA page_count", -1, &st, nullptr);
+            sqlite3_step(st);
+            const qint64 pages = sqlite3_column_int64(st, 0);
+            sqlite3_finalize(st);
+            return pages;
+        };
+        if (fault == u"full") {
+            const QByteArray limit = "PRAGMA max_page_count = " + QByteArray::number(pageCount());
+            QCOMPARE(sqlite3_exec(TESSARY.handle(), limit.constData(), nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+        } else if (fault == u"replaced") {
+            makeCollection(path(QStringLiteral("other.qdz")), {{QStringLiteral("Zebra")}});
+            QCOMPARE(std::rename(QFile::encodeName(path(QStringLiteral("other.qdz"))).constData(),
+                                 QFile::encodeName(file).constData()),
+                     0);
+        } else {
+            reader = std::make_unique<Reader>(file);
+        }
+        seam_->reset();
+        auto save = [&] {
+            if (byRowChoice)
+                clickRow(3);
+            else
+                clickTool(QStringLiteral("SAVE"));
+        };
+        if (fault == u"busy")
+            ANSWER_MODAL(save, QStringLiteral("WAITINGFORFILE"), &stopWaiting);
+        else
+            save();
+
+        const auto messages = seam_->messages();
+        QCOMPARE(messages.size(), size_t(1));
+        QCOMPARE(messages[0].caption, QStringLiteral("Can't Add Saved Record"));
+        QCOMPARE(messages[0].text, QString(10, u' ') + error);
+        QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alpha"));
+        QCOMPARE(MOV.MEDIA.str(), QStringLiteral("Floppy"));
+        QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:MEDIA"))->text(), QStringLiteral("Floppy"));
+        QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:TITLE"))->text(), QStringLiteral("Alpha"));
+        QCOMPARE(w.RECORDCHANGED, quint8(1));
+        QVERIFY(find<QToolButton>(QStringLiteral("SAVE"))->isEnabled());
+        QCOMPARE(rows(), listed);
+        QCOMPARE(w.selectedRow(), 1);
+        QCOMPARE(w.TOTALENTRIES, 3);
+        QCOMPARE(w.UNDOQUEUE.records(), 0);
+        if (fault == u"replaced") {
+            // The file now at the name is left alone.
+            QCOMPARE(titlesIn(file), (QStringList{QString(), QStringLiteral("Zebra")}));
+            return;
+        }
+        reader.reset();
+        const QList<Record> after = support::readCollection(file);
+        QCOMPARE(after.size(), before.size());
+        for (int i = 0; i < after.size(); ++i) {
+            QString why;
+            QVERIFY2(support::sameRecord(after[i], before[i], why), qPrintable(why));
+        }
+        // Once the file can take it, the same edit saves.
+        if (fault == u"full")
+            QCOMPARE(sqlite3_exec(TESSARY.handle(), "PRAGMA max_page_count = 1073741823", nullptr,
+                                  nullptr, nullptr),
+                     SQLITE_OK);
+        save();
+        QCOMPARE(seam_->messages().size(), size_t(1));
+        QCOMPARE(w.UNDOQUEUE.records(), 1);
+        const int alpha =
+            w.ACTQUEUE->find([](const ListEntry& e) { return e.TITLEKEY == u"Alpha ()"; });
+        QCOMPARE(storedRow(alpha).MEDIA.str(), QStringLiteral("Floppy"));
+        QCOMPARE(MOV.TITLE.str(),
+                 byRowChoice ? QStringLiteral("Charlie") : QStringLiteral("Alpha"));
+        // And it can be undone.
+        TRIGGER_ACTION(&w, QStringLiteral("FILMUNDO"));
+        QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alpha"));
+        QCOMPARE(MOV.MEDIA.str(), QString());
+        QCOMPARE(w.UNDOQUEUE.records(), 0);
+    }
+
+    // A new entry the file cannot take leaves no row standing for another record.
+    void newEntryThatTheFileRefuses()
+    {
+        const QString file = path(QStringLiteral("Example.qdz"));
+        makeCollection(file, threeEntries);
+        PELQUIN& w = start();
+        clickRow(2);
+        QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), Qt::LeftButton);
+        typeIntoFocus(QStringLiteral("Floppy"));
+        const QStringList listed = rows();
+        makeCollection(path(QStringLiteral("other.qdz")), {{QStringLiteral("Zebra")}});
+        QCOMPARE(std::rename(QFile::encodeName(path(QStringLiteral("other.qdz"))).constData(),
+                             QFile::encodeName(file).constData()),
+                 0);
+        seam_->reset();
+        clickTool(QStringLiteral("NEW"));
+        QCOMPARE(seam_->messages().size(), size_t(1));
+        QCOMPARE(seam_->messages()[0].caption, QStringLiteral("Record Insert Error"));
+        QCOMPARE(w.PENDINGADD, 0);
+        QCOMPARE(rows(), listed);
+        QCOMPARE(w.UNDOQUEUE.records(), 0);
+        QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
+        QCOMPARE(MOV.MEDIA.str(), QStringLiteral("Floppy"));
+        QVERIFY(find<QToolButton>(QStringLiteral("NEW"))->isEnabled());
+    }
+
+    void busyFileIsWaitedFor()
+    {
+        const QString file = path(QStringLiteral("Example.qdz"));
+        makeCollection(file, threeEntries);
+        PELQUIN& w = start();
+        clickRow(2);
+        QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), Qt::LeftButton);
+        typeIntoFocus(QStringLiteral("Floppy"));
+        Reader reader(file);
+        // The reader finishes while the window waits.
+        bool waited = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal->objectName() == u"WAITINGFORFILE" && modal->isVisible()) {
+                waited = true;
+                reader.release();
+            }
+        });
+        poll.start(10);
+        clickTool(QStringLiteral("SAVE"));
+        poll.stop();
+        QVERIFY(waited);
+        QVERIFY(seam_->messages().empty());
+        QCOMPARE(w.UNDOQUEUE.records(), 1);
+        QCOMPARE(w.RECORDCHANGED, quint8(0));
+        QCOMPARE(storedRow(w.selectedRow()).MEDIA.str(), QStringLiteral("Floppy"));
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // A delete or an undo the file refuses changes nothing and can be made again.
+    void deleteAndUndoThatTheFileRefuses_data()
+    {
+        QTest::addColumn<QString>("before"); // what is done first: nothing, a save, a delete
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("fault");
+        for (const QString& fault : {QStringLiteral("busy"), QStringLiteral("replaced")}) {
+            QTest::addRow("delete, %s", qPrintable(fault))
+                << QString() << QStringLiteral("FILMDELETE")
+                << QStringLiteral("Delete Operation Error") << fault;
+            QTest::addRow("undo of a save, %s", qPrintable(fault))
+                << QStringLiteral("save") << QStringLiteral("FILMUNDO")
+                << QStringLiteral("Can't Put Undo Save Record") << fault;
+            QTest::addRow("undo of a delete, %s", qPrintable(fault))
+                << QStringLiteral("delete") << QStringLiteral("FILMUNDO")
+                << QStringLiteral("Can't Put Undo Save Record") << fault;
+        }
+    }
+    void deleteAndUndoThatTheFileRefuses()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, command);
+        QFETCH(QString, caption);
+        QFETCH(QString, fault);
+        const QString file = path(QStringLiteral("Example.qdz"));
+        makeCollection(file, threeEntries);
+        PELQUIN& w = start();
+        clickRow(2);
+        if (before == u"save") {
+            QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), Qt::LeftButton);
+            typeIntoFocus(QStringLiteral("Floppy"));
+            clickTool(QStringLiteral("SAVE"));
+        } else if (before == u"delete") {
+            TRIGGER_ACTION(&w, QStringLiteral("FILMDELETE"));
+            clickRow(2);
+        }
+        const QStringList listed = rows();
+        const int history = w.UNDOQUEUE.records();
+        const QString shown = MOV.TITLE.str();
+        const QList<Record> stored = support::readCollection(file);
+        seam_->reset();
+        std::unique_ptr<Reader> reader;
+        if (fault == u"busy") {
+            reader = std::make_unique<Reader>(file);
+            ANSWER_MODAL([&] { TRIGGER_ACTION(&w, command); }, QStringLiteral("WAITINGFORFILE"),
+                         &stopWaiting);
+        } else {
+            makeCollection(path(QStringLiteral("other.qdz")), {{QStringLiteral("Zebra")}});
+            QCOMPARE(std::rename(QFile::encodeName(path(QStringLiteral("other.qdz"))).constData(),
+                                 QFile::encodeName(file).constData()),
+                     0);
+            TRIGGER_ACTION(&w, command);
+        }
+        QCOMPARE(seam_->messages().size(), size_t(1));
+        QCOMPARE(seam_->messages()[0].caption, caption);
+        QCOMPARE(rows(), listed);
+        QCOMPARE(MOV.TITLE.str(), shown);
+        QCOMPARE(w.UNDOQUEUE.records(), history);
+        QCOMPARE(w.action(QStringLiteral("FILMUNDO"))->isEnabled(), history > 0);
+        if (fault == u"replaced")
+            return;
+        reader.reset();
+        const QList<Record> after = support::readCollection(file);
+        QCOMPARE(after.size(), stored.size());
+        for (int i = 0; i < after.size(); ++i) {
+            QString why;
+            QVERIFY2(support::sameRecord(after[i], stored[i], why), qPrintable(why));
+        }
+        // Made again once the file is free.
+        TRIGGER_ACTION(&w, command);
+        QCOMPARE(seam_->messages().size(), size_t(1));
+        QCOMPARE(w.UNDOQUEUE.records(), command == u"FILMDELETE" ? history + 1 : history - 1);
     }
 
     void keyboardChoosesRows()
@@ -1096,17 +1707,8 @@ private Q_SLOTS:
         makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
         PELQUIN& w = start();
         const qint32 before = w.CURRENTPOINTER;
-        QTimer::singleShot(0, this, [window, box] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            QVERIFY(dialog && dialog->objectName() == window);
-            auto* text = dialog->findChild<QWidget*>(box);
-            QVERIFY(text);
-            text->setFocus();
-            QTest::keyClicks(text, QStringLiteral("Found in an attic."));
-            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OK")),
-                              Qt::LeftButton);
-        });
-        QTest::mouseClick(find<QWidget>(button), Qt::LeftButton);
+        ANSWER_MODAL([&] { QTest::mouseClick(find<QWidget>(button), Qt::LeftButton); }, window,
+                     typeAndOk(box));
         // The window's edit is saved as a new version of the entry.
         QVERIFY(w.CURRENTPOINTER != before);
         TESSARY.fetch(w.CURRENTPOINTER);
@@ -1125,15 +1727,17 @@ private Q_SLOTS:
         PELQUIN& w = start();
         const qint32 before = w.CURRENTPOINTER;
         QSize shown;
-        QTimer::singleShot(0, this, [&shown] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            QVERIFY(dialog && dialog->objectName() == QStringLiteral("VIEWGRAPHIC"));
-            if (auto* picture = dialog->findChild<QLabel*>(QStringLiteral("IM")))
-                shown = picture->pixmap().size();
-            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OK")),
-                              Qt::LeftButton);
-        });
-        QTest::mouseClick(find<QWidget>(QStringLiteral("IMAGEBUTTON")), Qt::LeftButton);
+        ANSWER_MODAL(
+            [&] {
+                QTest::mouseClick(find<QWidget>(QStringLiteral("IMAGEBUTTON")), Qt::LeftButton);
+            },
+            QStringLiteral("VIEWGRAPHIC"),
+            [&shown](QWidget* dialog) {
+                if (auto* picture = dialog->findChild<QLabel*>(QStringLiteral("IM")))
+                    shown = picture->pixmap().size();
+                QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OK")),
+                                  Qt::LeftButton);
+            });
         QCOMPARE(shown, QSize(90, 120));
         // The button only shows the picture; nothing is saved.
         QCOMPARE(w.CURRENTPOINTER, before);
@@ -1190,7 +1794,7 @@ private Q_SLOTS:
         };
         PELQUIN& w = start();
         auto* sheet = find<QTabWidget>(QStringLiteral("SHEET"));
-        w.action(QStringLiteral("FILMFIND"))->trigger();
+        TRIGGER_ACTION(&w, QStringLiteral("FILMFIND"));
         QCOMPARE(asked, 1);
         if (found.isEmpty()) {
             QCOMPARE(seam_->messages().size(), size_t(1));
@@ -1229,30 +1833,30 @@ private Q_SLOTS:
         // The dialog opens with the previous text; Cancel blanks it.
         w.FINDSTRING = QStringLiteral("old");
         QString seen;
-        QTimer::singleShot(0, this, [&] {
-            auto* dialog = qobject_cast<GetFindString*>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
-            QCOMPARE(dialog->windowTitle(), QStringLiteral("Find Matching Entries"));
-            auto* text = dialog->findChild<QLineEdit*>(QStringLiteral("FINDSTRING"));
-            seen = text->text();
-            QCOMPARE(text->maxLength(), 20);
-            QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("CANCEL")),
-                              Qt::LeftButton);
-        });
-        w.action(QStringLiteral("FILMFIND"))->trigger();
+        ANSWER_MODAL([&] { TRIGGER_ACTION(&w, QStringLiteral("FILMFIND")); }, QString(),
+                     [&](QWidget* modal) {
+                         auto* dialog = qobject_cast<GetFindString*>(modal);
+                         QVERIFY(dialog);
+                         QCOMPARE(dialog->windowTitle(), QStringLiteral("Find Matching Entries"));
+                         auto* text = dialog->findChild<QLineEdit*>(QStringLiteral("FINDSTRING"));
+                         seen = text->text();
+                         QCOMPARE(text->maxLength(), 20);
+                         QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("CANCEL")),
+                                           Qt::LeftButton);
+                     });
         QCOMPARE(seen, QStringLiteral("old"));
         QCOMPARE(w.FINDSTRING, QString());
         QVERIFY(seam_->messages().empty());
-        QTimer::singleShot(0, this, [&] {
-            auto* dialog = QApplication::activeModalWidget();
-            QVERIFY(dialog);
-            seen = dialog->findChild<QLineEdit*>(QStringLiteral("FINDSTRING"))->text();
-            QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("FINDSTRING")),
-                             QStringLiteral("zz"));
-            dialog->findChild<QCheckBox*>(QStringLiteral("IGNORECASE"))->setChecked(true);
-            QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("OK")), Qt::LeftButton);
-        });
-        w.action(QStringLiteral("FILMFIND"))->trigger();
+        ANSWER_MODAL(
+            [&] { TRIGGER_ACTION(&w, QStringLiteral("FILMFIND")); }, QString(),
+            [&](QWidget* dialog) {
+                auto* text = dialog->findChild<QLineEdit*>(QStringLiteral("FINDSTRING"));
+                seen = text->text();
+                QTest::keyClicks(text, QStringLiteral("zz"));
+                dialog->findChild<QCheckBox*>(QStringLiteral("IGNORECASE"))->setChecked(true);
+                QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("OK")),
+                                  Qt::LeftButton);
+            });
         QCOMPARE(seen, QString());
         QCOMPARE(w.FINDSTRING, QStringLiteral("ZZ"));
         QCOMPARE(w.IGNORECASE, quint8(1));
@@ -1271,7 +1875,7 @@ private Q_SLOTS:
         PELQUIN& w = start();
         seam_->reset();
         seam_->chooseNothing();
-        w.action(command)->trigger();
+        TRIGGER_ACTION(&w, command);
         // The converter asks for its file; cancelled, it does nothing more.
         QCOMPARE(seam_->dialogs().size(), size_t(1));
         QVERIFY(seam_->messages().empty());
@@ -1298,7 +1902,7 @@ private Q_SLOTS:
         PELQUIN& w = start();
         QSignalSpy finished(&w, &PELQUIN::finished);
         QVERIFY(TESSARY.isOpen());
-        w.action(QStringLiteral("FILEEXIT"))->trigger();
+        TRIGGER_ACTION(&w, QStringLiteral("FILEEXIT"));
         QCOMPARE(finished.count(), 1);
         QVERIFY(!TESSARY.isOpen());
         QVERIFY(!w.isVisible());

@@ -3,6 +3,7 @@
 #include "runtime/scripted_interaction.h"
 #include "runtime/settings_file.h"
 #include "runtime/text.h"
+#include "support/gui_helpers.h"
 #include "support/settings_fixture.h"
 #include "windows/custom_names.h"
 
@@ -19,7 +20,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -91,27 +91,17 @@ private:
     QTemporaryDir home_;
     std::unique_ptr<rt::ScriptedInteraction> seam_;
 
-    // Calls CUSTOMNAMES with `drive` working the open window. A window that
-    // `drive` leaves open (a failed step) is cancelled so the call returns.
+    // Calls CUSTOMNAMES with `drive` working the open window; a window that
+    // `drive` leaves open fails the test and is closed.
     void runWindow(const std::function<void(QDialog&)>& drive)
     {
         GLOBALREQUEST = 7;
         GLOBALRESPONSE = 1;
-        bool driven = false;
-        QTimer::singleShot(0, this, [&] {
-            auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            QVERIFY(w);
-            driven = true;
-            QCOMPARE(w->objectName(), QStringLiteral("CUSTOMNAMES"));
-            QVERIFY(QTest::qWaitForWindowActive(w));
-            drive(*w);
-            if (w->isVisible()) {
-                QVERIFY2(QTest::currentTestFailed(), "the window was left open");
-                w->reject();
-            }
-        });
-        CUSTOMNAMES();
-        QVERIFY(driven);
+        ANSWER_MODAL([] { CUSTOMNAMES(); }, QStringLiteral("CUSTOMNAMES"),
+                     [&](QWidget* w) {
+                         QVERIFY(QTest::qWaitForWindowActive(w));
+                         drive(*qobject_cast<QDialog*>(w));
+                     });
         // Cancelled, whatever closed the window; the request is used up.
         QCOMPARE(GLOBALRESPONSE, 2);
         QCOMPARE(GLOBALREQUEST, 0);
@@ -356,7 +346,7 @@ void TestCustomNames::cancelWritesNothing()
 {
     QFETCH(QString, how);
     QFETCH(QByteArray, settings);
-    writeSettings(settings);
+    support::writeSettings(settings);
 
     runWindow([&](QDialog& w) {
         retype(w, 3, QStringLiteral("Imprint"));
@@ -395,7 +385,7 @@ void TestCustomNames::resetToDefaults()
 {
     QFETCH(QString, then);
     const QByteArray old("[field1]\r\nf1=Old\r\n");
-    writeSettings(old);
+    support::writeSettings(old);
     for (int n = 1; n <= captionCount; ++n)
         FIELD[n] = rt::cutToWidth(QStringLiteral("Mine %1 of 18").arg(n), captionWidth(n));
 
@@ -428,9 +418,9 @@ void TestCustomNames::resetToDefaults()
 void TestCustomNames::okKeepsTheRestOfTheSettingsFile()
 {
     // Written under another letter case than the window's own name for it.
-    writeSettings("[CurrentFile]\r\nTessaryFile=/home/reader/Comics.qdz\r\n"
-                  "[field3]\r\nf3=Old\r\n"
-                  "[Other]\r\nkey=value\r\n");
+    support::writeSettings("[CurrentFile]\r\nTessaryFile=/home/reader/Comics.qdz\r\n"
+                           "[field3]\r\nf3=Old\r\n"
+                           "[Other]\r\nkey=value\r\n");
     const QStringList before = settingsFiles();
     QCOMPARE(before, QStringList{settingsFileName});
 

@@ -14,7 +14,7 @@ class TestCaptions : public QObject
 
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-    void cleanup() { writeSettings(QByteArray()); }
+    void cleanup() { support::writeSettings(QByteArray()); }
 
     void defaultsWithoutSettingsFile();
     void captionsFromSettings_data();
@@ -25,7 +25,7 @@ private Q_SLOTS:
 
 void TestCaptions::defaultsWithoutSettingsFile()
 {
-    writeSettings(QByteArray());
+    support::writeSettings(QByteArray());
     readCaptions();
     FIELDCOMMA();
     const QStringList defaults{u"Comic"_qs,     u"Category"_qs,   u"Publisher"_qs, u"Series"_qs,
@@ -67,7 +67,7 @@ void TestCaptions::captionsFromSettings()
 {
     QFETCH(QByteArray, settings);
     QFETCH(int, n);
-    writeSettings(settings);
+    support::writeSettings(settings);
     readCaptions();
     FIELDCOMMA();
     QTEST(FIELD[n], "caption");
@@ -76,7 +76,7 @@ void TestCaptions::captionsFromSettings()
 
 void TestCaptions::fieldQueueSortsAndKeepsDuplicates()
 {
-    writeSettings("[field17]\nf17=Artist\n");
+    support::writeSettings("[field17]\nf17=Artist\n");
     readCaptions();
     BUILDFIELDQUEUE();
     QCOMPARE(FIELDQUEUE.records(), 18);
@@ -92,7 +92,7 @@ void TestCaptions::fieldQueueSortsAndKeepsDuplicates()
 
 void TestCaptions::rememberedCollection()
 {
-    writeSettings(QByteArray());
+    support::writeSettings(QByteArray());
     ::rememberCollection(u"/data/My Comics.qdz"_qs);
     QCOMPARE(::rememberedCollection(), u"/data/My Comics.qdz"_qs);
     QFile f(rt::settingsPath(settingsFileName));

@@ -7,13 +7,16 @@
 #include "runtime/delimited_file.h"
 #include "runtime/keyed_file.h"
 #include "runtime/scripted_interaction.h"
+#include "support/collection_fixture.h"
 
+#include <csignal>
 #include <map>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -47,32 +50,8 @@ Record recordOf(const Fields& fields)
     return r;
 }
 
-QString describe(const Record& r, int i)
-{
-    if (collectionLayout().fields[i].kind == rt::FieldKind::Text)
-        return u'"' + r.text(i) + u'"';
-    return QString::number(r.number(i));
-}
-
-// Compares every field, naming the first that differs.
-bool sameRecord(const Record& actual, const Record& expected, QString& why,
-                const std::vector<int>& skip = {})
-{
-    for (int i = 0; i < Record::FIELD_COUNT; ++i) {
-        if (std::find(skip.begin(), skip.end(), i) != skip.end())
-            continue;
-        const bool same = collectionLayout().fields[i].kind == rt::FieldKind::Text
-                              ? actual.text(i) == expected.text(i)
-                              : actual.number(i) == expected.number(i);
-        if (!same) {
-            why = QStringLiteral("%1: got %2, expected %3")
-                      .arg(collectionLayout().fields[i].name.toUpper(), describe(actual, i),
-                           describe(expected, i));
-            return false;
-        }
-    }
-    return true;
-}
+using support::readCollection;
+using support::sameRecord;
 
 // A line of 31 raw values, those not given empty; positions count from 1.
 QByteArray rawLine(const std::map<int, QByteArray>& values, const QByteArray& end = "\r\n")
@@ -116,22 +95,6 @@ QList<Record> readAll(const QString& path, std::vector<rt::ReadIssue>* issues = 
     return records;
 }
 
-QList<Record> readCollection(const QString& path)
-{
-    Record r;
-    rt::KeyedFile file(collectionLayout(), r);
-    file.setName(path);
-    file.open(rt::ReadOnly | rt::DenyNone);
-    QList<Record> records;
-    if (rt::errorCode() != rt::NoError)
-        return records;
-    file.set();
-    for (file.next(); rt::errorCode() == rt::NoError; file.next())
-        records << r;
-    file.close();
-    return records;
-}
-
 // Opening checks that every key is present; a file whose keys were never
 // built is refused with error 46.
 int openError(const QString& path)
@@ -143,13 +106,6 @@ int openError(const QString& path)
     const int error = rt::errorCode();
     file.close();
     return error;
-}
-
-QString generator()
-{
-    const QByteArray overridden = qgetenv("QUIRLANE_GEN_COLLECTION");
-    return overridden.isEmpty() ? QStringLiteral(QUIRLANE_GEN_COLLECTION)
-                                : QString::fromLocal8Bit(overridden);
 }
 
 // The example record: Amazing Tales #1 by Acme at noon on 1 January 2000.
@@ -261,12 +217,9 @@ void TestExchange::cleanup()
 
 bool TestExchange::generate(const QString& file, const QStringList& arguments)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty() ||
-        !QFile::exists(generator()))
-        return false;
     QProcess gen;
-    gen.setStandardOutputFile(file);
-    gen.start(QStringLiteral("python3"), QStringList{generator()} + arguments);
+    gen.start(QStringLiteral(QUIRLANE_GEN_COLLECTION),
+              arguments + QStringList{QStringLiteral("-o"), file});
     return gen.waitForFinished(120'000) && gen.exitStatus() == QProcess::NormalExit &&
            gen.exitCode() == 0;
 }
@@ -631,9 +584,8 @@ void TestExchange::targetName()
 
 void TestExchange::exportImportRoundTrip()
 {
-    if (!generate(path(u"gen.csv"_s),
-                  {u"--records"_s, u"300"_s, u"--seed"_s, u"3"_s, u"--flagged"_s, u"0.1"_s}))
-        QSKIP("python3 or gen-collection is not available");
+    QVERIFY(generate(path(u"gen.csv"_s),
+                     {u"--records"_s, u"300"_s, u"--seed"_s, u"3"_s, u"--flagged"_s, u"0.1"_s}));
     CsvImport first;
     QVERIFY(first.run(path(u"gen.csv"_s), path(u"a.qdz"_s)).ok());
 
@@ -689,9 +641,8 @@ void TestExchange::exportImportRoundTrip()
 
 void TestExchange::exportOfImportGivesTheSameBytes()
 {
-    if (!generate(path(u"gen.csv"_s),
-                  {u"--records"_s, u"300"_s, u"--seed"_s, u"3"_s, u"--flagged"_s, u"0.1"_s}))
-        QSKIP("python3 or gen-collection is not available");
+    QVERIFY(generate(path(u"gen.csv"_s),
+                     {u"--records"_s, u"300"_s, u"--seed"_s, u"3"_s, u"--flagged"_s, u"0.1"_s}));
     QVERIFY(CsvImport().run(path(u"gen.csv"_s), path(u"a.qdz"_s)).ok());
     QVERIFY(CsvExport().run(path(u"a.qdz"_s), path(u"b.csv"_s)).ok());
     QCOMPARE(readFile(path(u"b.csv"_s)), readFile(path(u"gen.csv"_s)));
@@ -858,19 +809,29 @@ void TestExchange::conversionFailures()
 
 void TestExchange::failedWriteKeepsTheError()
 {
-    if (!QFileInfo::exists(u"/dev/full"_s))
-        QSKIP("no /dev/full to fill");
     QVERIFY(writeFile(path(u"ok.csv"_s), exampleLine + exampleLine));
     QVERIFY(CsvImport().run(path(u"ok.csv"_s), path(u"ok.qdz"_s)).ok());
+    // A full disk, staged by a file size limit: writes fail with EFBIG.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto diskFull = [&](bool full) {
+        rlimit limit = saved;
+        if (full)
+            limit.rlim_cur = 16;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    };
 
     // Unbuffered, the first line already finds the disk full.
     CsvExport c;
     c.clear();
-    c.setFiles(path(u"ok.qdz"_s), u"/dev/full"_s);
+    c.setFiles(path(u"ok.qdz"_s), path(u"full.csv"_s));
     QVERIFY(c.openSource());
     QVERIFY(c.createTarget());
     QVERIFY(c.openTarget());
+    diskFull(true);
     QCOMPARE(c.convertNext(), ConvertTurn::Failed);
+    diskFull(false);
     QCOMPARE(c.failedStep(), ConvertStep::Append);
     QCOMPARE(rt::errorCode(), int(rt::FileSystemErr));
     QVERIFY(!rt::fileErrorText().isEmpty());
@@ -880,9 +841,15 @@ void TestExchange::failedWriteKeepsTheError()
 
     // Buffered, it shows when the lines are flushed at the end.
     CsvExport bulk;
-    const ConvertResult result = bulk.run(path(u"ok.qdz"_s), u"/dev/full"_s);
+    diskFull(true);
+    const ConvertResult result = bulk.run(path(u"ok.qdz"_s), path(u"full.csv"_s));
+    diskFull(false);
+    std::signal(SIGXFSZ, oldHandler);
     QCOMPARE(result.failed, ConvertStep::Finish);
     QCOMPARE(rt::errorCode(), int(rt::FileSystemErr));
+    // Nothing half written is left, under the target's name or beside it.
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{u"ok.csv"_s, u"ok.qdz"_s}));
 }
 
 void TestExchange::exportOfFileHeldOpenForWriting()

@@ -3,6 +3,7 @@
 #include "exchange/exchange_file.h"
 #include "runtime/current_error.h"
 #include "runtime/scripted_interaction.h"
+#include "support/collection_fixture.h"
 #include "windows/exchange_commands.h"
 
 #include <QApplication>
@@ -46,14 +47,7 @@ QByteArray line(const QString& title, const QString& amount = QStringLiteral("12
         .toUtf8();
 }
 
-qint64 recordsIn(const QString& path)
-{
-    Record r;
-    rt::KeyedFile f(collectionLayout(), r);
-    f.setName(path);
-    f.open(rt::ReadOnly | rt::DenyNone);
-    return rt::errorCode() == 0 ? f.records() : -1;
-}
+using support::recordCount;
 
 } // namespace
 
@@ -115,7 +109,7 @@ void TestExchangeCommands::importMakesCollectionNamedAfterTheFile()
     seam.choose(path(u"Mine.csv"_qs));
     FROMCSV();
     QVERIFY(seam.messages().empty());
-    QCOMPARE(recordsIn(path(u"Mine.QDZ"_qs)), 3);
+    QCOMPARE(recordCount(path(u"Mine.QDZ"_qs)), 3);
     QVERIFY(shownOnScreen);
     QCOMPARE(counts.last(), u"3"_qs);
     QCOMPARE(SOURCENAME, path(u"Mine.csv"_qs));
@@ -206,7 +200,7 @@ void TestExchangeCommands::oversizedAmountsAreReported()
     rt::ScriptedInteraction seam;
     seam.choose(path(u"Odd.csv"_qs));
     FROMCSV();
-    QCOMPARE(recordsIn(path(u"Odd.QDZ"_qs)), 3);
+    QCOMPARE(recordCount(path(u"Odd.QDZ"_qs)), 3);
     const auto shown = seam.messages();
     QCOMPARE(shown.size(), size_t(1));
     QVERIFY2(shown[0].text.contains(u"Line 2, Buy Price: 123456789.00"_qs),

@@ -1,6 +1,7 @@
 #include "data/collection.h"
 #include "runtime/dialog_units.h"
 #include "runtime/text.h"
+#include "support/gui_helpers.h"
 #include "windows/comment_window.h"
 #include "windows/view_graphic.h"
 
@@ -53,16 +54,6 @@ QString otherFieldText(Window window)
     return window == Window::History ? MOV.SONGS.str() : MOV.CONTENTS.str();
 }
 
-// Runs `step` on the modal window once its own event loop is running.
-void whenShown(const std::function<void(QDialog*)>& step)
-{
-    QTimer::singleShot(0, qApp, [step] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        step(dialog);
-    });
-}
-
 void addWindowColumn()
 {
     QTest::addColumn<Window>("window");
@@ -94,7 +85,7 @@ private Q_SLOTS:
     // Picture viewer.
     void viewerSize_data();
     void viewerSize();
-    void largePictureNeitherScaledNorScrolled();
+    void largePictureFitsTheScreen();
     void relativeNameFromCollectionFolder();
     void viewerCentred_data();
     void viewerCentred();
@@ -203,19 +194,22 @@ void TestHistoryWindows::typedTextReachesField()
     const QString before = fieldText(window);
     const CommentWindow::Description& description = describe(window);
 
-    whenShown([&](QDialog* dialog) {
-        auto* text = dialog->findChild<QPlainTextEdit*>(description.fieldName);
-        QVERIFY(text);
-        text->moveCursor(QTextCursor::End);
-        QTest::keyClicks(text, u", added"_s);
-        if (closedBy == u"OK")
-            QTest::mouseClick(dialog->findChild<QPushButton*>(u"OK"_s), Qt::LeftButton);
-        else if (closedBy == u"frame")
-            dialog->close();
-        else
-            QTest::keyClick(text, Qt::Key_Escape);
-    });
-    const bool shown = window == Window::History ? COMMENTWINDOW() : SONGSWINDOW();
+    bool shown = false;
+    ANSWER_MODAL([&] { shown = window == Window::History ? COMMENTWINDOW() : SONGSWINDOW(); },
+                 description.name,
+                 [&](QWidget* dialog) {
+                     auto* text = dialog->findChild<QPlainTextEdit*>(description.fieldName);
+                     QVERIFY(text);
+                     text->moveCursor(QTextCursor::End);
+                     QTest::keyClicks(text, u", added"_s);
+                     if (closedBy == u"OK")
+                         QTest::mouseClick(dialog->findChild<QPushButton*>(u"OK"_s),
+                                           Qt::LeftButton);
+                     else if (closedBy == u"frame")
+                         dialog->close();
+                     else
+                         QTest::keyClick(text, Qt::Key_Escape);
+                 });
 
     QVERIFY(shown);
     QCOMPARE(fieldText(window), before + u", added"_s);
@@ -443,8 +437,9 @@ void TestHistoryWindows::viewerSize()
     QVERIFY(MOV == before);
 }
 
-// No maximum size: a picture larger than the screen asks for a larger window.
-void TestHistoryWindows::largePictureNeitherScaledNorScrolled()
+// A picture larger than the screen is scaled down, its shape kept, so the
+// window and its OK button stay within the screen's available area.
+void TestHistoryWindows::largePictureFitsTheScreen()
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QSize pixels(screen.width() + 400, screen.height() + 300);
@@ -453,12 +448,16 @@ void TestHistoryWindows::largePictureNeitherScaledNorScrolled()
     ViewGraphic viewer;
     viewer.show();
     auto* image = viewer.findChild<QLabel*>(u"IM"_s);
-    QCOMPARE(image->pixmap().size(), pixels);
-    QVERIFY(!image->hasScaledContents());
+    const QSize shown = image->pixmap().size();
+    QVERIFY(shown.width() < pixels.width());
+    QVERIFY(qAbs(double(shown.width()) / shown.height() -
+                 double(pixels.width()) / pixels.height()) < 0.01);
+    QCOMPARE(image->size(), shown);
     QVERIFY(viewer.findChildren<QScrollArea*>().isEmpty());
-    QVERIFY(viewer.width() > screen.width());
-    QVERIFY(viewer.height() > screen.height());
-    QVERIFY(qAbs(viewer.width() - pixels.width()) <= 2);
+    QVERIFY(screen.contains(viewer.geometry()));
+    auto* ok = viewer.findChild<QPushButton*>(u"OK"_s);
+    QVERIFY(viewer.rect().contains(ok->geometry()));
+    QVERIFY(ok->y() >= image->geometry().bottom());
 }
 
 // The example collection names its covers relative to the collection file.
@@ -486,7 +485,7 @@ void TestHistoryWindows::viewerCentred_data()
     QTest::newRow("larger than the screen") << true;
 }
 
-// Centred for its new size, even when that puts its corner off the screen.
+// Centred for its new size.
 void TestHistoryWindows::viewerCentred()
 {
     QFETCH(bool, largerThanScreen);
@@ -506,20 +505,21 @@ void TestHistoryWindows::viewerRunsUntilOk()
 {
     MOV.GRAPHICFILE = makePicture(u"run.bmp"_s, QSize(40, 30), "BMP");
     const Record before = MOV;
-    bool sawWindow = false;
-    whenShown([&](QDialog* dialog) {
-        sawWindow = dialog->objectName() == u"VIEWGRAPHIC";
-        QTest::mouseClick(dialog->findChild<QPushButton*>(u"OK"_s), Qt::LeftButton);
-    });
-    QVERIFY(VIEWGRAPHIC());
-    QVERIFY(sawWindow);
+    bool shown = false;
+    ANSWER_MODAL([&] { shown = VIEWGRAPHIC(); }, u"VIEWGRAPHIC"_s,
+                 [](QWidget* dialog) {
+                     QTest::mouseClick(dialog->findChild<QPushButton*>(u"OK"_s), Qt::LeftButton);
+                 });
+    QVERIFY(shown);
     QVERIFY(MOV == before);
     QVERIFY(!QApplication::activeModalWidget());
 
     // Without a picture the window still opens, so the caller still saves.
     MOV.GRAPHICFILE = QString();
-    whenShown([](QDialog* dialog) { dialog->close(); });
-    QVERIFY(VIEWGRAPHIC());
+    shown = false;
+    ANSWER_MODAL([&] { shown = VIEWGRAPHIC(); }, u"VIEWGRAPHIC"_s,
+                 [](QWidget* dialog) { dialog->close(); });
+    QVERIFY(shown);
 }
 
 QTEST_MAIN(TestHistoryWindows)

@@ -2,6 +2,7 @@
 #include "preview/preview_dialogs.h"
 #include "preview/report_preview.h"
 #include "runtime/page_queue.h"
+#include "support/gui_helpers.h"
 #include "runtime/scripted_interaction.h"
 
 #include <functional>
@@ -205,7 +206,7 @@ private Q_SLOTS:
         QCOMPARE(window->statusZone(3), QStringLiteral("No Zoom"));
         QTest::keyClick(window.get(), Qt::Key_PageDown);
         QCOMPARE(pageShown(slotImage(window.get(), 1)), 1);
-        action(window.get(), "PRINT")->trigger();
+        TRIGGER_ACTION(window.get(), QStringLiteral("PRINT"));
         QCOMPARE(GLOBALRESPONSE, 1);
     }
 
@@ -270,6 +271,7 @@ private Q_SLOTS:
         QCOMPARE(pageShown(slotImage(window.get(), 1)), start);
 
         QWidget* focus = spin(window.get(), "CURRENTPAGE");
+        // At either end the step is disabled and triggering it does nothing.
         if (step == u"next")
             action(window.get(), "NEXT")->trigger();
         else if (step == u"previous")
@@ -349,7 +351,7 @@ private Q_SLOTS:
             else
                 dialog->close();
         });
-        action(window.get(), "JUMP")->trigger();
+        TRIGGER_ACTION(window.get(), QStringLiteral("JUMP"));
         QVERIFY(seen);
         QCOMPARE(spin(window.get(), "CURRENTPAGE")->value(), page);
         QCOMPARE(pageShown(slotImage(window.get(), 1)), page);
@@ -393,7 +395,7 @@ private Q_SLOTS:
             spin(dialog, "INPUT:PAGESDOWN")->setValue(down);
             QTest::mouseClick(child<QPushButton>(dialog, QStringLiteral("OK")), Qt::LeftButton);
         });
-        action(window.get(), "CHANGEDISPLAY")->trigger();
+        TRIGGER_ACTION(window.get(), QStringLiteral("CHANGEDISPLAY"));
 
         QCOMPARE(spin(window.get(), "PAGESACROSS")->value(), across);
         QCOMPARE(spin(window.get(), "PAGESDOWN")->value(), down);
@@ -540,7 +542,7 @@ private Q_SLOTS:
         const rt::PageQueue queue = makeQueue(6);
         auto window = open(queue);
         spin(window.get(), "CURRENTPAGE")->setValue(3);
-        child<QAction>(window.get(), item)->trigger();
+        TRIGGER_ACTION(window.get(), item);
 
         QLabel* page = zoomPage(window.get());
         QVERIFY(page);
@@ -570,7 +572,7 @@ private Q_SLOTS:
         QVERIFY(qAbs(double(shown.height()) / shown.width() - natural.height() / natural.width()) <
                 0.02);
 
-        action(window.get(), "ZOOMNOZOOM")->trigger();
+        TRIGGER_ACTION(window.get(), QStringLiteral("ZOOMNOZOOM"));
         QVERIFY(!zoomPage(window.get()));
         QCOMPARE(pageShown(slotImage(window.get(), 1)), 3);
         QCOMPARE(window->statusZone(3), QStringLiteral("No Zoom"));
@@ -580,7 +582,7 @@ private Q_SLOTS:
     {
         const rt::PageQueue queue = makeQueue(3);
         auto window = open(queue, {600, 500});
-        action(window.get(), "ZOOMPAGEWIDTH")->trigger();
+        TRIGGER_ACTION(window.get(), QStringLiteral("ZOOMPAGEWIDTH"));
         const int narrow = zoomPage(window.get())->pixmap().width();
         window->resize(1100, 500);
         QTRY_VERIFY(zoomPage(window.get())->pixmap().width() > narrow + 300);
@@ -593,10 +595,10 @@ private Q_SLOTS:
         const rt::PageQueue queue = makeQueue(4);
         auto window = open(queue);
         setGrid(window.get(), 2, 1);
-        action(window.get(), "ZOOM100")->trigger();
-        action(window.get(), "PREVIOUS")->trigger();
+        TRIGGER_ACTION(window.get(), QStringLiteral("ZOOM100"));
+        QVERIFY(!action(window.get(), "PREVIOUS")->isEnabled());
         QCOMPARE(pageShown(zoomPage(window.get())), 1);
-        action(window.get(), "NEXT")->trigger();
+        TRIGGER_ACTION(window.get(), QStringLiteral("NEXT"));
         QCOMPARE(pageShown(zoomPage(window.get())), 2);
         QTest::keyClick(window.get(), Qt::Key_PageDown);
         QTest::keyClick(window.get(), Qt::Key_PageDown);
@@ -607,7 +609,7 @@ private Q_SLOTS:
         QTest::keyClick(window.get(), Qt::Key_PageUp);
         QCOMPARE(pageShown(zoomPage(window.get())), 3);
         // Back to the thumbnails: the grid chosen before the zoom.
-        action(window.get(), "ZOOMNOZOOM")->trigger();
+        TRIGGER_ACTION(window.get(), QStringLiteral("ZOOMNOZOOM"));
         QCOMPARE(slotCount(window.get()), 2);
         QCOMPARE(window->statusZone(2), QStringLiteral("Pages 3-4 of 4"));
     }
@@ -616,16 +618,16 @@ private Q_SLOTS:
     {
         const rt::PageQueue queue = makeQueue(9);
         auto window = open(queue);
-        action(window.get(), "ZOOM75")->trigger();
+        TRIGGER_ACTION(window.get(), QStringLiteral("ZOOM75"));
         whenModal([](QWidget* dialog) {
             spin(dialog, "INPUT:PAGESACROSS")->setValue(3);
             spin(dialog, "INPUT:PAGESDOWN")->setValue(3);
             dialog->close();
         });
-        action(window.get(), "CHANGEDISPLAY")->trigger();
+        TRIGGER_ACTION(window.get(), QStringLiteral("CHANGEDISPLAY"));
         QVERIFY(zoomPage(window.get()));
         QCOMPARE(window->statusZone(3), QStringLiteral("Zoom (75%)"));
-        action(window.get(), "ZOOMNOZOOM")->trigger();
+        TRIGGER_ACTION(window.get(), QStringLiteral("ZOOMNOZOOM"));
         QCOMPARE(slotCount(window.get()), 9);
         QCOMPARE(window->statusZone(2), QStringLiteral("Pages 1-9 of 9"));
     }
@@ -634,7 +636,7 @@ private Q_SLOTS:
     {
         const rt::PageQueue queue = makeQueue(9);
         auto window = open(queue);
-        action(window.get(), "ZOOM200")->trigger();
+        TRIGGER_ACTION(window.get(), QStringLiteral("ZOOM200"));
         spin(window.get(), "PAGESDOWN")->setValue(2);
         QVERIFY(!zoomPage(window.get()));
         QCOMPARE(slotCount(window.get()), 2);
@@ -670,7 +672,7 @@ private Q_SLOTS:
         const rt::PageQueue queue = makeQueue(3);
         auto window = open(queue);
         if (!before.isEmpty())
-            child<QAction>(window.get(), before)->trigger();
+            TRIGGER_ACTION(window.get(), before);
         const QString checkedText = before.isEmpty()      ? QStringLiteral("No Zoom")
                                     : before == u"ZOOM50" ? QStringLiteral("50%")
                                                           : QStringLiteral("300%");
@@ -745,7 +747,7 @@ private Q_SLOTS:
             else if (auto* button = child<QToolButton>(window, how))
                 QTest::mouseClick(button, Qt::LeftButton);
             else
-                child<QAction>(window, how)->trigger();
+                TRIGGER_ACTION(window, how);
         });
         REPORTPREVIEW(queue);
         QVERIFY(seen);
@@ -766,11 +768,11 @@ private Q_SLOTS:
         {
             auto window = open(queue);
             setGrid(window.get(), 3, 2);
-            action(window.get(), "NEXT")->trigger();
-            action(window.get(), "ZOOM200")->trigger();
-            action(window.get(), "ZOOMPAGEWIDTH")->trigger();
+            QVERIFY(!action(window.get(), "NEXT")->isEnabled()); // all six pages shown
+            TRIGGER_ACTION(window.get(), QStringLiteral("ZOOM200"));
+            TRIGGER_ACTION(window.get(), QStringLiteral("ZOOMPAGEWIDTH"));
             window->resize(900, 700);
-            action(window.get(), "PRINT")->trigger();
+            TRIGGER_ACTION(window.get(), QStringLiteral("PRINT"));
         }
         QCOMPARE(queue.records(), before.records());
         QCOMPARE(queue.layout.pageSize().id(), before.layout.pageSize().id());

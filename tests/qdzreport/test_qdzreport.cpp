@@ -85,10 +85,13 @@ private Q_SLOTS:
         const Run run = qdz({QStringLiteral("report"), QStringLiteral("--list")});
         QCOMPARE(run.exitCode, 0);
         const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 15);
+        QCOMPARE(lines.size(), 23);
         QVERIFY(lines.first().startsWith(QStringLiteral("short-title")));
         QVERIFY(lines.first().endsWith(QStringLiteral("Print Sorted by Comic - Short Report")));
         QVERIFY(run.out.contains(QStringLiteral("title-list         Print Comic List")));
+        QVERIFY(run.out.contains(QStringLiteral("custom             Custom Report")));
+        QVERIFY(run.out.contains(
+            QStringLiteral("labels-5160        Print Address Labels (1\" x 2.63\")")));
 
         // The captions of the program's settings file.
         QDir().mkpath(path(QStringLiteral("config/Quirlane")));
@@ -118,6 +121,19 @@ private Q_SLOTS:
         QTest::newRow("full") << QStringList{QStringLiteral("full"), QStringLiteral("--to"),
                                              QStringLiteral("4")}
                               << 4;
+        // 30 address labels a sheet; 29 cells left empty push 60 entries onto a third.
+        QTest::newRow("labels") << QStringList{QStringLiteral("labels-5160")} << 2;
+        QTest::newRow("labels, a sheet partly used")
+            << QStringList{QStringLiteral("labels-5160"), QStringLiteral("--skip"),
+                           QStringLiteral("29")}
+            << 3;
+        QTest::newRow("custom, a range")
+            << QStringList{QStringLiteral("custom"),      QStringLiteral("--fields"),
+                           QStringLiteral("Comic,Story"), QStringLiteral("--sort"),
+                           QStringLiteral("Comic"),       QStringLiteral("--low"),
+                           QStringLiteral("title 050"),   QStringLiteral("--high"),
+                           QStringLiteral("Title 059")}
+            << 1;
     }
 
     void printed()
@@ -177,6 +193,42 @@ private Q_SLOTS:
         QTest::newRow("folder missing")
             << QStringList{QStringLiteral("full"), c, path(QStringLiteral("none/out.pdf"))} << 1
             << "could not be written";
+        QTest::newRow("labels, skip a whole sheet")
+            << QStringList{QStringLiteral("labels-5160"), c, pdf, QStringLiteral("--skip"),
+                           QStringLiteral("30")}
+            << 2 << "--skip takes a number of labels from 0 to 29";
+        QTest::newRow("labels, skip no number")
+            << QStringList{QStringLiteral("labels-5167"), c, pdf, QStringLiteral("--skip")} << 2
+            << "--skip needs";
+        QTest::newRow("labels, another option")
+            << QStringList{QStringLiteral("labels-5066"), c, pdf, QStringLiteral("--fields"),
+                           QStringLiteral("x")}
+            << 2 << "take only";
+        QTest::newRow("custom, no field of that caption")
+            << QStringList{QStringLiteral("custom"),
+                           c,
+                           pdf,
+                           QStringLiteral("--fields"),
+                           QStringLiteral("Comic,Nothing"),
+                           QStringLiteral("--sort"),
+                           QStringLiteral("Comic")}
+            << 2 << "\"Nothing\" is no field of the custom report";
+        QTest::newRow("custom, no sort")
+            << QStringList{QStringLiteral("custom"), c, pdf, QStringLiteral("--fields"),
+                           QStringLiteral("Comic")}
+            << 2 << "Give the field to sort by with --sort";
+        QTest::newRow("custom, sort by the buy price")
+            << QStringList{QStringLiteral("custom"), c, pdf, QStringLiteral("--sort"),
+                           QStringLiteral("Buy Price")}
+            << 2 << "cannot be sorted by \"Buy Price\"";
+        QTest::newRow("custom, nothing in the range") << QStringList{QStringLiteral("custom"),
+                                                                     c,
+                                                                     pdf,
+                                                                     QStringLiteral("--sort"),
+                                                                     QStringLiteral("Comic"),
+                                                                     QStringLiteral("--low"),
+                                                                     QStringLiteral("u")}
+                                                      << 1 << "No entry passes the report's filter";
         QTest::newRow("too few arguments")
             << QStringList{QStringLiteral("full"), c} << 2 << "needs a report name";
     }

@@ -1,5 +1,6 @@
 #include "runtime/page_queue.h"
 #include "runtime/report_engine.h"
+#include "runtime/report_printing.h"
 
 #include <QFile>
 #include <QFontDatabase>

@@ -36,6 +36,27 @@ constexpr int Cancel = rt::ButtonCancel;
 constexpr auto Exclamation = rt::Icon::Exclamation;
 constexpr auto Question = rt::Icon::Question;
 
+// Root may write to any folder. While this lives, the process acts as an
+// ordinary user (the saved id stays root, so the destructor may return), and
+// a read-only folder refuses it as it refuses anyone else.
+class OrdinaryUser
+{
+public:
+    OrdinaryUser() : changed_(::setresuid(nobody, nobody, 0) == 0) {}
+    ~OrdinaryUser()
+    {
+        if (changed_)
+            QVERIFY(::setresuid(0, 0, 0) == 0);
+    }
+    OrdinaryUser(const OrdinaryUser&) = delete;
+    OrdinaryUser& operator=(const OrdinaryUser&) = delete;
+    bool changed() const { return changed_; }
+
+private:
+    static constexpr uid_t nobody = 65534;
+    bool changed_;
+};
+
 // -1 in a data table stands for an argument left out.
 std::optional<quint8> given(int value)
 {
@@ -531,7 +552,11 @@ void TestServices::prepare(Setup setup, const QString& name)
         break;
     case Setup::ReadOnlyFolder:
         QVERIFY(QDir(dir_->path()).mkdir(u"ro"_s));
-        QVERIFY(QFile::setPermissions(path(u"ro"_s), QFile::ReadOwner | QFile::ExeOwner));
+        // Readable and searchable by all, so that an ordinary user sees no file there.
+        QVERIFY(QFile::setPermissions(dir_->path(), QFile::permissions(dir_->path()) |
+                                                        QFile::ExeGroup | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(path(u"ro"_s), QFile::ReadOwner | QFile::ExeOwner |
+                                                         QFile::ReadOther | QFile::ExeOther));
         break;
     case Setup::FolderInPlace:
         QVERIFY(QDir(dir_->path()).mkdir(name));
@@ -726,8 +751,11 @@ void TestServices::checkOpenEndsProgram()
     prepare(setup, name);
     if (QTest::currentTestFailed())
         return;
-    if (setup == Setup::ReadOnlyFolder && QFileInfo(path(u"ro"_s)).isWritable())
-        QSKIP("this user may write to any folder");
+    std::optional<OrdinaryUser> ordinary;
+    if (setup == Setup::ReadOnlyFolder && QFileInfo(path(u"ro"_s)).isWritable()) {
+        ordinary.emplace();
+        QVERIFY(ordinary->changed());
+    }
     const QString full = path(name);
     const bool existed = QFileInfo::exists(full);
     const QByteArray before = contents(full);
@@ -751,6 +779,7 @@ void TestServices::checkOpenEndsProgram()
     }
 
     const auto halted = untilHalt([&] { CHECKOPEN(file, given(create), given(mode)); });
+    ordinary.reset();
 
     QStringList shownCaptions, shownTexts;
     for (const auto& box : script_->messages()) {

@@ -1,22 +1,11 @@
 #pragma once
 
-#include "data/captions.h"
-#include "runtime/settings_file.h"
+#include <QByteArray>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTest>
+namespace support {
 
 // Replaces the program's settings file with `text`; a null text removes it.
-inline void writeSettings(const QByteArray& text)
-{
-    const QString path = rt::settingsPath(settingsFileName);
-    QFile::remove(path);
-    if (text.isNull())
-        return;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
-}
+// Records a test failure when the file cannot be written.
+void writeSettings(const QByteArray& text);
+
+} // namespace support

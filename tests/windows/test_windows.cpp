@@ -601,7 +601,7 @@ void TestWindows::notices_data()
         << &NoticeWindow::newFileOpened() << u"New File Opened"_s << QSizeF(202, 180)
         << QStringList{u"First Time User"_s,
                        u"A New Quirlane File was opened using the name"_s,
-                       u"'NewFile.qdz'.  "_s,
+                       u"'Newfile.qdz'.  "_s,
                        u"If you would like to rename this file, use the"_s,
                        u"File Menu command 'Save Quirlane File As..'"_s,
                        u"and give the file a different name."_s,

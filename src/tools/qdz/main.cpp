@@ -1,3 +1,4 @@
+#include "runtime/os_file.h"
 #include "tools/qdz/qdz_command.h"
 
 #include <cstdio>
@@ -18,6 +19,8 @@ int main(int argc, char* argv[])
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qdz"));
+    // A kill by SIGTERM or Ctrl-C leaves no half-built file behind.
+    rt::removePartsOnSignals();
     QTextStream out(stdout);
     QTextStream err(stderr);
     QStringList arguments = QCoreApplication::arguments();

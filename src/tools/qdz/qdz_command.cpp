@@ -9,10 +9,6 @@
 #include "runtime/os_file.h"
 #include "tools/qdz/qdz_report.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -31,21 +27,6 @@ QString currentError()
 QString quoted(const QString& file)
 {
     return u'"' + file + u'"';
-}
-
-// A name beside `target` for building the new file, so that a failure never
-// leaves a half-written file under the target's name.
-QString buildingName(const QString& target)
-{
-    const QFileInfo info(QFileInfo(target).absoluteFilePath());
-    return info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-           QStringLiteral(".qdz-%1.part").arg(QCoreApplication::applicationPid());
-}
-
-void removeBuilding(const QString& path)
-{
-    QFile::remove(path);
-    QFile::remove(path + QStringLiteral("-journal"));
 }
 
 bool sameFile(const QString& a, const QString& b)
@@ -72,10 +53,14 @@ void QdzCommand::usage(QTextStream& s)
          "                           only when the import succeeds)\n"
          "  export IN.qdz [OUT.csv]  write every record of a collection file, the header\n"
          "                           record first, as one line each (OUT defaults to IN\n"
-         "                           with the extension CSV)\n"
+         "                           with the extension CSV; an existing OUT is replaced\n"
+         "                           only when the export succeeds)\n"
          "  info FILE.qdz            records, live entries, flagged records, header record,\n"
          "                           categories and publishers, one \"key: value\" a line\n"
-      << reportUsage << "  --help                   show this text\n";
+      << reportUsage << "  --help                   show this text\n"
+         "\n"
+         "Only regular files are read and written: a pipe, device or folder is refused.\n"
+         "A target that is a symbolic link is written through to the file it names.\n";
     s.flush();
 }
 
@@ -130,65 +115,40 @@ int QdzCommand::fail(const QString& what, const QString& file)
     return Failed;
 }
 
-bool QdzCommand::claimTarget(const QString& target)
-{
-    // The program holding the target open for writing keeps it.
-    if (!rt::heldByWriter(rt::nativePath(target)))
-        return true;
-    rt::setError(rt::IsLockedErr);
-    return false;
-}
-
 int QdzCommand::importFile(const QString& source, const QString& target)
 {
-    const QString building = buildingName(target);
     CsvImport conversion;
     conversion.sourceMode = rt::ReadOnly | rt::DenyWrite;
-    const ConvertResult result = conversion.run(source, building);
+    const ConvertResult result = conversion.run(source, target);
     for (const rt::ReadIssue& issue : conversion.takeIssues()) {
         err_ << "qdz: warning: " << quoted(source) << " line " << issue.line << ": "
              << issue.fieldName.toUpper() << " value " << quoted(issue.value) << ": "
              << issue.reason << '\n';
     }
     err_.flush();
-    return settle(result, building, source, target, "imported");
+    return settle(result, source, target, "imported");
 }
 
 int QdzCommand::exportFile(const QString& source, const QString& target)
 {
-    const QString building = buildingName(target);
     CsvExport conversion;
-    const ConvertResult result = conversion.run(source, building);
-    return settle(result, building, source, target, "exported");
+    const ConvertResult result = conversion.run(source, target);
+    return settle(result, source, target, "exported");
 }
 
-int QdzCommand::settle(const ConvertResult& result, const QString& building, const QString& source,
-                       const QString& target, const char* done)
+int QdzCommand::settle(const ConvertResult& result, const QString& source, const QString& target,
+                       const char* done)
 {
-    if (!result.ok()) {
-        const rt::SavedError saved;
-        removeBuilding(building);
-        saved.restore();
-        switch (result.failed) {
-        case ConvertStep::OpenSource:
-        case ConvertStep::Read:
-            return fail(QStringLiteral("cannot read"), source);
-        case ConvertStep::CreateTarget:
-            return fail(QStringLiteral("cannot create"), target);
-        default:
-            return fail(QStringLiteral("cannot write"), target);
-        }
-    }
-    if (!claimTarget(target)) {
-        removeBuilding(building);
-        return fail(QStringLiteral("cannot replace"), target);
-    }
-    if (std::rename(QFile::encodeName(building).constData(),
-                    QFile::encodeName(target).constData()) != 0) {
-        const int err = errno;
-        removeBuilding(building);
-        rt::setErrnoError(err);
+    switch (result.failed) {
+    case ConvertStep::None:
+        break;
+    case ConvertStep::OpenSource:
+    case ConvertStep::Read:
+        return fail(QStringLiteral("cannot read"), source);
+    case ConvertStep::CreateTarget:
         return fail(QStringLiteral("cannot create"), target);
+    default:
+        return fail(QStringLiteral("cannot write"), target);
     }
     out_ << done << ' ' << result.count << " records into " << quoted(target) << '\n';
     out_.flush();

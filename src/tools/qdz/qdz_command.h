@@ -25,12 +25,11 @@ public:
 private:
     int importFile(const QString& source, const QString& target);
     int exportFile(const QString& source, const QString& target);
-    int settle(const ConvertResult& result, const QString& building, const QString& source,
-               const QString& target, const char* done);
+    int settle(const ConvertResult& result, const QString& source, const QString& target,
+               const char* done);
     int info(const QString& file);
     void usage(QTextStream& stream);
     int fail(const QString& what, const QString& file);
-    bool claimTarget(const QString& target);
 
     QTextStream& out_;
     QTextStream& err_;

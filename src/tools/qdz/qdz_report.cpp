@@ -14,6 +14,15 @@ const char* const reportUsage =
     "                           print a report of the Reports menu as a PDF file,\n"
     "                           pages N to M only when given (OUT is written only\n"
     "                           when the report succeeds)\n"
+    "  report custom IN.qdz OUT.pdf --sort CAPTION [--fields CAPTION,...]\n"
+    "                [--low TEXT] [--high TEXT]\n"
+    "                           the custom report: the fields named (by their\n"
+    "                           captions, History and Story for the long texts),\n"
+    "                           sorted by one of them, limited to the range\n"
+    "  report labels-5160 IN.qdz OUT.pdf [--skip N]\n"
+    "                           a label sheet (also labels-5198, -5371, -5196,\n"
+    "                           -5066, -5315, -5167), the first N labels of the\n"
+    "                           first sheet left empty\n"
     "  report --list            the report names with their menu texts\n";
 
 namespace {

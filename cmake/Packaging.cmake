@@ -1,0 +1,23 @@
+# `cpack -G DEB` in a build folder makes the Debian package of what
+# `cmake --install` puts under the prefix; dpkg-shlibdeps finds the shared
+# libraries the two programs need.
+set(CPACK_PACKAGE_NAME quirlane)
+set(CPACK_PACKAGE_VENDOR "Orvane")
+set(CPACK_PACKAGE_CONTACT "Quirlane maintainers <quirlane@quirlane.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "catalogue of a personal comic-book collection")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Quirlane keeps a comic-book collection in one file and browses, edits, finds and\n\
+prints its entries. The qdz command converts a collection to and from\n\
+comma-delimited files.")
+set(CPACK_PACKAGE_HOMEPAGE_URL "https://www.quirlane.example/")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What the linker cannot see: the SVG plugins that draw the icons, and the
+# fonts metric-compatible with the ones the reports name.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-image-formats-plugins")
+include(CPack)

@@ -1,0 +1,35 @@
+#include "fuzz_file.h"
+#include "fuzz_targets.h"
+
+#include "data/collection.h"
+#include "data/record.h"
+#include "runtime/current_error.h"
+#include "runtime/keyed_file.h"
+
+int fuzzCollectionOpen(const std::uint8_t* data, std::size_t size)
+{
+    const QString path = fuzzInputFile(".qdz", data, size);
+    Record buffer;
+    rt::KeyedFile file(collectionLayout(), buffer);
+    file.setName(path);
+    file.open(rt::ReadOnly | rt::DenyNone);
+    if (rt::errorCode() == rt::NoError) {
+        file.set();
+        for (file.next(); rt::errorCode() == rt::NoError; file.next()) {
+            if (file.position() < 1 || file.position() > 0x7FFFFFFF)
+                __builtin_trap(); // positions were checked at open
+        }
+        file.close();
+    }
+    file.open();
+    if (rt::errorCode() == rt::NoError) {
+        const qint64 before = file.records();
+        const std::vector<LiveEntry> live = purgeAtOpen(file);
+        // The purge keeps the header record and every live entry.
+        if (rt::errorCode() == rt::NoError && before > 0 &&
+            file.records() != qint64(live.size()) + 1)
+            __builtin_trap();
+        file.close();
+    }
+    return 0;
+}

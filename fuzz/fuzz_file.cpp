@@ -1,0 +1,19 @@
+#include "fuzz_file.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+QString fuzzInputFile(const char* suffix, const std::uint8_t* data, std::size_t size)
+{
+    const QString path = QDir::temp().filePath(
+        QStringLiteral("quirlane-fuzz-") + QString::number(QCoreApplication::applicationPid()) +
+        QLatin1String(suffix));
+    for (const char* companion : {"-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(companion));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        __builtin_trap();
+    file.write(reinterpret_cast<const char*>(data), qint64(size));
+    return path;
+}

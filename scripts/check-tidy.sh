@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Runs clang-tidy with the committed .clang-tidy over the project's C++ files
+# of a configured build (its compile_commands.json), in parallel; any finding
+# fails the check. Run it after a build: the sources include files that moc
+# makes.
+#
+#   scripts/check-tidy.sh [BUILD_DIR] [FILE...]   (default build/ci, every file)
+#   scripts/check-tidy.sh BUILD_DIR --changed BASE
+#
+# --changed checks the files changed since the branch left BASE (a changed
+# header by the source file of its name), committed or not; on BASE itself,
+# the files of the last commit.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$(pwd)
+build=${1:-build/ci}
+[ $# -gt 0 ] && shift
+command -v clang-tidy >/dev/null || { echo "check-tidy.sh: clang-tidy is missing" >&2; exit 1; }
+[ -f "$build/compile_commands.json" ] ||
+  { echo "check-tidy.sh: configure $build first (cmake --preset ci)" >&2; exit 1; }
+
+# The translation units of the compile database that are ours, not generated.
+units() {
+  python3 - "$build/compile_commands.json" "$repo" <<'PY'
+import json, os, sys
+repo = sys.argv[2] + "/"
+build = os.path.realpath(os.path.dirname(sys.argv[1])) + "/"
+for entry in json.load(open(sys.argv[1])):
+    path = os.path.realpath(os.path.join(entry["directory"], entry["file"]))
+    if path.startswith(repo) and not path.startswith(build):
+        print(path[len(repo):])
+PY
+}
+
+if [ "${1:-}" = --changed ]; then
+  base=${2:?--changed needs a base commit}
+  changed=()
+  if git rev-parse --verify -q "$base" >/dev/null; then
+    mapfile -t changed < <({ git diff --name-only "$base"...HEAD; git diff --name-only HEAD; } | sort -u)
+  fi
+  if [ ${#changed[@]} -eq 0 ] && git rev-parse --verify -q HEAD~1 >/dev/null; then
+    mapfile -t changed < <(git diff --name-only HEAD~1 HEAD)
+  fi
+  stems=$(printf '%s\n' "${changed[@]}" | grep -E '\.(cpp|h)$' | sed -E 's/\.(cpp|h)$//' || true)
+  mapfile -t files < <(units | sort -u | grep -Fx -f <(sed 's/$/.cpp/' <<<"$stems") || true)
+  if [ ${#files[@]} -eq 0 ]; then
+    echo "check-tidy.sh: no changed source files"
+    exit 0
+  fi
+elif [ $# -gt 0 ]; then
+  files=("$@")
+else
+  mapfile -t files < <(units | sort -u)
+fi
+
+log=$(mktemp -d)
+trap 'rm -rf "$log"' EXIT
+printf '%s\0' "${files[@]}" |
+  xargs -0 -P "$(nproc)" -n 1 sh -c '
+    out="$2/$(echo "$3" | tr / _).log"
+    clang-tidy -p "$1" --quiet --warnings-as-errors="*" "$3" >"$out" 2>&1 || echo "$3" >>"$2/failed"
+  ' _ "$build" "$log"
+
+if [ ! -s "$log/failed" ]; then
+  echo "check-tidy.sh: no findings in ${#files[@]} files"
+  exit 0
+fi
+# The findings, each once (a header's finding repeats for every file that includes it).
+cat "$log"/*.log | grep -E '^/.*: (warning|error): ' | sort -u >&2
+echo "check-tidy.sh: findings in $(sort -u "$log/failed" | wc -l) of ${#files[@]} files" >&2
+exit 1

@@ -1,0 +1,82 @@
+#include "app/first_start.h"
+
+#include "data/captions.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+const QString exampleName = QStringLiteral("Example.qdz");
+
+// Copies `from` to `to` through a temporary name, so that an interrupted copy
+// never leaves a part of a file under the final name; the copy is the user's
+// to change, whatever the installed file's permissions.
+bool copyFile(const QString& from, const QString& to)
+{
+    QFile source(from);
+    QSaveFile target(to);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly))
+        return false;
+    while (!source.atEnd()) {
+        const QByteArray block = source.read(1 << 20);
+        if (block.isEmpty() || target.write(block) != block.size()) {
+            target.cancelWriting();
+            return false;
+        }
+    }
+    return target.commit() && QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner |
+                                                            QFile::ReadGroup | QFile::ReadOther);
+}
+
+} // namespace
+
+QString deliveredExample(const QString& programFolder)
+{
+    const QDir program(programFolder);
+    for (const char* relative : {QUIRLANE_DATA_FROM_PROGRAM, QUIRLANE_BUILD_DATA_FROM_PROGRAM}) {
+        QString folder = QDir::cleanPath(
+            program.filePath(QString::fromUtf8(relative) + QStringLiteral("/example")));
+        if (QFileInfo(QDir(folder).filePath(exampleName)).isFile())
+            return folder;
+    }
+    return {};
+}
+
+bool copyExample(const QString& delivered, const QString& folder)
+{
+    const QDir target(folder);
+    if (!QDir().mkpath(folder))
+        return false;
+    if (QFileInfo::exists(target.filePath(exampleName)))
+        return true;
+    // The covers first: the collection names them relative to its folder.
+    const QDir source(delivered);
+    QDirIterator covers(source.filePath(QStringLiteral("covers")), QDir::Files,
+                        QDirIterator::Subdirectories);
+    while (covers.hasNext()) {
+        const QString from = covers.next();
+        const QString to = target.filePath(source.relativeFilePath(from));
+        if (QFileInfo::exists(to))
+            continue;
+        if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !copyFile(from, to))
+            return false;
+    }
+    return copyFile(source.filePath(exampleName), target.filePath(exampleName));
+}
+
+void prepareFirstStart(const QString& programFolder)
+{
+    if (!rememberedCollection().isEmpty() || QFileInfo::exists(exampleName))
+        return;
+    const QString delivered = deliveredExample(programFolder);
+    if (delivered.isEmpty())
+        return;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!folder.isEmpty() && copyExample(delivered, folder))
+        QDir::setCurrent(folder);
+}

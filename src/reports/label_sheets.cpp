@@ -1,0 +1,239 @@
+#include "reports/label_sheets.h"
+
+#include "runtime/text.h"
+
+#include <cmath>
+
+namespace {
+
+using R = Record;
+constexpr auto portrait = QPageLayout::Portrait;
+constexpr auto landscape = QPageLayout::Landscape;
+
+// The engine's tolerance for inch figures, in inches (0.01 point).
+constexpr qreal tolerance = 0.01 / 72.0;
+
+constexpr int titleCharacters = 45;
+constexpr int lineCharacters = 80;
+
+const LabelControl address5160[] = {
+    {R::LENGTH_FIELD, 15, {0.078, 0.029, 0.085, 0.012}, false, false},
+    {R::TITLE_FIELD, titleCharacters, {0.073, 0.135, 2.458, 0.198}, true},
+    {R::ARTIST_FIELD, lineCharacters, {0.073, 0.365, 2.490, 0.198}},
+    {R::LOCATION_FIELD, lineCharacters, {0.073, 0.698, 2.490, 0.198}},
+};
+const LabelControl cassette5198[] = {
+    {R::LENGTH_FIELD, 15, {0.078, 0.029, 0.085, 0.012}, false, false},
+    {R::TITLE_FIELD, titleCharacters, {0.073, 0.135, 3.323, 0.198}, true},
+    {R::ARTIST_FIELD, lineCharacters, {0.073, 0.396, 3.313, 0.198}},
+    {R::LOCATION_FIELD, lineCharacters, {0.073, 1.354, 3.302, 0.198}},
+};
+const LabelControl business5371[] = {
+    {R::LOCATION_FIELD, lineCharacters, {0.219, 1.563, 3.010, 0.198}},
+    {R::TITLE_FIELD, titleCharacters, {0.219, 0.385, 3.010, 0.198}, true},
+    {R::ARTIST_FIELD, lineCharacters, {0.219, 0.760, 3.052, 0.198}},
+};
+const LabelControl diskette5196[] = {
+    {R::LOCATION_FIELD, lineCharacters, {0.125, 2.458, 2.500, 0.198}},
+    {R::TITLE_FIELD, titleCharacters, {0.125, 0.896, 0, 0}, true},
+    {R::ARTIST_FIELD, lineCharacters, {0.125, 1.406, 2.510, 0.198}},
+};
+const LabelControl folder5066[] = {
+    {R::ARTIST_FIELD, lineCharacters, {0.208, 0.188, 2.667, 0.188}},
+    {R::TITLE_FIELD, titleCharacters, {0.198, 0.031, 2.677, 0.177}, true},
+    {R::LENGTH_FIELD, 25, {0.781, 0.344, 2.083, 0.188}, false, true, true},
+};
+const LabelControl note5315[] = {
+    {R::TITLE_FIELD, titleCharacters, {0.302, 0.302, 3.708, 0.177}, true},
+    {R::ARTIST_FIELD, lineCharacters, {0.302, 0.604, 4.469, 0.208}},
+    {R::LOCATION_FIELD, lineCharacters, {0.302, 0.896, 4.479, 0.208}},
+};
+const LabelControl return5167[] = {
+    {R::ARTIST_FIELD, lineCharacters, {0.083, 0.281, 1.573, 0.188}},
+    {R::TITLE_FIELD, titleCharacters, {0.073, 0.073, 1.583, 0.177}, true},
+};
+
+const LabelSheet sheets[] = {
+    {"AVERY5160",
+     "labels-5160",
+     "Print Address Labels (1\" x 2.63\")",
+     portrait,
+     {0.150, 0.500, 8.5, 11.0},
+     {2.802, 1.000},
+     {},
+     9,
+     address5160},
+    {"AUDIOCASSETTE5198",
+     "labels-5198",
+     "Print Audio Cassette (1.67\" x 3.5\")",
+     portrait,
+     {0.500, 0.500, 8.5, 11.0},
+     {4.000, 1.667},
+     {},
+     9,
+     cassette5198},
+    {"BUSINESSCARDS5371",
+     "labels-5371",
+     "Print Business Cards (2\" x 3.5\")",
+     portrait,
+     {0.750, 0.500, 8.5, 11.0},
+     {3.500, 2.000},
+     {0.010, 0.010},
+     9,
+     business5371},
+    {"DISKETTE5196",
+     "labels-5196",
+     "Print Diskette Labels (2.75\" x 2.75\")",
+     portrait,
+     {0.130, 0.500, 8.5, 11.0},
+     {2.750, 3.000},
+     {0.010, 0.010},
+     9,
+     diskette5196},
+    {"FILEFOLDER5066",
+     "labels-5066",
+     "Print File Folder Labels (.5\" x 3\")",
+     portrait,
+     {0.750, 0.670, 8.5, 11.0},
+     {4.000, 0.667},
+     {},
+     8,
+     folder5066},
+    {"NOTECARD5315",
+     "labels-5315",
+     "Print Note Cards (3.75\" x 5\")",
+     landscape,
+     {0.250, 0.250, 8.5, 11.0},
+     {5.500, 4.250},
+     {0.021, 0},
+     10,
+     note5315},
+    {"RETURNADDRESS5167",
+     "labels-5167",
+     "Print Return Address Labels (.5\" x 1.75\")",
+     portrait,
+     {0.280, 0.500, 8.5, 11.0},
+     {2.063, 0.500},
+     {},
+     8,
+     return5167},
+};
+
+// How many of `size` fit in `room`, the engine's tolerance allowed.
+int fitting(qreal room, qreal size)
+{
+    return size > 0 ? static_cast<int>(std::floor((room + tolerance) / size)) : 0;
+}
+
+} // namespace
+
+std::span<const LabelSheet> labelSheets()
+{
+    return sheets;
+}
+
+const LabelSheet* labelSheet(const QString& name)
+{
+    for (const LabelSheet& s : sheets) {
+        if (name.compare(QLatin1String(s.procedure), Qt::CaseInsensitive) == 0 ||
+            name.compare(QLatin1String(s.command), Qt::CaseInsensitive) == 0)
+            return &s;
+    }
+    return nullptr;
+}
+
+rt::ReportLayout labelLayout(const LabelSheet& sheet)
+{
+    rt::ReportLayout layout;
+    layout.orientation = sheet.orientation;
+    layout.area = sheet.area;
+    return layout;
+}
+
+int labelsAcross(const LabelSheet& sheet)
+{
+    return std::max(1, fitting(sheet.area.width(), sheet.cell.width()));
+}
+
+int labelRows(const LabelSheet& sheet)
+{
+    // Rows below the paper's edge are not placed: the engine ends the page.
+    const qreal bottom = std::min(sheet.area.bottom(), labelLayout(sheet).paperSize().height());
+    return std::max(1, fitting(bottom - sheet.area.top(), sheet.cell.height()));
+}
+
+rt::Band labelBand(const LabelSheet& sheet, const Record& record)
+{
+    rt::Band band = emptyLabel(sheet);
+    for (const LabelControl& c : sheet.controls) {
+        rt::ReportFont font;
+        if (c.ownFont) {
+            font.pointSize = sheet.fontSize;
+            font.bold = c.title;
+            font.italic = c.title;
+        }
+        QRectF rect = c.rect;
+        if (rect.width() <= 0) {
+            // A text of its own size stops at the cell's edges, not in the
+            // next label.
+            rect.setSize(sheet.cell - QSizeF(rect.x(), rect.y()) -
+                         QSizeF(sheet.offset.x(), sheet.offset.y()));
+        }
+        const QString text = rt::trimRight(rt::cutToWidth(record.text(c.field), c.characters));
+        band.elements.emplace_back(rt::ReportText{
+            rect, font, text, c.right ? Qt::AlignRight : Qt::AlignLeft, false, true});
+    }
+    return band;
+}
+
+rt::Band emptyLabel(const LabelSheet& sheet)
+{
+    rt::Band band;
+    band.width = sheet.cell.width();
+    band.height = sheet.cell.height();
+    band.offset = sheet.offset;
+    return band;
+}
+
+namespace rpt {
+
+void LabelReport::printDetail(rt::ReportEngine& REPORT, const Record& record)
+{
+    for (; skip_ > 0; --skip_)
+        REPORT.printLabel(emptyLabel(sheet_));
+    REPORT.printLabel(labelBand(sheet_, record));
+}
+
+ReportEntry labelEntry(const LabelSheet& sheet)
+{
+    auto make = [&sheet](const QStringList& options,
+                         QString& error) -> std::unique_ptr<ReportProcedure> {
+        int skip = 0;
+        const int most = labelsPerSheet(sheet) - 1;
+        for (qsizetype i = 0; i < options.size(); ++i) {
+            if (options[i] != QLatin1String("--skip")) {
+                error = QStringLiteral("Labels take only \"--skip N\"; \"%1\" is not known")
+                            .arg(options[i]);
+                return nullptr;
+            }
+            if (i + 1 >= options.size()) {
+                error = QStringLiteral("--skip needs the number of labels to leave empty");
+                return nullptr;
+            }
+            bool ok = false;
+            skip = options[++i].toInt(&ok);
+            if (!ok || skip < 0 || skip > most) {
+                error = QStringLiteral("--skip takes a number of labels from 0 to %1: a sheet "
+                                       "holds %2")
+                            .arg(most)
+                            .arg(most + 1);
+                return nullptr;
+            }
+        }
+        return std::make_unique<LabelReport>(sheet, skip);
+    };
+    return {QString::fromLatin1(sheet.procedure), QString::fromLatin1(sheet.command),
+            [&sheet] { return QString::fromUtf8(sheet.menuText); }, make};
+}
+
+} // namespace rpt

@@ -1,0 +1,19 @@
+#include "runtime/report_printing.h"
+
+#include "runtime/report_engine.h"
+
+#include <QPrinter>
+
+namespace rt {
+
+void printPages(const PageQueue& queue, QPrinter& printer)
+{
+    if (queue.pages.empty())
+        return;
+    printer.setFullPage(true);
+    printer.setPageLayout(queue.layout);
+    const QRectF target = printer.pageLayout().fullRectPixels(printer.resolution());
+    replayPages(queue, printer, target);
+}
+
+} // namespace rt

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "runtime/page_queue.h"
+
+class QPrinter;
+
+namespace rt {
+
+// Sends the queued pages to `printer`, each scaled to its paper. Apart from
+// the report engine, which draws without Qt Widgets.
+void printPages(const PageQueue& queue, QPrinter& printer);
+
+} // namespace rt

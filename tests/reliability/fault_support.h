@@ -1,0 +1,158 @@
+#pragma once
+
+// What the fault tests share: collections made through the store, files
+// changed behind its back, and byte-for-byte comparisons.
+
+#include "data/collection.h"
+#include "data/record.h"
+#include "runtime/current_error.h"
+#include "runtime/keyed_file.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <sqlite3.h>
+
+namespace faults {
+
+inline bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+inline QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline QStringList entries(const QString& dir)
+{
+    return QDir(dir).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A collection of the header record and `count` entries, each with a story
+// long enough to need pages of its own.
+inline bool makeCollection(const QString& path, int count, int storyLength = 1500)
+{
+    Record buffer;
+    rt::KeyedFile file(collectionLayout(), buffer);
+    file.setName(path);
+    if (!createCollection(file))
+        return false;
+    file.open();
+    if (rt::errorCode() != rt::NoError)
+        return false;
+    file.begin();
+    for (int i = 1; i <= count; ++i) {
+        stampNew(buffer);
+        buffer.TITLE = QStringLiteral("Title %1").arg(i, 5, 10, QLatin1Char('0'));
+        buffer.ARTIST = QStringLiteral("Publisher %1").arg(i % 7);
+        buffer.CATEGORY = QStringLiteral("Category %1").arg(i % 5);
+        buffer.SONGS = QString(storyLength, QLatin1Char('a' + i % 26));
+        BUILDKEYS(buffer);
+        file.add();
+        if (rt::errorCode() != rt::NoError)
+            return false;
+    }
+    file.commit();
+    file.close();
+    return rt::errorCode() == rt::NoError;
+}
+
+// Runs SQL on a file with a plain connection, as another program would.
+inline bool rawSql(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK &&
+              sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok)
+        qWarning("%s", sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return ok;
+}
+
+// The root page of a table or index, as the file's schema names it.
+inline int rootPage(const QString& path, const char* name)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = ?1", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, name, -1, SQLITE_STATIC);
+    const int page = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return page;
+}
+
+// Overwrites part of a page with bytes no b-tree page holds.
+inline bool damagePage(const QString& path, int page)
+{
+    QFile f(path);
+    if (page < 2 || !f.open(QIODevice::ReadWrite))
+        return false;
+    const qint64 pageSize = 4096;
+    return f.seek((page - 1) * pageSize) && f.write(QByteArray(64, '\xA5')) == 64;
+}
+
+// The ways a collection file is made foreign or damaged; each must be refused.
+enum class Tamper
+{
+    DeletingTrigger,
+    EndlessTrigger,
+    View,
+    OtherTable,
+    OtherIndex,
+    PositionBeyond32Bits,
+    DamagedKeyPage,
+    DamagedRecordPage,
+};
+
+inline bool tamper(const QString& path, Tamper how)
+{
+    switch (how) {
+    case Tamper::DeletingTrigger:
+        return rawSql(path, "CREATE TRIGGER wipe AFTER DELETE ON records "
+                            "BEGIN DELETE FROM records; END;");
+    case Tamper::EndlessTrigger:
+        return rawSql(path, "CREATE TRIGGER spin BEFORE DELETE ON records BEGIN "
+                            "SELECT count(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+                            "SELECT x + 1 FROM c) SELECT x FROM c); END;");
+    case Tamper::View:
+        return rawSql(path, "CREATE VIEW titles AS SELECT title FROM records;");
+    case Tamper::OtherTable:
+        return rawSql(path, "CREATE TABLE notes (text TEXT);");
+    case Tamper::OtherIndex:
+        return rawSql(path, "CREATE INDEX extra ON records (songs);");
+    case Tamper::PositionBeyond32Bits:
+        return rawSql(path, "INSERT INTO records (pos, title) VALUES (2147483651, 'Far');");
+    case Tamper::DamagedKeyPage:
+        return damagePage(path, rootPage(path, "key_titlekeykey"));
+    case Tamper::DamagedRecordPage:
+        return damagePage(path, rootPage(path, "records"));
+    }
+    return false;
+}
+
+inline void addTamperRows()
+{
+    QTest::addColumn<Tamper>("how");
+    QTest::newRow("trigger that empties the file") << Tamper::DeletingTrigger;
+    QTest::newRow("trigger that never ends") << Tamper::EndlessTrigger;
+    QTest::newRow("view") << Tamper::View;
+    QTest::newRow("other table") << Tamper::OtherTable;
+    QTest::newRow("other index") << Tamper::OtherIndex;
+    QTest::newRow("position beyond 32 bits") << Tamper::PositionBeyond32Bits;
+    QTest::newRow("damaged key page") << Tamper::DamagedKeyPage;
+    QTest::newRow("damaged record page") << Tamper::DamagedRecordPage;
+}
+
+} // namespace faults
+
+Q_DECLARE_METATYPE(faults::Tamper)

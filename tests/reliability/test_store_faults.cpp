@@ -1,0 +1,668 @@
+// The record store, the exchange converters and qdz under faults and hostile
+// files: nothing is lost, nothing a file carries runs, and the user is told.
+
+#include "exchange/csv_export.h"
+#include "exchange/csv_import.h"
+#include "fault_support.h"
+#include "runtime/delimited_file.h"
+#include "runtime/os_file.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using namespace faults;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    bool signalled = false;
+    QString out;
+    QString err;
+};
+
+QProcess* startQdz(QProcess& process, const QStringList& arguments, const QString& dir,
+                   std::function<void()> inChild = {})
+{
+    process.setWorkingDirectory(dir);
+    if (inChild)
+        process.setChildProcessModifier(inChild);
+    process.start(QStringLiteral(QDZ_BINARY), arguments);
+    return &process;
+}
+
+Run finish(QProcess& process)
+{
+    Run run;
+    // A refused file is refused at once; a hang shows as a failed run.
+    if (!process.waitForFinished(30'000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.signalled = process.exitStatus() != QProcess::NormalExit;
+    run.exitCode = run.signalled ? -1 : process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+Run qdz(const QStringList& arguments, const QString& dir, std::function<void()> inChild = {})
+{
+    QProcess process;
+    startQdz(process, arguments, dir, std::move(inChild));
+    process.closeWriteChannel();
+    return finish(process);
+}
+
+// A full disk, for a child: writes beyond the limit fail with EFBIG.
+std::function<void()> diskFullAt(rlim_t bytes)
+{
+    return [bytes] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, bytes};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    };
+}
+
+QByteArray line(const QByteArray& title, const QByteArray& songs = {})
+{
+    return "\"" + title +
+           "\",\"\",0.00,\"\",\"\",\"Horror\",\"Acme\",\"\",\"\",\"\",\"\",1.00,\"\",\"\",\"\","
+           "\"\",\"\",\"\",\"\",\"\",0,72687,4320001,72687,4320001,\"\",\"\",0,\"\",\"\",\"" +
+           songs + "\"\r\n";
+}
+
+QByteArray lines(int count, int songLength)
+{
+    QByteArray bytes = line("");
+    for (int i = 1; i <= count; ++i)
+        bytes += line("Title " + QByteArray::number(i), QByteArray(songLength, 's'));
+    return bytes;
+}
+
+// Runs `work` in a child that ends without closing anything, as a crash would.
+bool inCrashingChild(const std::function<void()>& work)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status);
+}
+
+void leaveOpen(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    // Not closed: the process ends here.
+}
+
+qint64 recordsIn(const QString& path)
+{
+    Record buffer;
+    rt::KeyedFile file(collectionLayout(), buffer);
+    file.setName(path);
+    file.open(rt::ReadOnly | rt::DenyNone);
+    const qint64 n = rt::errorCode() == rt::NoError ? file.records() : -1;
+    file.close();
+    return n;
+}
+
+} // namespace
+
+class TestStoreFaults : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+
+    void saveAsOntoCollectionHeldElsewhere();
+    void diskFullDuringConversion_data();
+    void diskFullDuringConversion();
+    void foreignOrDamagedCollectionIsRefused_data();
+    void foreignOrDamagedCollectionIsRefused();
+    void journalLeftByCrash_data();
+    void journalLeftByCrash();
+    void journalThatCannotBeRecovered();
+    void notRegularFilesAreRefused_data();
+    void notRegularFilesAreRefused();
+    void linkTargetsAreWrittenThrough();
+    void sourceCutShortWhileRead();
+    void streamSource();
+    void byteOrderMarkOnlyAtTheStart();
+    void placeholderInFolderName();
+    void leftoversOfDeadProcessesAreRemoved();
+    void killedConversionLeavesNothing_data();
+    void killedConversionLeavesNothing();
+    void storedValueThatDoesNotFitIsDamage_data();
+    void storedValueThatDoesNotFitIsDamage();
+    void fullStoreRollsBackTheWholeChange();
+
+private:
+    QString path(const QString& name) const { return dir_->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void TestStoreFaults::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+}
+
+void TestStoreFaults::saveAsOntoCollectionHeldElsewhere()
+{
+    QVERIFY(makeCollection(path(u"mine.qdz"_s), 3));
+    QVERIFY(makeCollection(path(u"theirs.qdz"_s), 5));
+    const QByteArray theirs = readFile(path(u"theirs.qdz"_s));
+    // Another instance has it open for writing.
+    Record otherBuffer;
+    rt::KeyedFile other(collectionLayout(), otherBuffer);
+    other.setName(path(u"theirs.qdz"_s));
+    other.open();
+    QCOMPARE(rt::errorCode(), int(rt::NoError));
+
+    Record buffer;
+    rt::KeyedFile mine(collectionLayout(), buffer);
+    mine.setName(path(u"mine.qdz"_s));
+    mine.copy(path(u"theirs.qdz"_s));
+    QCOMPARE(rt::errorCode(), int(rt::IsLockedErr));
+    QCOMPARE(rt::errorText(), u"File Is Already Locked"_s);
+    mine.open();
+    mine.copy(path(u"theirs.qdz"_s)); // open or closed alike
+    QCOMPARE(rt::errorCode(), int(rt::IsLockedErr));
+    mine.close();
+    other.close();
+    QCOMPARE(readFile(path(u"theirs.qdz"_s)), theirs);
+    QCOMPARE(entries(dir_->path()), (QStringList{u"mine.qdz"_s, u"theirs.qdz"_s}));
+    // Once the other instance let go, the copy is made.
+    mine.copy(path(u"theirs.qdz"_s));
+    QCOMPARE(rt::errorCode(), int(rt::NoError));
+    QCOMPARE(recordsIn(path(u"theirs.qdz"_s)), 4);
+}
+
+void TestStoreFaults::diskFullDuringConversion_data()
+{
+    QTest::addColumn<bool>("import");
+    QTest::newRow("import") << true;
+    QTest::newRow("export") << false;
+}
+
+void TestStoreFaults::diskFullDuringConversion()
+{
+    QFETCH(bool, import);
+    QVERIFY(writeFile(path(u"in.csv"_s), lines(300, 3000)));
+    QVERIFY(makeCollection(path(u"in.qdz"_s), 300, 3000));
+    const QString source = import ? u"in.csv"_s : u"in.qdz"_s;
+    const QString target = import ? u"old.qdz"_s : u"old.csv"_s;
+    if (import)
+        QVERIFY(makeCollection(path(target), 2));
+    else
+        QVERIFY(writeFile(path(target), line("Kept")));
+    const QByteArray sourceBytes = readFile(path(source));
+    const QByteArray targetBytes = readFile(path(target));
+
+    const Run run = qdz({import ? u"import"_s : u"export"_s, source, target}, dir_->path(),
+                        diskFullAt(200 * 1024));
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.startsWith(u"qdz: cannot write \""_s + target + u"\": "_s),
+             qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    // The target is as it was, nothing half written lies beside it, and the
+    // source is untouched.
+    QCOMPARE(readFile(path(target)), targetBytes);
+    QCOMPARE(readFile(path(source)), sourceBytes);
+    QCOMPARE(entries(dir_->path()), (QStringList{u"in.csv"_s, u"in.qdz"_s, target}));
+}
+
+void TestStoreFaults::foreignOrDamagedCollectionIsRefused_data()
+{
+    addTamperRows();
+}
+
+void TestStoreFaults::foreignOrDamagedCollectionIsRefused()
+{
+    QFETCH(Tamper, how);
+    const QString file = path(u"odd.qdz"_s);
+    QVERIFY(makeCollection(file, 120));
+    QVERIFY(tamper(file, how));
+    const QByteArray before = readFile(file);
+
+    Record buffer;
+    rt::KeyedFile collection(collectionLayout(), buffer);
+    collection.setName(file);
+    for (const quint8 mode : {rt::defaultOpenMode, quint8(rt::ReadOnly | rt::DenyNone)}) {
+        collection.open(mode);
+        QCOMPARE(rt::errorCode(), int(rt::BadRecordErr));
+        QVERIFY(!collection.isOpen());
+    }
+    // A rebuild of the keys, which opens without the key check, refuses it too.
+    collection.build();
+    QCOMPARE(rt::errorCode(), int(rt::BadRecordErr));
+
+    const QString told = u"qdz: cannot read \""_s + file + u"\": Invalid Record Declaration"_s;
+    Run run = qdz({u"info"_s, file}, dir_->path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.startsWith(told), qPrintable(run.err));
+    run = qdz({u"export"_s, file, path(u"out.csv"_s)}, dir_->path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.startsWith(told), qPrintable(run.err));
+
+    QCOMPARE(readFile(file), before);
+    QCOMPARE(entries(dir_->path()), QStringList{u"odd.qdz"_s});
+}
+
+void TestStoreFaults::journalLeftByCrash_data()
+{
+    QTest::addColumn<QByteArray>("sql");
+    QTest::addColumn<qint64>("records");
+    QTest::addColumn<QString>("companion");
+    // Rolled back: the half-done change is undone.
+    QTest::newRow("hot journal")
+        << QByteArray("PRAGMA cache_size = 1; BEGIN; UPDATE records SET songs = songs || 'x'; "
+                      "DELETE FROM records WHERE pos > 10;")
+        << qint64(41) << u"-journal"_s;
+    // Committed into the log: the change is kept.
+    QTest::newRow("write-ahead log")
+        << QByteArray("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; "
+                      "INSERT INTO records (title) VALUES ('After the crash');")
+        << qint64(42) << u"-wal"_s;
+}
+
+void TestStoreFaults::journalLeftByCrash()
+{
+    QFETCH(QByteArray, sql);
+    QFETCH(qint64, records);
+    QFETCH(QString, companion);
+    for (const bool reader : {true, false}) {
+        const QString file = path(u"crashed.qdz"_s);
+        QFile::remove(file);
+        QVERIFY(makeCollection(file, 40));
+        QVERIFY(inCrashingChild([&] { leaveOpen(file, sql.constData()); }));
+        QVERIFY(QFileInfo(file + companion).size() > 0);
+
+        if (reader) {
+            // qdz only reads: it recovers the file, since it may write the folder.
+            const Run run = qdz({u"info"_s, file}, dir_->path());
+            QCOMPARE(run.exitCode, 0);
+            QVERIFY2(run.out.contains(u"records: "_s + QString::number(records) + u'\n'),
+                     qPrintable(run.out + run.err));
+        } else {
+            Record buffer;
+            rt::KeyedFile collection(collectionLayout(), buffer);
+            collection.setName(file);
+            collection.open();
+            QCOMPARE(rt::errorCode(), int(rt::NoError));
+            QCOMPARE(collection.records(), records);
+            collection.close();
+        }
+        // No stray journal, log or shared-memory file is left beside it.
+        QCOMPARE(entries(dir_->path()), QStringList{u"crashed.qdz"_s});
+        QCOMPARE(int(readFile(file).at(18)), 1); // back in rollback-journal mode
+    }
+}
+
+void TestStoreFaults::journalThatCannotBeRecovered()
+{
+    const QString file = path(u"crashed.qdz"_s);
+    QVERIFY(makeCollection(file, 40));
+    QVERIFY(inCrashingChild([&] {
+        leaveOpen(file, "PRAGMA cache_size = 1; BEGIN; DELETE FROM records WHERE pos > 10;");
+    }));
+    const QByteArray journal = readFile(file + u"-journal"_s);
+    QVERIFY(!journal.isEmpty());
+    // Held by another program, the file cannot be recovered by a reader now.
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::flock(fd, LOCK_SH), 0);
+    const Run run = qdz({u"info"_s, file}, dir_->path());
+    ::close(fd);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(u"needs recovery"_s), qPrintable(run.err));
+    // Nothing lost: the journal is still there to roll back.
+    QCOMPARE(readFile(file + u"-journal"_s), journal);
+    QCOMPARE(qdz({u"info"_s, file}, dir_->path()).exitCode, 0);
+    QCOMPARE(entries(dir_->path()), QStringList{u"crashed.qdz"_s});
+}
+
+void TestStoreFaults::notRegularFilesAreRefused_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("told");
+    const QString notRegular = u"Not a regular file"_s;
+    QTest::newRow("pipe as collection, info") << QStringList{u"info"_s, u"pipe"_s} << notRegular;
+    QTest::newRow("pipe as collection, export")
+        << QStringList{u"export"_s, u"pipe"_s, u"out.csv"_s} << notRegular;
+    QTest::newRow("pipe as exchange file, import")
+        << QStringList{u"import"_s, u"pipe"_s, u"out.qdz"_s} << notRegular;
+    QTest::newRow("pipe as export target")
+        << QStringList{u"export"_s, u"good.qdz"_s, u"pipe"_s} << notRegular;
+    QTest::newRow("pipe as import target")
+        << QStringList{u"import"_s, u"good.csv"_s, u"pipe"_s} << notRegular;
+    QTest::newRow("device as export target")
+        << QStringList{u"export"_s, u"good.qdz"_s, u"/dev/null"_s} << notRegular;
+    QTest::newRow("device as import target")
+        << QStringList{u"import"_s, u"good.csv"_s, u"/dev/null"_s} << notRegular;
+    QTest::newRow("device as collection") << QStringList{u"info"_s, u"/dev/zero"_s} << notRegular;
+    QTest::newRow("folder as collection")
+        << QStringList{u"info"_s, u"folder"_s} << u"Access Denied"_s;
+    QTest::newRow("folder as export target")
+        << QStringList{u"export"_s, u"good.qdz"_s, u"folder"_s} << u"Access Denied"_s;
+}
+
+void TestStoreFaults::notRegularFilesAreRefused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, told);
+    QVERIFY(makeCollection(path(u"good.qdz"_s), 2));
+    QVERIFY(writeFile(path(u"good.csv"_s), lines(2, 10)));
+    QCOMPARE(::mkfifo(QFile::encodeName(path(u"pipe"_s)).constData(), 0600), 0);
+    QVERIFY(QDir(dir_->path()).mkdir(u"folder"_s));
+    const QStringList before = entries(dir_->path());
+
+    const Run run = qdz(arguments, dir_->path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(told), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(entries(dir_->path()), before);
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(path(u"pipe"_s)).constData(), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
+    QCOMPARE(::stat("/dev/null", &st), 0);
+    QVERIFY(S_ISCHR(st.st_mode));
+
+    // The drivers themselves refuse a pipe at once.
+    Record buffer;
+    rt::KeyedFile collection(collectionLayout(), buffer);
+    collection.setName(path(u"pipe"_s));
+    collection.open(rt::ReadOnly | rt::DenyNone);
+    QCOMPARE(rt::errorCode(), int(rt::FileSystemErr));
+    QVERIFY(rt::fileErrorText().startsWith(u"Not a regular file"_s));
+    rt::DelimitedFile exchange(collectionLayout(), buffer);
+    exchange.setName(path(u"pipe"_s));
+    exchange.open();
+    QCOMPARE(rt::errorCode(), int(rt::FileSystemErr));
+    exchange.create();
+    QCOMPARE(rt::errorCode(), int(rt::FileSystemErr));
+}
+
+void TestStoreFaults::linkTargetsAreWrittenThrough()
+{
+    QVERIFY(writeFile(path(u"in.csv"_s), lines(3, 10)));
+    QVERIFY(QDir(dir_->path()).mkdir(u"real"_s));
+    QVERIFY(writeFile(path(u"real/out.csv"_s), "old"));
+    QVERIFY(QFile::link(u"real/out.csv"_s, path(u"out.csv"_s)));
+    QVERIFY(QFile::link(path(u"real/out.qdz"_s), path(u"out.qdz"_s))); // dangling yet
+    QVERIFY(QFile::link(u"real/copy.qdz"_s, path(u"copy.qdz"_s)));
+
+    QCOMPARE(qdz({u"import"_s, u"in.csv"_s, u"out.qdz"_s}, dir_->path()).exitCode, 0);
+    QCOMPARE(qdz({u"export"_s, u"out.qdz"_s, u"out.csv"_s}, dir_->path()).exitCode, 0);
+    Record buffer;
+    rt::KeyedFile collection(collectionLayout(), buffer);
+    collection.setName(path(u"out.qdz"_s));
+    collection.copy(path(u"copy.qdz"_s));
+    QCOMPARE(rt::errorCode(), int(rt::NoError));
+
+    // The links stay links; the files they name got the content.
+    for (const QString& name : {u"out.csv"_s, u"out.qdz"_s, u"copy.qdz"_s})
+        QVERIFY2(QFileInfo(path(name)).isSymLink(), qPrintable(name));
+    QCOMPARE(readFile(path(u"real/out.csv"_s)), lines(3, 10));
+    // The replaced file keeps its permissions.
+    QVERIFY(QFile::setPermissions(path(u"real/out.csv"_s),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(qdz({u"export"_s, u"out.qdz"_s, u"out.csv"_s}, dir_->path()).exitCode, 0);
+    QCOMPARE(QFile::permissions(path(u"real/out.csv"_s)),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                 QFileDevice::WriteUser);
+    QCOMPARE(recordsIn(path(u"real/out.qdz"_s)), 4);
+    QCOMPARE(recordsIn(path(u"real/copy.qdz"_s)), 4);
+    QCOMPARE(entries(path(u"real"_s)), (QStringList{u"copy.qdz"_s, u"out.csv"_s, u"out.qdz"_s}));
+}
+
+void TestStoreFaults::sourceCutShortWhileRead()
+{
+    // Cut to nothing after the first record was read: what was read stands,
+    // the rest reads from what the driver took in, and nothing crashes.
+    const QByteArray bytes = lines(2000, 200);
+    QVERIFY(writeFile(path(u"in.csv"_s), bytes));
+    Record buffer;
+    rt::DelimitedFile file(collectionLayout(), buffer);
+    file.setName(path(u"in.csv"_s));
+    file.open(rt::ReadOnly | rt::DenyNone);
+    QCOMPARE(rt::errorCode(), int(rt::NoError));
+    file.next();
+    QCOMPARE(rt::errorCode(), int(rt::NoError));
+    QVERIFY(QFile::resize(path(u"in.csv"_s), 0));
+    int count = 1;
+    for (file.next(); rt::errorCode() == rt::NoError; file.next())
+        ++count;
+    QCOMPARE(rt::errorCode(), int(rt::NoRecordErr));
+    QCOMPARE(count, 2001);
+    QCOMPARE(buffer.TITLE.str(), u"Title 2000"_s);
+}
+
+void TestStoreFaults::streamSource()
+{
+    // A pipe on standard input is refused, never taken as an empty file.
+    QProcess piped;
+    startQdz(piped, {u"import"_s, u"/dev/stdin"_s, u"out.qdz"_s}, dir_->path());
+    piped.write(lines(3, 10));
+    piped.closeWriteChannel();
+    Run run = finish(piped);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(u"Not a regular file"_s), qPrintable(run.err));
+    QVERIFY(!run.out.contains(u"imported"_s));
+    QVERIFY(!QFile::exists(path(u"out.qdz"_s)));
+
+    // Standard input that is a file reads as that file.
+    QVERIFY(writeFile(path(u"in.csv"_s), lines(3, 10)));
+    QProcess redirected;
+    redirected.setStandardInputFile(path(u"in.csv"_s));
+    startQdz(redirected, {u"import"_s, u"/dev/stdin"_s, u"out.qdz"_s}, dir_->path());
+    run = finish(redirected);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, u"imported 4 records into \"out.qdz\"\n"_s);
+}
+
+void TestStoreFaults::byteOrderMarkOnlyAtTheStart()
+{
+    const QByteArray mark = "\xEF\xBB\xBF";
+    const QByteArray body = line(mark + "Marked title") + line("Plain", mark + mark + "story");
+    QVERIFY(writeFile(path(u"in.csv"_s), mark + body));
+    QCOMPARE(qdz({u"import"_s, u"in.csv"_s, u"a.qdz"_s}, dir_->path()).exitCode, 0);
+    QCOMPARE(qdz({u"export"_s, u"a.qdz"_s, u"a.csv"_s}, dir_->path()).exitCode, 0);
+    // The file's mark is gone; the marks inside values stay, once each.
+    QCOMPARE(readFile(path(u"a.csv"_s)), body);
+    QCOMPARE(qdz({u"import"_s, u"a.csv"_s, u"b.qdz"_s}, dir_->path()).exitCode, 0);
+    QCOMPARE(qdz({u"export"_s, u"b.qdz"_s, u"b.csv"_s}, dir_->path()).exitCode, 0);
+    QCOMPARE(readFile(path(u"b.csv"_s)), body);
+
+    Record buffer;
+    rt::KeyedFile collection(collectionLayout(), buffer);
+    collection.setName(path(u"b.qdz"_s));
+    collection.open(rt::ReadOnly | rt::DenyNone);
+    collection.set();
+    collection.next();
+    QCOMPARE(buffer.TITLE.str(), QChar(QChar::ByteOrderMark) + u"Marked title"_s);
+}
+
+void TestStoreFaults::placeholderInFolderName()
+{
+    QVERIFY(QDir(dir_->path()).mkdir(u"a%1b%2"_s));
+    const QString folder = path(u"a%1b%2"_s);
+    QVERIFY(makeCollection(folder + u"/new.qdz"_s, 2));
+    QVERIFY(writeFile(folder + u"/in.csv"_s, lines(2, 10)));
+    QCOMPARE(qdz({u"import"_s, u"in.csv"_s, u"in.qdz"_s}, folder).exitCode, 0);
+    QCOMPARE(qdz({u"export"_s, u"in.qdz"_s, u"out.csv"_s}, folder).exitCode, 0);
+    Record buffer;
+    rt::KeyedFile collection(collectionLayout(), buffer);
+    collection.setName(folder + u"/new.qdz"_s);
+    collection.copy(folder + u"/copy.qdz"_s);
+    QCOMPARE(rt::errorCode(), int(rt::NoError));
+    QCOMPARE(entries(folder),
+             (QStringList{u"copy.qdz"_s, u"in.csv"_s, u"in.qdz"_s, u"new.qdz"_s, u"out.csv"_s}));
+    QCOMPARE(readFile(folder + u"/out.csv"_s), lines(2, 10));
+}
+
+void TestStoreFaults::leftoversOfDeadProcessesAreRemoved()
+{
+    // No process has a number this high (above the kernel's limit).
+    const QString dead = u".out.qdz.qdz-2147480000-1.part"_s;
+    const QString deadOld = u".out.qdz.qdz-2147480001.part"_s;
+    const QString live = u".out.qdz.qdz-"_s + QString::number(::getpid()) + u"-1.part"_s;
+    for (const QString& name :
+         {dead, dead + u"-journal"_s, deadOld, live, u".notes.part"_s, u"keep.qdz-1.part"_s})
+        QVERIFY(writeFile(path(name), "left"));
+    QVERIFY(writeFile(path(u"in.csv"_s), lines(2, 10)));
+    QCOMPARE(qdz({u"import"_s, u"in.csv"_s, u"out.qdz"_s}, dir_->path()).exitCode, 0);
+    QCOMPARE(entries(dir_->path()), (QStringList{u".notes.part"_s, live, u"in.csv"_s,
+                                                 u"keep.qdz-1.part"_s, u"out.qdz"_s}));
+}
+
+void TestStoreFaults::killedConversionLeavesNothing_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("import");
+    QTest::newRow("import, SIGTERM") << int(SIGTERM) << true;
+    QTest::newRow("import, SIGINT") << int(SIGINT) << true;
+    QTest::newRow("export, SIGTERM") << int(SIGTERM) << false;
+}
+
+void TestStoreFaults::killedConversionLeavesNothing()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, import);
+    if (import)
+        QVERIFY(writeFile(path(u"in.csv"_s), lines(40000, 1500)));
+    else
+        QVERIFY(makeCollection(path(u"in.qdz"_s), 40000, 1500));
+    const QStringList before = entries(dir_->path());
+    QProcess process;
+    startQdz(process,
+             {import ? u"import"_s : u"export"_s, import ? u"in.csv"_s : u"in.qdz"_s,
+              import ? u"out.qdz"_s : u"out.csv"_s},
+             dir_->path());
+    QVERIFY(process.waitForStarted());
+    // Killed while the part file is being written.
+    bool building = false;
+    for (int i = 0; i < 20000 && !building && process.state() == QProcess::Running; ++i) {
+        for (const QString& name : entries(dir_->path()))
+            building = building || name.endsWith(u".part"_s);
+        if (!building)
+            ::usleep(500);
+    }
+    QVERIFY2(building, "the conversion ended before it could be killed");
+    ::kill(pid_t(process.processId()), signal);
+    QVERIFY(process.waitForFinished(30'000));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(entries(dir_->path()), before);
+}
+
+void TestStoreFaults::storedValueThatDoesNotFitIsDamage_data()
+{
+    QTest::addColumn<QByteArray>("sql");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("amount beyond seven digits")
+        << QByteArray("UPDATE records SET value = 10000000 WHERE pos = 3") << u"VALUE"_s;
+    QTest::newRow("negative amount beyond seven digits")
+        << QByteArray("UPDATE records SET buyprice = -10000000 WHERE pos = 3") << u"BUYPRICE"_s;
+    QTest::newRow("byte beyond 255")
+        << QByteArray("UPDATE records SET deleted = 300 WHERE pos = 3") << u"DELETED"_s;
+    QTest::newRow("day number beyond 32 bits")
+        << QByteArray("UPDATE records SET createddate = 4294967296 WHERE pos = 3")
+        << u"CREATEDDATE"_s;
+    QTest::newRow("text in a number")
+        << QByteArray("UPDATE records SET value = 'twelve' WHERE pos = 3") << u"VALUE"_s;
+    QTest::newRow("bytes in a text")
+        << QByteArray("UPDATE records SET title = x'00ff' WHERE pos = 3") << u"TITLE"_s;
+}
+
+void TestStoreFaults::storedValueThatDoesNotFitIsDamage()
+{
+    QFETCH(QByteArray, sql);
+    QFETCH(QString, field);
+    const QString file = path(u"odd.qdz"_s);
+    QVERIFY(makeCollection(file, 4));
+    QVERIFY(rawSql(file, sql.constData()));
+    const QByteArray before = readFile(file);
+
+    Record buffer;
+    rt::KeyedFile collection(collectionLayout(), buffer);
+    collection.setName(file);
+    QVERIFY(collection.open(rt::ReadOnly | rt::DenyNone));
+    QVERIFY(!collection.fetch(3));
+    QCOMPARE(rt::errorCode(), int(rt::FileSystemErr));
+    const QString told = u"The record at position 3 is damaged: its field "_s + field +
+                         u" holds a value the field cannot hold"_s;
+    QCOMPARE(rt::fileErrorText(), told);
+    // Read in order, the damaged record is reported and the next one follows.
+    QVERIFY(collection.set());
+    QVERIFY(collection.next() && collection.next());
+    QVERIFY(!collection.next());
+    QCOMPARE(collection.position(), 3);
+    QVERIFY(collection.next());
+    QCOMPARE(buffer.TITLE.str(), u"Title 00003"_s);
+    collection.close();
+
+    const Run run = qdz({u"export"_s, file, u"out.csv"_s}, dir_->path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(told), qPrintable(run.err));
+    QCOMPARE(entries(dir_->path()), QStringList{u"odd.qdz"_s});
+    QCOMPARE(readFile(file), before);
+}
+
+void TestStoreFaults::fullStoreRollsBackTheWholeChange()
+{
+    const QString file = path(u"full.qdz"_s);
+    QVERIFY(makeCollection(file, 3));
+    Record buffer;
+    rt::KeyedFile collection(collectionLayout(), buffer);
+    collection.setName(file);
+    QVERIFY(collection.open());
+    // The store may grow no further: the disk is full as far as it knows.
+    QCOMPARE(rt::execute(collection.handle(), "PRAGMA max_page_count = 1"), SQLITE_OK);
+    {
+        rt::Transaction change(collection);
+        QVERIFY(change.started());
+        bool added = true;
+        for (int i = 0; i < 200 && added; ++i) {
+            stampNew(buffer);
+            buffer.TITLE = u"More"_s;
+            buffer.SONGS = QString(3000, u'x');
+            added = collection.add();
+        }
+        QVERIFY(!added);
+        QCOMPARE(rt::errorCode(), int(rt::FileSystemErr));
+        QVERIFY(rt::fileErrorText().contains(u"full"_s));
+        // Not committed: leaving the scope rolls every added record back.
+    }
+    QCOMPARE(rt::errorCode(), int(rt::FileSystemErr)); // kept through the rollback
+    QCOMPARE(collection.records(), 4);
+    {
+        rt::Transaction change(collection);
+        QVERIFY(collection.fetch(2));
+        buffer.DELETED = 1;
+        QVERIFY(collection.put());
+        QVERIFY(change.commit());
+    }
+    collection.close();
+    QCOMPARE(recordsIn(file), 4);
+}
+
+QTEST_GUILESS_MAIN(TestStoreFaults)
+#include "test_store_faults.moc"

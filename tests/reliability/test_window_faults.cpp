@@ -1,0 +1,377 @@
+// The window side under hostile files: a foreign or damaged collection is
+// refused at open with a message, pictures are bounded before they are
+// decoded, and message boxes never read their text as markup.
+
+#include "app/pelquin.h"
+#include "app/procedure_calls.h"
+#include "data/captions.h"
+#include "exchange/csv_export.h"
+#include "fault_support.h"
+#include "runtime/picture.h"
+#include "runtime/qt_interaction.h"
+#include "runtime/scripted_interaction.h"
+#include "runtime/settings_file.h"
+#include "windows/exchange_commands.h"
+
+#include <csignal>
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QListView>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+using namespace faults;
+
+namespace {
+
+void put16(QByteArray& b, int at, quint16 v)
+{
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char(v >> 8);
+}
+
+void append16(QByteArray& b, quint16 v)
+{
+    b.append(char(v & 0xFF));
+    b.append(char(v >> 8));
+}
+
+void append32(QByteArray& b, quint32 v)
+{
+    append16(b, quint16(v & 0xFFFF));
+    append16(b, quint16(v >> 16));
+}
+
+void append32be(QByteArray& b, quint32 v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        b.append(char((v >> shift) & 0xFF));
+}
+
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// An 8-bit PCX of the given size; `data` bytes of pixels follow the header.
+QByteArray pcx(int width, int height, const QByteArray& data)
+{
+    QByteArray b(128, '\0');
+    b[0] = 0x0A; // maker
+    b[1] = 5;    // version
+    b[2] = 1;    // run-length encoded
+    b[3] = 8;    // bits per pixel
+    put16(b, 8, quint16(width - 1));
+    put16(b, 10, quint16(height - 1));
+    put16(b, 12, 72);
+    put16(b, 14, 72);
+    b[65] = 1; // planes
+    put16(b, 66, quint16(width));
+    put16(b, 68, 1);
+    b += data;
+    b += '\x0C' + QByteArray(768, '\x40'); // the palette
+    return b;
+}
+
+// A PNG whose header claims the size; its pixel data is a token.
+QByteArray png(quint32 width, quint32 height)
+{
+    QByteArray b("\x89PNG\r\n\x1A\n", 8);
+    QByteArray ihdr("IHDR");
+    append32be(ihdr, width);
+    append32be(ihdr, height);
+    ihdr += QByteArray("\x08\x02\x00\x00\x00", 5);
+    append32be(b, 13);
+    b += ihdr;
+    append32be(b, crc32(ihdr));
+    QByteArray idat("IDAT");
+    idat += QByteArray("\x78\x9C\x03\x00\x00\x00\x00\x01", 8);
+    append32be(b, quint32(idat.size() - 4));
+    b += idat;
+    append32be(b, crc32(idat));
+    append32be(b, 0);
+    b += "IEND";
+    append32be(b, crc32("IEND"));
+    return b;
+}
+
+// A placeable Windows metafile that writes one line of text.
+QByteArray metafileWithText()
+{
+    QByteArray records;
+    auto record = [&](quint16 function, const QByteArray& params) {
+        append32(records, quint32(3 + params.size() / 2));
+        append16(records, function);
+        records += params;
+    };
+    QByteArray ext;
+    append16(ext, 50);
+    append16(ext, 200);
+    record(0x020C, ext); // window extent
+    QByteArray text;
+    append16(text, 4);
+    text += "Text";
+    append16(text, 20);
+    append16(text, 10);
+    record(0x0521, text); // text out
+    record(0x0000, {});   // end
+    QByteArray b;
+    append32(b, 0x9AC6CDD7u);
+    append16(b, 0);
+    for (const quint16 v : {0, 0, 200, 50})
+        append16(b, v);
+    append16(b, 1440);
+    append32(b, 0);
+    quint16 sum = 0;
+    for (int i = 0; i < 20; i += 2)
+        sum ^= quint16(quint8(b[i]) | (quint8(b[i + 1]) << 8));
+    append16(b, sum);
+    append16(b, 1);      // in memory
+    append16(b, 9);      // header words
+    append16(b, 0x0300); // version
+    append32(b, quint32(9 + records.size() / 2));
+    append16(b, 0);
+    append32(b, 16);
+    append16(b, 0);
+    return b + records;
+}
+
+} // namespace
+
+class TestWindowFaults : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void conversionOnFullDiskKeepsTheTarget_data();
+    void conversionOnFullDiskKeepsTheTarget();
+    void windowRefusesForeignOrDamagedCollection_data();
+    void windowRefusesForeignOrDamagedCollection();
+    void pipesAreRefusedAtOnce();
+    void picturesAreBoundedBeforeDecoding_data();
+    void picturesAreBoundedBeforeDecoding();
+    void metafileWithTextNeverShowsAnError();
+    void messageBoxesShowPlainText();
+
+private:
+    QString path(const QString& name) const { return dir_->filePath(name); }
+
+    QTemporaryDir home_;
+    QString previousDir_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<rt::ScriptedInteraction> seam_;
+};
+
+void TestWindowFaults::initTestCase()
+{
+    QVERIFY(home_.isValid());
+    qputenv("HOME", QFile::encodeName(home_.path()));
+    QStandardPaths::setTestModeEnabled(true);
+    previousDir_ = QDir::currentPath();
+}
+
+void TestWindowFaults::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    QVERIFY(QDir::setCurrent(dir_->path()));
+    QFile::remove(rt::settingsPath(settingsFileName));
+    seam_ = std::make_unique<rt::ScriptedInteraction>();
+    resetProcedureCalls();
+    procedureCalls().FILMSPLASH = [] {};
+    procedureCalls().NEWFILEOPENED = [] {};
+    procedureCalls().PRESSADD = [] {};
+}
+
+void TestWindowFaults::cleanup()
+{
+    TESSARY.close();
+    seam_.reset();
+    QFile::remove(rt::settingsPath(settingsFileName));
+    QDir::setCurrent(previousDir_);
+    dir_.reset();
+}
+
+void TestWindowFaults::conversionOnFullDiskKeepsTheTarget_data()
+{
+    QTest::addColumn<bool>("import");
+    QTest::newRow("Convert From .CSV") << true;
+    QTest::newRow("Convert To .CSV") << false;
+}
+
+void TestWindowFaults::conversionOnFullDiskKeepsTheTarget()
+{
+    QFETCH(bool, import);
+    const QString source = path(import ? u"comics.csv"_s : u"comics.qdz"_s);
+    const QString target = path(import ? u"comics.QDZ"_s : u"comics.CSV"_s);
+    QVERIFY(makeCollection(path(u"comics.qdz"_s), 300, 3000));
+    QVERIFY(makeCollection(path(u"comics.QDZ"_s), 2));
+    QVERIFY(CsvExport().run(path(u"comics.qdz"_s), path(u"comics.csv"_s)).ok());
+    QVERIFY(writeFile(path(u"comics.CSV"_s), "\"kept\"\r\n"));
+    const QByteArray sourceBytes = readFile(source);
+    const QByteArray targetBytes = readFile(target);
+
+    // A full disk: writes beyond 200 KB fail.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit full = saved;
+    full.rlim_cur = 200 * 1024;
+    setrlimit(RLIMIT_FSIZE, &full);
+    seam_->choose(source);
+    if (import)
+        FROMCSV();
+    else
+        TOCSV();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    const auto messages = seam_->messages();
+    QCOMPARE(messages.size(), size_t(1));
+    QVERIFY2(messages[0].text.startsWith(u"Error: "_s), qPrintable(messages[0].text));
+    QCOMPARE(readFile(target), targetBytes);
+    QCOMPARE(readFile(source), sourceBytes);
+    QCOMPARE(entries(dir_->path()),
+             (QStringList{u"comics.CSV"_s, u"comics.QDZ"_s, u"comics.csv"_s, u"comics.qdz"_s}));
+}
+
+void TestWindowFaults::windowRefusesForeignOrDamagedCollection_data()
+{
+    addTamperRows();
+}
+
+void TestWindowFaults::windowRefusesForeignOrDamagedCollection()
+{
+    QFETCH(Tamper, how);
+    // Flagged records would be purged at open, running any trigger on them.
+    QVERIFY(makeCollection(path(u"Example.qdz"_s), 2));
+    const QString file = path(u"odd.qdz"_s);
+    QVERIFY(makeCollection(file, 120));
+    QVERIFY(rawSql(file, "UPDATE records SET deleted = 1 WHERE pos % 3 = 0;"));
+    QVERIFY(tamper(file, how));
+    const QByteArray before = readFile(file);
+    {
+        PELQUIN window;
+        window.startUp(429);
+        QCOMPARE(window.ALLQUEUE.records(), 2);
+        seam_->choose(file);
+        QAction* open = window.action(u"FILEOPEN"_s);
+        QVERIFY(open && open->isEnabled());
+        open->trigger();
+        QCOMPARE(window.ALLQUEUE.records(), 0);
+        const auto messages = seam_->messages();
+        QCOMPARE(messages.size(), size_t(1));
+        QCOMPARE(messages[0].text, u"The collection file "_s + file +
+                                       u" could not be opened: Invalid Record Declaration.|"
+                                       "The window shows an empty collection."_s);
+    }
+    TESSARY.close();
+    QCOMPARE(readFile(file), before);
+}
+
+void TestWindowFaults::pipesAreRefusedAtOnce()
+{
+    QVERIFY(makeCollection(path(u"Example.qdz"_s), 2));
+    const QString pipe = path(u"pipe.qdz"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    {
+        PELQUIN window;
+        window.startUp(429);
+        // Opened as the collection: told, and the window shows an empty one.
+        seam_->choose(pipe);
+        window.action(u"FILEOPEN"_s)->trigger();
+        QCOMPARE(window.ALLQUEUE.records(), 0);
+        auto messages = seam_->messages();
+        QCOMPARE(messages.size(), size_t(1));
+        QCOMPARE(messages[0].text, u"The collection file "_s + pipe +
+                                       u" could not be opened: Not a regular file: a device, "
+                                       "a pipe or a socket cannot be used.|"
+                                       "The window shows an empty collection."_s);
+        // Chosen as the file to convert from: the converter check tells.
+        seam_->reset();
+        seam_->choose(pipe);
+        FROMCSV();
+        messages = seam_->messages();
+        QCOMPARE(messages.size(), size_t(1));
+        QCOMPARE(messages[0].text, u"Error: File System Error"_s);
+    }
+    TESSARY.close();
+    QCOMPARE(entries(dir_->path()), (QStringList{u"Example.qdz"_s, u"pipe.qdz"_s}));
+}
+
+void TestWindowFaults::picturesAreBoundedBeforeDecoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("PCX claiming 10000 x 10000")
+        << pcx(10000, 10000, QByteArray(3 * 1024 * 1024, '\xFF')) << u"pcx"_s << QSize();
+    QTest::newRow("PCX claiming 10000 x 10000, named as a GIF")
+        << pcx(10000, 10000, QByteArray(3 * 1024 * 1024, '\xFF')) << u"gif"_s << QSize();
+    QTest::newRow("PNG claiming 40000 x 40000") << png(40000, 40000) << u"png"_s << QSize();
+    QTest::newRow("PCX of 4 x 2") << pcx(4, 2, QByteArray(8, '\x01')) << u"pcx"_s << QSize(4, 2);
+}
+
+void TestWindowFaults::picturesAreBoundedBeforeDecoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, suffix);
+    QFETCH(QSize, shown);
+    const QString file = path(u"picture."_s + suffix);
+    QVERIFY(writeFile(file, bytes));
+    const QImage image = rt::loadPicture(file);
+    QCOMPARE(image.isNull(), !shown.isValid());
+    if (shown.isValid())
+        QCOMPARE(image.size(), shown);
+    QVERIFY(seam_->shown().empty());
+}
+
+void TestWindowFaults::metafileWithTextNeverShowsAnError()
+{
+    const QString file = path(u"text.wmf"_s);
+    QVERIFY(writeFile(file, metafileWithText()));
+    const QImage image = rt::loadPicture(file);
+    // With the fonts set-up installs it is drawn; without them it is no picture.
+    if (!image.isNull())
+        QVERIFY(image.width() <= 16384 && image.height() <= 16384);
+    QVERIFY(seam_->shown().empty());
+}
+
+void TestWindowFaults::messageBoxesShowPlainText()
+{
+    seam_.reset(); // the real boxes, answered below
+    rt::QtInteraction real;
+    Qt::TextFormat format = Qt::AutoText;
+    QString text;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        format = box->textFormat();
+        text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    const QString file = u"<b>Comics</b> & <i>more</i>.qdz"_s;
+    real.message({u"Can't open "_s + file + u"|Try again"_s, u"Open"_s});
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(text, u"Can't open "_s + file + u"\nTry again"_s);
+}
+
+QTEST_MAIN(TestWindowFaults)
+#include "test_window_faults.moc"

@@ -1,0 +1,82 @@
+#include "support/gui_helpers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace support {
+
+QString triggerAction(const QObject* window, const QString& name)
+{
+    QAction* action = window ? window->findChild<QAction*>(name) : nullptr;
+    if (!action)
+        return QStringLiteral("there is no action %1").arg(name);
+    if (!action->isEnabled())
+        return QStringLiteral("the action %1 is disabled").arg(name);
+    action->trigger();
+    return {};
+}
+
+namespace {
+
+void closeWindow(QWidget* window)
+{
+    if (auto* dialog = qobject_cast<QDialog*>(window))
+        dialog->reject();
+    else
+        window->close();
+}
+
+} // namespace
+
+QString answerModal(const std::function<void()>& opens, const QString& expected,
+                    const std::function<void(QWidget*)>& answer)
+{
+    QString failure;
+    bool answered = false;
+    bool answering = false; // the answer may wait, and so run this timer again
+    auto fail = [&](const QString& why) {
+        if (failure.isEmpty())
+            failure = why;
+    };
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        QPointer<QWidget> modal = QApplication::activeModalWidget();
+        if (answering || !modal || !modal->isVisible())
+            return;
+        if (answered) {
+            // Whatever modal window comes up after the answer is one too many.
+            fail(QStringLiteral("the window %1 came up after the answer").arg(modal->objectName()));
+            closeWindow(modal);
+            return;
+        }
+        answered = true;
+        if (!expected.isEmpty() && modal->objectName() != expected) {
+            fail(QStringLiteral("the window %1 came up instead of %2")
+                     .arg(modal->objectName(), expected));
+            closeWindow(modal);
+            return;
+        }
+        answering = true;
+        answer(modal);
+        answering = false;
+        if (modal && modal->isVisible()) {
+            fail(QStringLiteral("the window %1 was still open after its answer")
+                     .arg(modal->objectName()));
+            closeWindow(modal);
+        }
+    });
+    poll.start();
+    opens();
+    poll.stop();
+    if (!answered)
+        fail(expected.isEmpty() ? QStringLiteral("no modal window came up")
+                                : QStringLiteral("the window %1 did not come up").arg(expected));
+    return failure;
+}
+
+} // namespace support

@@ -3,6 +3,7 @@
 #include "app/get_find_string.h"
 #include "reports/custom_options.h"
 #include "reports/report_registry.h"
+#include "reports/report_windows.h"
 #include "windows/about_tessary.h"
 #include "windows/comment_window.h"
 #include "windows/custom_names.h"

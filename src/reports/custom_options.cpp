@@ -5,6 +5,7 @@
 #include "preview/preview_icons.h"
 #include "reports/custom_fields.h"
 #include "reports/custom_report.h"
+#include "reports/report_windows.h"
 #include "runtime/dialog_units.h"
 #include "runtime/interaction.h"
 #include "runtime/text.h"
@@ -265,4 +266,15 @@ int CUSTOMOPTIONS()
     CustomOptions window(QApplication::activeWindow());
     window.run();
     return CANCELPRINT;
+}
+
+void CUSTOMREPORT2()
+{
+    rpt::defaultRange();
+    if (!sortField(CUSTOMKEY)) {
+        GLOBALRESPONSE = RequestCancelled;
+        return;
+    }
+    rpt::CustomReport report;
+    rpt::runReport(report, QApplication::activeWindow());
 }

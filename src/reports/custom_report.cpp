@@ -2,10 +2,7 @@
 
 #include "data/captions.h"
 #include "reports/page_band.h"
-#include "reports/print_pages.h"
 #include "runtime/text.h"
-
-#include <QApplication>
 
 namespace rpt {
 
@@ -207,14 +204,3 @@ rt::Band separatorBand()
 }
 
 } // namespace rpt
-
-void CUSTOMREPORT2()
-{
-    rpt::defaultRange();
-    if (!sortField(CUSTOMKEY)) {
-        GLOBALRESPONSE = RequestCancelled;
-        return;
-    }
-    rpt::CustomReport report;
-    rpt::runReport(report, QApplication::activeWindow());
-}

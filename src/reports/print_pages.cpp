@@ -12,10 +12,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-quint8 PRINTOK = 0;
-qint32 PRINTPROPFROM = -1;
-qint32 PRINTPROPTO = -1;
-
 namespace rpt {
 
 namespace {

@@ -1,16 +1,12 @@
 #pragma once
 
+#include "reports/report_frame.h"
+
 #include <QDialog>
 #include <QtGlobal>
 
 class QLineEdit;
 class QRadioButton;
-
-// The page choice of a report run: PRINTOK 1 when the user pressed Print, 0
-// otherwise; on Print the first and last page, both -1 for all pages.
-extern quint8 PRINTOK;
-extern qint32 PRINTPROPFROM;
-extern qint32 PRINTPROPTO;
 
 namespace rpt {
 

@@ -12,8 +12,12 @@
 #include <QtGlobal>
 
 class QPagedPaintDevice;
-class QPrinter;
-class QWidget;
+
+// The page choice of a report run: PRINTOK 1 when the user pressed Print, 0
+// otherwise; on Print the first and last page, both -1 for all pages.
+extern quint8 PRINTOK;
+extern qint32 PRINTPROPFROM;
+extern qint32 PRINTPROPTO;
 
 namespace rpt {
 
@@ -124,11 +128,6 @@ private:
     bool readFailed_ = false;
 };
 
-// The frame with its windows: the progress window, PRINTPAGES, the preview
-// and the system's print dialog. Sets GLOBALRESPONSE. False when the
-// procedure's options step was cancelled (nothing ran, the file untouched).
-bool runReport(ReportProcedure& procedure, QWidget* parent = nullptr);
-
 // The frame without windows: the page range given, the pages written as a
 // PDF file. A run that builds no page (nothing passes the filter, the range
 // holds no page) or meets a warning writes no file.
@@ -141,12 +140,5 @@ struct PdfResult
 };
 PdfResult runReportToPdf(ReportProcedure& procedure, const QString& path, qint32 first = -1,
                          qint32 last = -1);
-
-// How the pages reach a printer of the system: the print dialog by default;
-// tests put a printer of their own (a PDF file) in its place. False: nothing
-// printed.
-using PrinterChoice = std::function<bool(QPrinter& printer, QWidget* parent)>;
-void setPrinterChoice(PrinterChoice choose);
-bool printQueuedPages(const rt::PageQueue& queue, QWidget* parent);
 
 } // namespace rpt

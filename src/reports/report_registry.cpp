@@ -61,16 +61,4 @@ const ReportEntry* findReport(QStringView name)
     return nullptr;
 }
 
-bool runReportByName(const QString& procedure, QWidget* parent)
-{
-    const ReportEntry* entry = findReport(procedure);
-    if (!entry)
-        return false;
-    QString error;
-    const std::unique_ptr<ReportProcedure> report = entry->make({}, error);
-    if (!report)
-        return false;
-    return runReport(*report, parent);
-}
-
 } // namespace rpt

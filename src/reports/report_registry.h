@@ -8,8 +8,6 @@
 #include <QStringList>
 #include <vector>
 
-class QWidget;
-
 namespace rpt {
 
 // One report or label procedure, by the names the menus and qdz use.
@@ -42,10 +40,5 @@ template <typename Procedure, typename... Args> auto withoutOptions(Args... args
             return std::make_unique<Procedure>(args...);
         };
 }
-
-// The menu's call: runs the procedure with its windows. True when it ran (and
-// so gave the collection file back, which the main window reopens); false
-// for an unknown name or an options step the user cancelled.
-bool runReportByName(const QString& procedure, QWidget* parent = nullptr);
 
 } // namespace rpt

@@ -5,6 +5,7 @@
 #include "data/collection.h"
 #include "preview/report_preview.h"
 #include "reports/report_registry.h"
+#include "reports/report_windows.h"
 #include "runtime/keyed_file.h"
 #include "runtime/scripted_interaction.h"
 #include "runtime/settings_file.h"

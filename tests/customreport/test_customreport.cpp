@@ -2,6 +2,7 @@
 #include "reports/custom_fields.h"
 #include "reports/custom_options.h"
 #include "reports/custom_report.h"
+#include "reports/report_windows.h"
 #include "runtime/scripted_interaction.h"
 #include "support/report_fixture.h"
 #include "support/settings_fixture.h"

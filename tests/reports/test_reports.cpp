@@ -6,6 +6,7 @@
 #include "reports/print_pages.h"
 #include "reports/report_frame.h"
 #include "reports/report_registry.h"
+#include "reports/report_windows.h"
 #include "reports/short_reports.h"
 #include "runtime/current_error.h"
 #include "runtime/scripted_interaction.h"

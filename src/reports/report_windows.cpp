@@ -1,0 +1,199 @@
+#include "reports/report_windows.h"
+
+#include "preview/report_preview.h"
+#include "reports/print_pages.h"
+#include "reports/report_registry.h"
+#include "runtime/dialog_units.h"
+#include "runtime/interaction.h"
+#include "runtime/report_printing.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+namespace rpt {
+
+namespace {
+
+bool chooseWithDialog(QPrinter& printer, QWidget* parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    // The pages held are the range chosen before the run.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+PrinterChoice& printerChoice()
+{
+    static PrinterChoice choose = chooseWithDialog;
+    return choose;
+}
+
+} // namespace
+
+namespace {
+
+// "Progress...": the bar, the percent text and Cancel, over the steps of a run.
+class ProgressWindow final : public QDialog
+{
+public:
+    ProgressWindow(ReportRun& run, QWidget* parent) : QDialog(parent), run_(run)
+    {
+        const rt::DialogUnits units(rt::DialogUnits::windowFont());
+        setObjectName(QStringLiteral("PROGRESSWINDOW"));
+        setFont(units.font());
+        setWindowTitle(QStringLiteral("Progress..."));
+        setFixedSize(units.toPixels(QSizeF(142, 59)));
+        bar_ = new QProgressBar(this);
+        bar_->setObjectName(QStringLiteral("PROGRESS:THERMOMETER"));
+        bar_->setRange(0, 100);
+        bar_->setTextVisible(false);
+        bar_->setGeometry(units.toPixels(QRectF(15, 15, 111, 12)));
+        userString_ = new QLabel(this);
+        userString_->setObjectName(QStringLiteral("PROGRESS:USERSTRING"));
+        userString_->setAlignment(Qt::AlignCenter);
+        userString_->setGeometry(units.toPixels(QRectF(0, 3, 141, 10)));
+        pctText_ = new QLabel(this);
+        pctText_->setObjectName(QStringLiteral("PROGRESS:PCTTEXT"));
+        pctText_->setAlignment(Qt::AlignCenter);
+        pctText_->setGeometry(units.toPixels(QRectF(0, 30, 141, 10)));
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+        cancel->setObjectName(QStringLiteral("PROGRESS:CANCEL"));
+        cancel->setGeometry(units.toPixels(QRectF(45, 42, 50, 15)));
+        connect(cancel, &QPushButton::clicked, this, [this] {
+            run_.cancel();
+            reject();
+        });
+
+        bar_->setValue(0);
+        pctText_->setText(run_.percentText);
+        setWindowTitle(run_.procedure().progressCaption());
+        userString_->clear();
+        run_.onProgress = [this](int percent, const QString& text) {
+            bar_->setValue(percent);
+            pctText_->setText(text);
+        };
+
+        // Steps follow each other as fast as the loop allows; Cancel and
+        // repainting are handled between them.
+        timer_.setInterval(0);
+        connect(&timer_, &QTimer::timeout, this, &ProgressWindow::takeTimer);
+        QMetaObject::invokeMethod(this, &ProgressWindow::takeOpened, Qt::QueuedConnection);
+    }
+
+    ~ProgressWindow() override { run_.onProgress = nullptr; }
+
+    bool pageChoiceCancelled() const { return pageChoiceCancelled_; }
+
+    // Closed before the data ran out, in any way: LOCALRESPONSE stays 2,
+    // the run is cancelled.
+    void done(int result) override
+    {
+        timer_.stop();
+        QDialog::done(result);
+    }
+
+private:
+    void takeOpened()
+    {
+        if (!run_.findFirst()) {
+            reject();
+            return;
+        }
+        PRINTPAGES(this);
+        if (PRINTOK == 0) {
+            run_.cancel();
+            pageChoiceCancelled_ = true;
+            reject();
+            return;
+        }
+        run_.startPages(PRINTPROPFROM, PRINTPROPTO);
+        timer_.start();
+    }
+
+    void takeTimer()
+    {
+        if (run_.step()) {
+            timer_.stop();
+            accept();
+        }
+    }
+
+    ReportRun& run_;
+    QProgressBar* bar_ = nullptr;
+    QLabel* userString_ = nullptr;
+    QLabel* pctText_ = nullptr;
+    QTimer timer_;
+    bool pageChoiceCancelled_ = false;
+};
+
+} // namespace
+
+bool runReport(ReportProcedure& procedure, QWidget* parent)
+{
+    if (!procedure.prepare())
+        return false;
+    ReportRun run(procedure);
+    run.enter();
+    bool pageChoiceCancelled = false;
+    {
+        ProgressWindow window(run, parent);
+        window.exec();
+        pageChoiceCancelled = window.pageChoiceCancelled();
+    }
+    if (pageChoiceCancelled) {
+        run.PROCEDURERETURN();
+        return true;
+    }
+    run.finish();
+    if (run.completed()) {
+        REPORTPREVIEW(run.pages(), parent);
+        if (procedure.printChosen())
+            printQueuedPages(run.pages(), parent);
+    }
+    run.pages().free();
+    run.PROCEDURERETURN();
+    return true;
+}
+
+void setPrinterChoice(PrinterChoice choose)
+{
+    printerChoice() = choose ? std::move(choose) : PrinterChoice(chooseWithDialog);
+}
+
+bool printQueuedPages(const rt::PageQueue& queue, QWidget* parent)
+{
+    if (queue.pages.empty())
+        return false;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(queue.layout);
+    if (!printerChoice()(printer, parent))
+        return false;
+    rt::printPages(queue, printer);
+    if (printer.printerState() == QPrinter::Error) {
+        rt::message(QStringLiteral("The report could not be sent to the printer \"%1\". Check the "
+                                   "printer and try again.")
+                        .arg(printer.printerName()),
+                    QStringLiteral("Print"), rt::Icon::Exclamation);
+        return false;
+    }
+    return true;
+}
+
+bool runReportByName(const QString& procedure, QWidget* parent)
+{
+    const ReportEntry* entry = findReport(procedure);
+    if (!entry)
+        return false;
+    QString error;
+    const std::unique_ptr<ReportProcedure> report = entry->make({}, error);
+    if (!report)
+        return false;
+    return runReport(*report, parent);
+}
+
+} // namespace rpt

@@ -6,6 +6,7 @@
 #include "runtime/current_error.h"
 #include "runtime/dialog_units.h"
 #include "runtime/interaction.h"
+#include "runtime/report_printing.h"
 #include "services/check_open.h"
 #include "services/standard_warning.h"
 

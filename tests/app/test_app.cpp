@@ -428,7 +428,7 @@ private Q_SLOTS:
         const rpt::ReportEntry* entry = rpt::findReport(
             item == u"JUSTLENTDATEREPORT" ? QStringLiteral("JUSTLENDDATEREPORT") : item);
         QVERIFY(entry);
-        QCOMPARE(entry->menuText(), text);
+        QCOMPARE(entry->menuText(), QString(text).replace(QStringLiteral("&&"), QStringLiteral("&")));
     }
 
     void reportFromMenu_data()

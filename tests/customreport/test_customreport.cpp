@@ -112,7 +112,7 @@ void TestCustomReport::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(dir_.isValid());
-    writeSettings(QByteArray());
+    support::writeSettings(QByteArray());
     readCaptions();
     FIELDCOMMA();
     BUILDFIELDQUEUE();
@@ -229,11 +229,11 @@ void TestCustomReport::sortByMatchesCaptionsInForce()
     QFETCH(QByteArray, settings);
     QFETCH(QString, text);
     QFETCH(int, field);
-    writeSettings(settings);
+    support::writeSettings(settings);
     readCaptions();
     const CustomField* f = sortField(text);
     QCOMPARE(f ? f->field : -1, field);
-    writeSettings(QByteArray());
+    support::writeSettings(QByteArray());
 }
 
 void TestCustomReport::rebuildReadsEveryRecordButTheHeader()

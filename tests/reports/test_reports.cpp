@@ -147,7 +147,7 @@ private Q_SLOTS:
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(dir_.isValid());
         file_ = dir_.filePath(QStringLiteral("reports.qdz"));
-        writeSettings(QByteArray());
+        support::writeSettings(QByteArray());
         readCaptions();
     }
 
@@ -443,7 +443,7 @@ private Q_SLOTS:
         QCOMPARE(date.find(QStringLiteral("Publication Dat")).size(), size_t(2));
         QCOMPARE(rpt::findReport(u"short-issue-date")->menuText(),
                  QStringLiteral("Print Sorted by Publication Dat - Short Report"));
-        writeSettings(QByteArray());
+        support::writeSettings(QByteArray());
         readCaptions();
     }
 

@@ -3,6 +3,7 @@
 #include "app/pelquin.h"
 #include "app/procedure_calls.h"
 #include "data/collection.h"
+#include "data/record_search.h"
 #include "runtime/interaction.h"
 #include "runtime/text.h"
 #include "services/check_error.h"
@@ -50,7 +51,8 @@ void PELQUIN::newEntry(bool duplicate)
     // 2. A duplicate keeps the buffer as displayed, unsaved edits included.
     if (!duplicate) {
         MOV.clear();
-        if (CURRENTTEXT != allCaption)
+        // A find result's caption is no category.
+        if (CURRENTTEXT != allCaption && !PENDINGFIND)
             MOV.CATEGORY = CURRENTTEXT;
     }
     // 3.
@@ -248,30 +250,6 @@ void PELQUIN::undo()
     list_->setFocus();
 }
 
-namespace {
-
-// The record as stored: texts blank-padded to their width, numbers as their
-// bytes (low byte first), in field order.
-QString recordImage(const Record& record)
-{
-    QString image;
-    const auto& fields = collectionLayout().fields;
-    for (int i = 0; i < int(fields.size()); ++i) {
-        const rt::FieldDef& field = fields[static_cast<size_t>(i)];
-        if (field.kind == rt::FieldKind::Text) {
-            image += record.text(i).leftJustified(field.width, u' ', true);
-            continue;
-        }
-        const int bytes = field.kind == rt::FieldKind::Byte ? 1 : 4;
-        const quint64 value = static_cast<quint64>(record.number(i));
-        for (int b = 0; b < bytes; ++b)
-            image += QChar(static_cast<char16_t>((value >> (8 * b)) & 0xFF));
-    }
-    return image;
-}
-
-} // namespace
-
 void PELQUIN::find()
 {
     // 1.
@@ -284,42 +262,35 @@ void PELQUIN::find()
     // 3.
     if (IGNORECASE)
         FINDSTRING = FINDSTRING.toUpper();
-    const QString needle = rt::trimRight(FINDSTRING);
-    // 4.
-    TABQUEUE.free();
-    // 5. The scan reads into the buffer; the displayed entry is put back after.
-    const Record shown = MOV;
-    TESSARY.set();
-    TESSARY.next(); // the header record
-    for (TESSARY.next(); rt::errorCode() == rt::NoError; TESSARY.next()) {
-        if (MOV.DELETED)
-            continue;
-        const QString image = recordImage(MOV);
-        if (!(IGNORECASE ? image.toUpper() : image).contains(needle))
-            continue;
-        ListEntry row;
-        row.POINTER = static_cast<qint32>(TESSARY.position());
-        row.SORTKEY = MOV.TITLEKEY.isBlank() ? MOV.ARTISTKEY.str() : MOV.TITLEKEY.str();
-        row.KEYTYPE = MOV.TITLEKEY.isBlank() ? 2 : 1;
-        TABQUEUE.add(std::move(row),
-                     [](const ListEntry& e) -> const QString& { return e.SORTKEY; });
-    }
-    MOV = shown;
-    if (CURRENTPOINTER)
-        TESSARY.fetch(CURRENTPOINTER);
-    MOV = shown;
-    if (ACTQUEUE == &TABQUEUE)
-        refreshList();
-    // 6.
-    if (TABQUEUE.isEmpty()) {
+    // 4. and 5. The scan reads the file by itself: the buffer and the file's
+    // current record stay those of the displayed entry.
+    std::vector<FoundRecord> found = findRecords(TESSARY, FINDSTRING, IGNORECASE != 0);
+    // 6. Without a match the shown list stays as it was.
+    if (found.empty()) {
         rt::message(QStringLiteral("No Matching Comics Were Found"),
                     QStringLiteral("Find Matching Comic Entries"));
         if (PENDINGFIND) {
             removeFindTab();
+            if (!UNDOQUEUE.isEmpty())
+                setUndoEnabled(true);
             QMetaObject::invokeMethod(this, &PELQUIN::changeTab, Qt::QueuedConnection);
         }
         return;
     }
+    // The result is built once and sorted once; equal keys keep the
+    // file's order, as adding each row in sorted position would.
+    TABQUEUE.free();
+    TABQUEUE.rows().reserve(found.size());
+    for (FoundRecord& f : found) {
+        ListEntry row;
+        row.POINTER = f.position;
+        row.SORTKEY = std::move(f.sortKey);
+        row.KEYTYPE = f.keyType;
+        TABQUEUE.append(std::move(row));
+    }
+    TABQUEUE.sort([](const ListEntry& e) -> const QString& { return e.SORTKEY; });
+    if (ACTQUEUE == &TABQUEUE)
+        refreshList();
     // 7. One result tab at a time, after the last category tab.
     removeFindTab();
     const int tab = 47 + CATEGORYQUEUE.records();

@@ -66,12 +66,89 @@ void PELQUIN::refreshList()
     --selecting_;
 }
 
+namespace {
+
+// A list is in ascending order of its shown key but for the blank rows that
+// new entries appended at its end: the rows before those.
+size_t orderedRows(const ListQueue& queue, ShownKey field)
+{
+    size_t n = queue.rows().size();
+    while (n > 0 && shownKeyOf(queue.rows()[n - 1], field).isEmpty())
+        --n;
+    return n;
+}
+
+bool keyBefore(const ListEntry& entry, const QString& key, ShownKey field)
+{
+    return shownKeyOf(entry, field) < key;
+}
+
+// The first row (from 1) whose shown key is `key`, 0 when none: found by
+// halving in the ordered rows, then among the appended ones.
+int rowOfKey(const ListQueue& queue, ShownKey field, const QString& key)
+{
+    const auto& rows = queue.rows();
+    const size_t ordered = orderedRows(queue, field);
+    const auto end = rows.begin() + static_cast<std::ptrdiff_t>(ordered);
+    const auto at =
+        std::lower_bound(rows.begin(), end, key, [&](const ListEntry& e, const QString& k) {
+            return keyBefore(e, k, field);
+        });
+    if (at != end && shownKeyOf(*at, field) == key)
+        return int(at - rows.begin()) + 1;
+    for (size_t i = ordered; i < rows.size(); ++i)
+        if (shownKeyOf(rows[i], field) == key)
+            return int(i) + 1;
+    return 0;
+}
+
+// Removes the rows of a position: among the ordered rows those of the key
+// the record was entered with, and the appended ones. False when none was
+// there.
+bool removeRowsOf(ListQueue& queue, ShownKey field, qint64 position, const QString& key)
+{
+    auto& rows = queue.rows();
+    const size_t ordered = orderedRows(queue, field);
+    bool removed = false;
+    for (size_t i = rows.size(); i-- > ordered;) {
+        if (rows[i].POINTER == position) {
+            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i));
+            removed = true;
+        }
+    }
+    const auto end = rows.begin() + static_cast<std::ptrdiff_t>(ordered);
+    auto at = std::lower_bound(rows.begin(), end, key, [&](const ListEntry& e, const QString& k) {
+        return keyBefore(e, k, field);
+    });
+    size_t i = size_t(at - rows.begin());
+    size_t stop = ordered;
+    while (i < stop && shownKeyOf(rows[i], field) == key) {
+        if (rows[i].POINTER == position) {
+            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i));
+            --stop;
+            removed = true;
+        } else {
+            ++i;
+        }
+    }
+    return removed;
+}
+
+} // namespace
+
 void PELQUIN::sortAllQueue()
 {
-    if (LISTBYSTARS)
-        ALLQUEUE.sort([](const ListEntry& e) -> const QString& { return e.STARKEY; });
-    else
-        ALLQUEUE.sort([](const ListEntry& e) -> const QString& { return e.TITLEKEY; });
+    // Only appended blank rows can be out of order; a stable sort puts them
+    // after the blank rows at the front, the other rows keeping their order.
+    auto& rows = ALLQUEUE.rows();
+    const size_t ordered = orderedRows(ALLQUEUE, orderKey());
+    if (ordered == rows.size())
+        return;
+    size_t front = 0;
+    while (front < ordered && shownKey(rows[front]).isEmpty())
+        ++front;
+    std::rotate(rows.begin() + static_cast<std::ptrdiff_t>(front),
+                rows.begin() + static_cast<std::ptrdiff_t>(ordered), rows.end());
 }
 
 void PELQUIN::INSERTQUEUE()
@@ -81,12 +158,17 @@ void PELQUIN::INSERTQUEUE()
     entry.POINTER = static_cast<qint32>(TESSARY.position());
     entry.TITLEKEY = MOV.TITLEKEY;
     entry.STARKEY = MOV.ARTISTKEY;
-    if (LISTBYSTARS)
-        ALLQUEUE.add(std::move(entry),
-                     [](const ListEntry& e) -> const QString& { return e.STARKEY; });
-    else
-        ALLQUEUE.add(std::move(entry),
-                     [](const ListEntry& e) -> const QString& { return e.TITLEKEY; });
+    // In sorted position among the ordered rows, after those of an equal key.
+    const ShownKey field = orderKey();
+    auto& rows = ALLQUEUE.rows();
+    const auto end = rows.begin() + static_cast<std::ptrdiff_t>(orderedRows(ALLQUEUE, field));
+    const QString& key = shownKeyOf(entry, field);
+    const auto at =
+        std::upper_bound(rows.begin(), end, key, [&](const QString& k, const ListEntry& e) {
+            return k < shownKeyOf(e, field);
+        });
+    rows.insert(at, std::move(entry));
+    rt::clearError();
     if (ACTQUEUE == &ALLQUEUE)
         refreshList();
 }
@@ -97,25 +179,38 @@ void PELQUIN::DELETEQUEUE()
     if (ALLQUEUE.isEmpty()) {
         ALLQUEUE.get(1);
         CHECKERROR(QStringLiteral("Can't Get Element"));
-    }
-    int row = 1;
-    while (row <= ALLQUEUE.records()) {
-        const ListEntry* entry = ALLQUEUE.get(row);
-        if (!entry) {
-            CHECKERROR(QStringLiteral("Can't Get Element"));
-            break;
-        }
-        if (entry->POINTER == position) {
-            ALLQUEUE.remove(row);
-            CHECKERROR(QStringLiteral("Can't Delete Element"));
-        } else {
-            ++row;
+    } else if (!removeRowsOf(ALLQUEUE, orderKey(), position,
+                             LISTBYSTARS ? MOV.ARTISTKEY.str() : MOV.TITLEKEY.str())) {
+        // The derived keys of a record never change once it is stored, so its
+        // rows are where its key puts them; failing that, every row is seen.
+        int row = 1;
+        while (row <= ALLQUEUE.records()) {
+            const ListEntry* entry = ALLQUEUE.get(row);
+            if (!entry) {
+                CHECKERROR(QStringLiteral("Can't Get Element"));
+                break;
+            }
+            if (entry->POINTER == position) {
+                ALLQUEUE.remove(row);
+                CHECKERROR(QStringLiteral("Can't Delete Element"));
+            } else {
+                ++row;
+            }
         }
     }
     if (ACTQUEUE == &ALLQUEUE)
         refreshList();
-    if (CURRENTTEXT != allCaption)
+    if (PENDINGFIND) {
+        // A find result is no category: its rows of the record go, the rest stay.
+        auto& rows = TABQUEUE.rows();
+        rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                  [&](const ListEntry& e) { return e.POINTER == position; }),
+                   rows.end());
+        if (ACTQUEUE == &TABQUEUE)
+            refreshList();
+    } else if (CURRENTTEXT != allCaption) {
         BUILDTABQUEUE();
+    }
 }
 
 void PELQUIN::BUILDTABQUEUE()
@@ -177,8 +272,7 @@ void PELQUIN::SELECTCURRENTENTRY()
 {
     if (!rt::trimRight(NEWSORTKEY).isEmpty())
         CURRENTSORTKEY = NEWSORTKEY;
-    const int row = ACTQUEUE->find(
-        [&](const ListEntry& e) { return rt::sameText(shownKey(e), CURRENTSORTKEY); });
+    const int row = rowOfKey(*ACTQUEUE, ACTSORTKEY, rt::trimRight(CURRENTSORTKEY));
     if (row > 0)
         selectRow(row);
     showPicture();
@@ -260,7 +354,10 @@ void PELQUIN::fillAllQueue(std::vector<LiveEntry>& live)
         entry.CATEGORY = std::move(e.category);
         ALLQUEUE.append(std::move(entry));
     }
-    sortAllQueue();
+    if (LISTBYSTARS)
+        ALLQUEUE.sort([](const ListEntry& e) -> const QString& { return e.STARKEY; });
+    else
+        ALLQUEUE.sort([](const ListEntry& e) -> const QString& { return e.TITLEKEY; });
 }
 
 void PELQUIN::resort()

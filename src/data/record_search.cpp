@@ -5,6 +5,7 @@
 #include "runtime/sqlite_db.h"
 #include "runtime/text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -19,8 +20,10 @@ namespace {
 class ImageBuilder
 {
 public:
-    ImageBuilder(bool fold, size_t blankCap) : fold_(fold), blankCap_(blankCap)
+    void start(bool fold, size_t blankCap)
     {
+        fold_ = fold;
+        blankCap_ = blankCap;
         for (int c = 0; c < 256; ++c) {
             QString one(1, QChar(char16_t(c)));
             if (fold)
@@ -78,17 +81,104 @@ private:
     }
     static char upperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
-    bool fold_;
-    size_t blankCap_;
+    bool fold_ = false;
+    size_t blankCap_ = 0;
     std::string image_;
     std::array<std::string, 256> latin1_;
 };
 
-// A key field as the record buffer holds it.
-QString keyText(const rt::Statement& st, int field)
+// What the image test of a scan works with. The store calls the test with
+// the record's first fields as arguments, in record order.
+struct ImageTest
 {
-    return rt::trimRight(
-        rt::cutToWidth(st.text(field + 1), collectionLayout().fields[size_t(field)].width));
+    ImageBuilder builder;
+    std::string needle;
+    Record scratch;      // values pass through a record, to read as the buffer reads them
+    qint64 position = 0; // the record whose image the builder holds
+    int fields = 0;      // how many of its fields
+    size_t searched = 0; // how much of the image was searched
+};
+
+ImageTest& imageTest()
+{
+    static ImageTest test;
+    return test;
+}
+
+// imageHas(pos, field 1, ..., field n): whether the image of the record's
+// first n fields holds the needle. The steps of one record build on the
+// image the step before left, so each field is read and searched once.
+void imageHas(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    auto& test = *static_cast<ImageTest*>(sqlite3_user_data(context));
+    const auto& fields = collectionLayout().fields;
+    const qint64 position = sqlite3_value_int64(argv[0]);
+    const int count = std::min(argc - 1, int(fields.size()));
+    if (position != test.position || count < test.fields) {
+        test.builder.clear();
+        test.position = position;
+        test.fields = 0;
+        test.searched = 0;
+    }
+    for (int i = test.fields; i < count; ++i) {
+        const rt::FieldDef& f = fields[static_cast<size_t>(i)];
+        sqlite3_value* value = argv[i + 1];
+        if (f.kind == rt::FieldKind::Text) {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            const auto n = static_cast<size_t>(sqlite3_value_bytes(value));
+            test.builder.appendText(p ? p : "", p ? n : 0, f.width);
+        } else {
+            test.scratch.setNumber(i, sqlite3_value_int64(value));
+            test.builder.appendNumber(static_cast<quint64>(test.scratch.number(i)),
+                                      f.kind == rt::FieldKind::Byte ? 1 : 4);
+        }
+    }
+    test.fields = count;
+    // Only what the image gained is new, with what a match may need before it.
+    const std::string& image = test.builder.image();
+    const size_t n = test.needle.size();
+    const size_t from = test.searched >= n ? test.searched - n + 1 : 0;
+    test.searched = image.size();
+    const bool match = image.size() >= from + n &&
+                       memmem(image.data() + from, image.size() - from, test.needle.data(), n);
+    sqlite3_result_int(context, match);
+}
+
+constexpr char imageHasName[] = "quirlane_image_has";
+
+// The scan's statement. The record is tested in three steps, each over the
+// image of more of its fields: the title, which most finds that match at
+// all match in; the fields before the long texts, which the store keeps
+// apart (its overflow pages); the whole record. The store reads a field only
+// when a step asks for it, so a record matched early is not read further;
+// a match in part of the image is a match in the whole image.
+QByteArray scanSql()
+{
+    const auto& fields = collectionLayout().fields;
+    auto columns = [&](int count) {
+        QByteArrayList names{"pos"};
+        for (int i = 0; i < count; ++i)
+            names << '"' + fields[static_cast<size_t>(i)].name.toUtf8() + '"';
+        return names.join(", ");
+    };
+    const QByteArray test = imageHasName;
+    return "SELECT pos, titlekey, artistkey FROM records "
+           "WHERE pos > (SELECT min(pos) FROM records) AND (deleted & 255) = 0 AND (" +
+           test + '(' + columns(1) + ") OR " + test + '(' + columns(Record::CONTENTS_FIELD) +
+           ") OR " + test + '(' + columns(int(fields.size())) + ")) ORDER BY pos";
+}
+
+// A key field as the record buffer holds it.
+QString keyText(const rt::Statement& st, int column, int field)
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), column));
+    const int n = sqlite3_column_bytes(st.handle(), column);
+    const int width = collectionLayout().fields[size_t(field)].width;
+    // Most keys are plain ASCII that fits: one conversion, no copies.
+    if (p && n <= width && (n == 0 || p[n - 1] != ' ') &&
+        std::all_of(p, p + n, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromLatin1(p, n);
+    return rt::trimRight(rt::cutToWidth(st.text(column), width));
 }
 
 } // namespace
@@ -97,57 +187,30 @@ std::vector<FoundRecord> findRecords(rt::KeyedFile& file, const QString& text, b
 {
     std::vector<FoundRecord> found;
     sqlite3* db = file.handle();
-    const std::string needle = rt::trimRight(text).toStdString();
-    if (!db || needle.empty())
+    ImageTest& test = imageTest();
+    test.needle = rt::trimRight(text).toStdString();
+    if (!db || test.needle.empty())
         return found;
-    const auto& fields = collectionLayout().fields;
-    QByteArray sql = "SELECT pos";
-    for (const rt::FieldDef& f : fields)
-        sql += ", \"" + f.name.toUtf8() + '"';
-    sql += " FROM records WHERE pos > (SELECT min(pos) FROM records) ORDER BY pos";
+    test.builder.start(ignoreCase, test.needle.size());
+    test.position = 0;
+    const QByteArray sql = scanSql();
     rt::Statement st(db, sql.constData());
-    if (!st.isValid())
-        return found;
-
-    // Values pass through a record so that they read as the buffer reads them.
-    Record scratch;
-    ImageBuilder builder(ignoreCase, needle.size());
-    const int deletedColumn = Record::DELETED_FIELD + 1;
+    if (!st.isValid()) {
+        // The test lives as long as the connection; the first scan on it
+        // registers it.
+        sqlite3_create_function_v2(db, imageHasName, -1, SQLITE_UTF8, &test, imageHas, nullptr,
+                                   nullptr, nullptr);
+        st = rt::Statement(db, sql.constData());
+        if (!st.isValid())
+            return found;
+    }
     while (st.step() == SQLITE_ROW) {
-        scratch.setNumber(Record::DELETED_FIELD, st.int64(deletedColumn));
-        if (scratch.DELETED)
-            continue;
-        builder.clear();
-        size_t searched = 0;
-        bool match = false;
-        // Field by field, so that a record matched early is not read further.
-        for (int i = 0; i < int(fields.size()) && !match; ++i) {
-            const rt::FieldDef& f = fields[static_cast<size_t>(i)];
-            if (f.kind == rt::FieldKind::Text) {
-                const auto* p =
-                    reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), i + 1));
-                const auto n = static_cast<size_t>(sqlite3_column_bytes(st.handle(), i + 1));
-                builder.appendText(p ? p : "", p ? n : 0, f.width);
-            } else {
-                scratch.setNumber(i, st.int64(i + 1));
-                builder.appendNumber(static_cast<quint64>(scratch.number(i)),
-                                     f.kind == rt::FieldKind::Byte ? 1 : 4);
-            }
-            const std::string& image = builder.image();
-            const size_t from = searched >= needle.size() ? searched - needle.size() + 1 : 0;
-            if (image.size() >= from + needle.size())
-                match = memmem(image.data() + from, image.size() - from, needle.data(),
-                               needle.size()) != nullptr;
-            searched = image.size();
-        }
-        if (!match)
-            continue;
         FoundRecord row;
         row.position = static_cast<qint32>(st.int64(0));
-        row.sortKey = keyText(st, Record::TITLEKEY_FIELD);
+        row.sortKey = keyText(st, 1, Record::TITLEKEY_FIELD);
         row.keyType = 1;
         if (row.sortKey.isEmpty()) {
-            row.sortKey = keyText(st, Record::ARTISTKEY_FIELD);
+            row.sortKey = keyText(st, 2, Record::ARTISTKEY_FIELD);
             row.keyType = 2;
         }
         found.push_back(std::move(row));

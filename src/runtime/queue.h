@@ -94,36 +94,71 @@ public:
     std::vector<T>& rows() { return rows_; }
 
 private:
-    // The first four code units of a text as one number, in the texts' order
-    // (a shorter text pads with zeros and so comes first, as with operator<).
-    static quint64 textPrefix(const QString& text)
+    // Six code units of a text from `from` on, as two numbers in the texts'
+    // order: each unit counts one more than its code, so that the end of a
+    // text (0) comes before every unit, as a shorter text comes first.
+    struct Chunk
     {
-        quint64 prefix = 0;
-        for (qsizetype i = 0; i < 4; ++i)
-            prefix = (prefix << 16) | (i < text.size() ? text.at(i).unicode() : 0u);
-        return prefix;
+        quint64 high = 0;
+        quint64 low = 0;
+        friend bool operator==(const Chunk&, const Chunk&) = default;
+    };
+    static Chunk chunkOf(const QChar* text, qsizetype size, qsizetype from)
+    {
+        Chunk chunk;
+        for (qsizetype i = from; i < from + chunkUnits; ++i) {
+            quint64& part = i < from + chunkUnits / 2 ? chunk.high : chunk.low;
+            part = (part << 21) | (i < size ? quint64(text[i].unicode()) + 1 : 0u);
+        }
+        return chunk;
     }
+    static constexpr qsizetype chunkUnits = 6;
 
-    // The order of operator< on the texts, equal texts in their rows' order:
-    // most comparisons are settled by the prefixes, and rows move once.
-    template <class Key> void sortByText(Key key)
+    struct Slot
     {
-        struct Slot
-        {
-            quint64 prefix;
-            size_t row;
-        };
-        std::vector<Slot> order;
-        order.reserve(rows_.size());
-        for (size_t i = 0; i < rows_.size(); ++i)
-            order.push_back({textPrefix(key(rows_[i])), i});
-        std::sort(order.begin(), order.end(), [&](const Slot& a, const Slot& b) {
-            if (a.prefix != b.prefix)
-                return a.prefix < b.prefix;
-            if (const int c = QStringView(key(rows_[a.row])).compare(key(rows_[b.row])))
-                return c < 0;
+        Chunk chunk;
+        const QChar* text;
+        qsizetype size;
+        size_t row;
+    };
+
+    // Sorts slots whose texts agree in their first depth * 6 units: by the
+    // next six units, then each run that agrees in those too, one level
+    // deeper, until the texts end; equal texts keep their rows' order.
+    static void sortSlots(Slot* begin, Slot* end, qsizetype depth)
+    {
+        const qsizetype from = depth * chunkUnits;
+        for (Slot* s = begin; s != end; ++s)
+            s->chunk = chunkOf(s->text, s->size, from);
+        std::sort(begin, end, [](const Slot& a, const Slot& b) {
+            if (a.chunk.high != b.chunk.high)
+                return a.chunk.high < b.chunk.high;
+            if (a.chunk.low != b.chunk.low)
+                return a.chunk.low < b.chunk.low;
             return a.row < b.row;
         });
+        for (Slot* run = begin; run != end;) {
+            Slot* next = run + 1;
+            while (next != end && next->chunk == run->chunk)
+                ++next;
+            // Texts that ended within these units are equal, and so in order.
+            if (next - run > 1 && run->size >= from + chunkUnits)
+                sortSlots(run, next, depth + 1);
+            run = next;
+        }
+    }
+
+    // The order of operator< on the texts, equal texts in their rows' order;
+    // rows move once.
+    template <class Key> void sortByText(Key key)
+    {
+        std::vector<Slot> order;
+        order.reserve(rows_.size());
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            const QString& text = key(rows_[i]);
+            order.push_back({{}, text.constData(), text.size(), i});
+        }
+        sortSlots(order.data(), order.data() + order.size(), 0);
         std::vector<T> sorted;
         sorted.reserve(rows_.size());
         for (const Slot& slot : order)

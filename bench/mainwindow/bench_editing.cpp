@@ -200,7 +200,9 @@ void BM_Save(benchmark::State& state)
         state.PauseTiming();
         touchMiddleEntry(*window, ++round);
         state.ResumeTiming();
+        // The list's own work after the command counts too.
         window->action(QStringLiteral("FILMSAVE"))->trigger();
+        QCoreApplication::processEvents();
     }
     if (window->UNDOQUEUE.records() != round)
         state.SkipWithError("a save did not happen");
@@ -216,8 +218,10 @@ void BM_Undo(benchmark::State& state)
         state.PauseTiming();
         touchMiddleEntry(*window, ++round);
         window->action(QStringLiteral("FILMSAVE"))->trigger();
+        QCoreApplication::processEvents();
         state.ResumeTiming();
         window->action(QStringLiteral("FILMUNDO"))->trigger();
+        QCoreApplication::processEvents();
     }
     if (window->UNDOQUEUE.records() != 0)
         state.SkipWithError("an undo did not happen");

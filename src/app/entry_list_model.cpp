@@ -7,20 +7,33 @@ void EntryListModel::setSource(const ListQueue* queue, ShownKey field)
     beginResetModel();
     queue_ = queue;
     field_ = field;
+    rows_ = queue ? queue->records() : 0;
     endResetModel();
 }
 
 void EntryListModel::reset()
 {
     beginResetModel();
+    rows_ = queue_ ? queue_->records() : 0;
     endResetModel();
+}
+
+bool EntryListModel::sync()
+{
+    if (!queue_ || queue_->records() != rows_) {
+        reset();
+        return true;
+    }
+    if (rows_ > 0)
+        Q_EMIT dataChanged(index(0), index(rows_ - 1), {Qt::DisplayRole, Qt::ToolTipRole});
+    return false;
 }
 
 int EntryListModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid() || !queue_)
         return 0;
-    return queue_->records();
+    return rows_;
 }
 
 QVariant EntryListModel::data(const QModelIndex& index, int role) const

@@ -6,7 +6,8 @@
 
 // The entry list's model: one row per entry of the active queue, showing its
 // designated key. The queue is owned elsewhere; whoever changes it tells the
-// model through reset(), rowAppended() or rowRemoved().
+// model through reset() or sync(). Until then the list keeps the number of
+// rows it was last told of.
 class EntryListModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -21,6 +22,10 @@ public:
 
     // The queue was rebuilt or re-sorted.
     void reset();
+    // The queue changed: with as many rows as before only the texts are
+    // shown anew, so a long list is not laid out again. True when it was
+    // reset instead.
+    bool sync();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -28,4 +33,5 @@ public:
 private:
     const ListQueue* queue_ = nullptr;
     ShownKey field_ = ShownKey::TitleKey;
+    int rows_ = 0; // as the list was last told
 };

@@ -178,6 +178,10 @@ private:
     void changeTab();
     void removeFindTab();
     void refreshList();
+    // A command that changes the list in several steps tells the list once,
+    // when it releases it.
+    void holdList();
+    void releaseList();
     void createCategoryTab(int number, const QString& caption);
     void removeTab(int number);
     QString sheetCaption(int number) const;
@@ -228,6 +232,8 @@ private:
     int selecting_ = 0;          // programmatic selection of a row or a tab in progress
     int displaying_ = 0;         // the grid is being filled from MOV
     bool choicePending_ = false; // a row chosen by the user waits to be shown
+    int listHeld_ = 0;           // refreshList waits for releaseList
+    bool listChanged_ = false;   // the list changed while held
     bool started_ = false;       // start-up reached the layout step
     bool shutDown_ = false;
 };

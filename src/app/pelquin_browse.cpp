@@ -58,12 +58,28 @@ void PELQUIN::selectRow(int row)
 // that row still exists.
 void PELQUIN::refreshList()
 {
+    if (listHeld_) {
+        listChanged_ = true;
+        return;
+    }
     const int row = selectedRow();
     ++selecting_;
-    model_->reset();
-    if (row >= 1 && row <= model_->rowCount())
+    if (model_->sync() && row >= 1 && row <= model_->rowCount())
         selectRow(row);
     --selecting_;
+}
+
+void PELQUIN::holdList()
+{
+    ++listHeld_;
+}
+
+void PELQUIN::releaseList()
+{
+    if (--listHeld_ == 0 && listChanged_) {
+        listChanged_ = false;
+        refreshList();
+    }
 }
 
 namespace {

@@ -84,7 +84,9 @@ void PELQUIN::SAVERECORD()
 {
     // 1.
     TESSARY.begin();
-    // 2.
+    // 2. The row leaves and comes back: the list is told once, before the
+    // selection moves.
+    holdList();
     DELETEQUEUE();
     // 3. The old version is written back as it was displayed, flagged.
     CHG = MOV;
@@ -96,6 +98,7 @@ void PELQUIN::SAVERECORD()
         // window keeps the edited entry.
         TESSARY.rollback();
         MOV = CHG;
+        releaseList();
         return;
     }
     // 4. The history re-selects the old version's row when the save is undone.
@@ -139,6 +142,7 @@ void PELQUIN::SAVERECORD()
     // 12.
     setNewDuplicateEnabled(true, true);
     setUndoEnabled(true);
+    releaseList();
     // 13.
     SELECTCURRENTENTRY();
 }
@@ -207,6 +211,7 @@ void PELQUIN::undo()
         INSERTARTIST();
         if (CURRENTTEXT != allCaption)
             BUILDTABQUEUE();
+        releaseList();
         reselect();
     };
     switch (entry.ACTION) {
@@ -222,6 +227,8 @@ void PELQUIN::undo()
         TESSARY.fetch(entry.POINTER);
         if (rt::errorCode() != rt::NoError)
             return;
+        // The new version's row leaves and the old one's comes back.
+        holdList();
         MOV.DELETED = 1;
         TESSARY.put();
         CHECKERROR(QStringLiteral("Can't Put Undo Save Record"));
@@ -237,6 +244,7 @@ void PELQUIN::undo()
         TESSARY.fetch(entry.POINTER);
         if (rt::errorCode() != rt::NoError)
             return;
+        holdList();
         MOV.DELETED = 0;
         TESSARY.put();
         bringBack();

@@ -24,8 +24,8 @@ bool EntryListModel::sync()
         reset();
         return true;
     }
-    if (rows_ > 0)
-        Q_EMIT dataChanged(index(0), index(rows_ - 1), {Qt::DisplayRole, Qt::ToolTipRole});
+    // A list view lays out all its rows again on dataChanged; the caller
+    // repaints the rows in sight instead, which read the queue afresh.
     return false;
 }
 

@@ -22,9 +22,9 @@ public:
 
     // The queue was rebuilt or re-sorted.
     void reset();
-    // The queue changed: with as many rows as before only the texts are
-    // shown anew, so a long list is not laid out again. True when it was
-    // reset instead.
+    // The queue changed: with as many rows as before nothing is signalled,
+    // so that a long list is not laid out again, and the view only needs
+    // repainting. True when the model was reset instead.
     bool sync();
 
     int rowCount(const QModelIndex& parent = {}) const override;

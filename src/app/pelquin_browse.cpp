@@ -64,7 +64,9 @@ void PELQUIN::refreshList()
     }
     const int row = selectedRow();
     ++selecting_;
-    if (model_->sync() && row >= 1 && row <= model_->rowCount())
+    if (!model_->sync())
+        list_->viewport()->update();
+    else if (row >= 1 && row <= model_->rowCount())
         selectRow(row);
     --selecting_;
 }

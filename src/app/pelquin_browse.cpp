@@ -86,6 +86,14 @@ void PELQUIN::releaseList()
 
 namespace {
 
+void eraseRowsOf(ListQueue& queue, qint64 position)
+{
+    auto& rows = queue.rows();
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [&](const ListEntry& e) { return e.POINTER == position; }),
+               rows.end());
+}
+
 // A list is in ascending order of its shown key but for the blank rows that
 // new entries appended at its end: the rows before those.
 size_t orderedRows(const ListQueue& queue, ShownKey field)
@@ -220,15 +228,19 @@ void PELQUIN::DELETEQUEUE()
         refreshList();
     if (PENDINGFIND) {
         // A find result is no category: its rows of the record go, the rest stay.
-        auto& rows = TABQUEUE.rows();
-        rows.erase(std::remove_if(rows.begin(), rows.end(),
-                                  [&](const ListEntry& e) { return e.POINTER == position; }),
-                   rows.end());
+        eraseRowsOf(TABQUEUE, position);
         if (ACTQUEUE == &TABQUEUE)
             refreshList();
     } else if (CURRENTTEXT != allCaption) {
         BUILDTABQUEUE();
     }
+}
+
+void PELQUIN::dropRowsOf(qint64 position)
+{
+    eraseRowsOf(ALLQUEUE, position);
+    eraseRowsOf(TABQUEUE, position);
+    refreshList();
 }
 
 void PELQUIN::BUILDTABQUEUE()
@@ -266,6 +278,12 @@ void PELQUIN::showRow(bool full)
         showLetter();
     }
     if (full && ACTQUEUE->isEmpty() && CURRENTTEXT != allCaption) {
+        if (PENDINGFIND) {
+            // An emptied find result is no category: its tab goes, "ALL" is shown.
+            selectTab(46);
+            changeTab();
+            return;
+        }
         DELETECATEGORY();
         selectTab(46);
     }
@@ -322,8 +340,11 @@ void PELQUIN::chooseRow()
             selectRow(row);
         }
     }
-    if (RECORDCHANGED == 1)
+    if (RECORDCHANGED == 1) {
         SAVERECORD();
+        TOTALENTRIES = ALLQUEUE.records();
+        showTotal();
+    }
     DISPLAYSELECTION();
     NEWSORTKEY.clear();
 }
@@ -389,7 +410,7 @@ void PELQUIN::resort()
         fillAllQueue(live);
     }
     // 3.
-    CURRENTTAB = 46 + sheet_->currentIndex();
+    CURRENTTAB = tabNumber(sheet_->currentIndex());
     const QString caption = sheet_->tabText(sheet_->currentIndex());
     if (caption != allCaption) {
         CURRENTTEXT = caption;
@@ -455,13 +476,14 @@ void PELQUIN::createCategoryTab(int n, const QString& caption)
     if (PENDINGFIND && PENDINGFIND == n) {
         QObject* findTab = control(n);
         numbered_.erase(n);
-        number(++PENDINGFIND, findTab);
+        PENDINGFIND = tabNumber(tabIndex(n) + 1);
+        number(PENDINGFIND, findTab);
         if (CURRENTTAB == n)
             CURRENTTAB = PENDINGFIND;
     }
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("TAB%1").arg(n));
-    sheet_->insertTab(n - 46, page, caption);
+    sheet_->insertTab(tabIndex(n), page, caption);
     number(n, page);
     --selecting_;
 }
@@ -528,7 +550,7 @@ void PELQUIN::INSERTCATEGORY()
     CATEGORYQUEUE.add({category},
                       [](const CategoryEntry& e) -> const QString& { return e.CATEGORY; });
     CHECKERROR(QStringLiteral("Can't Add Category"));
-    createCategoryTab(46 + CATEGORYQUEUE.records(), category);
+    createCategoryTab(tabNumber(CATEGORYQUEUE.records()), category);
     RENAMECATEGORIES();
     fillDropLists();
 }
@@ -536,18 +558,18 @@ void PELQUIN::INSERTCATEGORY()
 void PELQUIN::RENAMECATEGORIES()
 {
     for (int n = 1; n <= CATEGORYQUEUE.records(); ++n) {
-        if (auto* page = qobject_cast<QWidget*>(control(46 + n)))
+        if (auto* page = qobject_cast<QWidget*>(control(tabNumber(n))))
             sheet_->setTabText(sheet_->indexOf(page), CATEGORYQUEUE.get(n)->CATEGORY);
     }
 }
 
 void PELQUIN::DELETECATEGORY()
 {
-    const int row = CURRENTTAB - 46;
+    const int row = tabIndex(CURRENTTAB);
     CATEGORYQUEUE.get(row);
     CHECKERROR(QStringLiteral("Can't Get Sheet Choice"));
     CATEGORYQUEUE.remove(row);
-    removeTab(47 + CATEGORYQUEUE.records());
+    removeTab(tabNumber(CATEGORYQUEUE.records() + 1));
     RENAMECATEGORIES();
     fillDropLists();
 }
@@ -581,7 +603,7 @@ void PELQUIN::changeTab()
     }
     // 2.
     SHEET = sheet_->currentIndex() + 1;
-    CURRENTTAB = 45 + SHEET;
+    CURRENTTAB = tabNumber(SHEET - 1);
     const QString caption = sheet_->tabText(sheet_->currentIndex());
     // 3.
     if (caption == CURRENTTEXT)

@@ -43,6 +43,11 @@ void PELQUIN::ADDRECORD()
 
 void PELQUIN::newEntry(bool duplicate)
 {
+    // The menu items stay enabled after Duplicate: a new entry still pending
+    // is settled first, as Save settles it (kept when it has a title, else
+    // abandoned), so that it never stays behind as a blank row.
+    if (PENDINGADD)
+        saveEntry();
     // 1.
     UndoEntry entry;
     entry.SORTKEY = CURRENTSORTKEY;
@@ -71,11 +76,37 @@ void PELQUIN::DELETEPENDINGADD()
 {
     if (PENDINGADD == 0)
         return;
+    // Each step acts only on what the one before did: a failed fetch must
+    // not remove the rows or the record of whatever else is current.
+    const qint32 pending = PENDINGADD;
     TESSARY.begin();
-    TESSARY.fetch(PENDINGADD);
-    DELETEQUEUE();
-    TESSARY.remove();
-    TESSARY.commit();
+    bool removed = rt::errorCode() == rt::NoError;
+    if (removed) {
+        TESSARY.fetch(pending);
+        removed = rt::errorCode() == rt::NoError;
+    }
+    if (removed) {
+        DELETEQUEUE();
+        TESSARY.remove();
+        removed = rt::errorCode() == rt::NoError;
+    }
+    if (removed) {
+        TESSARY.commit();
+        removed = rt::errorCode() == rt::NoError;
+    }
+    if (!removed) {
+        const QString failure =
+            rt::errorCode() == rt::FileSystemErr ? rt::fileErrorText() : rt::errorText();
+        if (TESSARY.inTransaction())
+            TESSARY.rollback();
+        // Flagged as it is, the record goes at the next open; its blank row
+        // goes now.
+        dropRowsOf(pending);
+        rt::message(QStringLiteral("The new entry could not be removed from the file: %1.|"
+                                   "It is removed the next time the file is opened.")
+                        .arg(failure),
+                    QStringLiteral("Abandon New Entry"), rt::Icon::Exclamation);
+    }
     PENDINGADD = 0;
     setNewDuplicateEnabled(true, true);
 }
@@ -126,7 +157,7 @@ void PELQUIN::SAVERECORD()
     // 8. A category tab inserted before the selected one moved its caption on.
     if (auto* page = qobject_cast<QWidget*>(control(CURRENTTAB));
         page && sheetCaption(CURRENTTAB) != CURRENTTEXT) {
-        ++CURRENTTAB;
+        CURRENTTAB = tabNumber(tabIndex(CURRENTTAB) + 1);
         selectTab(CURRENTTAB);
     }
     // 9.
@@ -169,19 +200,45 @@ void PELQUIN::deleteEntry()
     // 1.
     if (PENDINGADD) {
         DELETEPENDINGADD();
+        TOTALENTRIES = ALLQUEUE.records();
+        showTotal();
+        return;
+    }
+    // Only the entry shown is deleted: with none (an empty list, or the last
+    // entry already deleted) nothing is, and the header record never is.
+    const ListEntry* selected = ACTQUEUE->get(selectedRow());
+    if (CURRENTPOINTER == 0 || !selected ||
+        (selected->POINTER != CURRENTPOINTER &&
+         ACTQUEUE->find([&](const ListEntry& e) { return e.POINTER == CURRENTPOINTER; }) == 0))
+        return;
+    if (TESSARY.position() != CURRENTPOINTER) {
+        // The file's current record is the one the rewrite goes to.
+        const Record edited = MOV;
+        TESSARY.fetch(CURRENTPOINTER);
+        MOV = edited;
+        if (rt::errorCode() != rt::NoError) {
+            CHECKERROR(QStringLiteral("Can't Select Quirlane"));
+            return;
+        }
+    }
+    // 3. Unsaved edits are stored with the flag; the rows go once it is.
+    MOV.DELETED = 1;
+    TESSARY.put();
+    if (rt::errorCode() != rt::NoError) {
+        MOV.DELETED = CURRENTRECORD.DELETED;
+        rt::message(QStringLiteral("The entry could not be deleted: %1.|It stays in the list.")
+                        .arg(rt::errorText()),
+                    QStringLiteral("Delete Comic"), rt::Icon::Exclamation);
         return;
     }
     // 2.
     UndoEntry entry;
     entry.ACTION = 4;
-    entry.POINTER = static_cast<qint32>(TESSARY.position());
+    entry.POINTER = CURRENTPOINTER;
     entry.SORTKEY = CURRENTSORTKEY;
     entry.KEYTYPE = CURRENTKEYTYPE;
     UNDOQUEUE.append(entry);
-    // 3. Unsaved edits are stored with the flag.
     DELETEQUEUE();
-    MOV.DELETED = 1;
-    TESSARY.put();
     // 4.
     setUndoEnabled(true);
     // 5.
@@ -301,7 +358,7 @@ void PELQUIN::find()
         refreshList();
     // 7. One result tab at a time, after the last category tab.
     removeFindTab();
-    const int tab = 47 + CATEGORYQUEUE.records();
+    const int tab = tabNumber(CATEGORYQUEUE.records() + 1);
     createCategoryTab(tab, caption);
     setSaveEnabled(false);
     setUndoEnabled(false);

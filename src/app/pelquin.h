@@ -3,6 +3,7 @@
 #include "app/entry_list_model.h"
 #include "app/list_queues.h"
 #include "data/collection.h"
+#include "data/record_search.h"
 #include "runtime/dialog_units.h"
 
 #include <map>
@@ -217,6 +218,7 @@ private:
     void saveEntry();
     void undo();
     void find();
+    std::vector<size_t> orderByList(const std::vector<FoundRecord>& found) const;
 
     // Layout (pelquin_layout.cpp).
     void applyDesignLayout();

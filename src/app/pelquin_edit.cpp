@@ -315,6 +315,49 @@ void PELQUIN::undo()
     list_->setFocus();
 }
 
+// The order of a find result taken from ALLQUEUE, which lists the entries
+// in title key order already: its rows of the found records in turn, each
+// run of equal keys in the file's order. Empty when that cannot be had (a
+// record not listed, or listed under another key); what it gives is checked
+// to be the order of keys and positions, so it never differs from a sort.
+std::vector<size_t> PELQUIN::orderByList(const std::vector<FoundRecord>& found) const
+{
+    std::vector<size_t> order;
+    order.reserve(found.size());
+    std::vector<size_t> run;
+    const auto& listed = ALLQUEUE.rows();
+    // The found records come in the file's order, that is by position.
+    auto foundAt = [&](qint32 position) -> std::optional<size_t> {
+        const auto at =
+            std::lower_bound(found.begin(), found.end(), position,
+                             [](const FoundRecord& f, qint32 p) { return f.position < p; });
+        if (at == found.end() || at->position != position)
+            return std::nullopt;
+        return size_t(at - found.begin());
+    };
+    for (size_t r = 0; r < listed.size(); ++r) {
+        if (const auto i = foundAt(listed[r].POINTER)) {
+            if (found[*i].keyType != 1 || found[*i].sortKey != listed[r].TITLEKEY)
+                return {};
+            run.push_back(*i);
+        }
+        if (r + 1 == listed.size() || listed[r + 1].TITLEKEY != listed[r].TITLEKEY) {
+            std::sort(run.begin(), run.end());
+            order.insert(order.end(), run.begin(), run.end());
+            run.clear();
+        }
+    }
+    if (order.size() != found.size())
+        return {};
+    for (size_t k = 1; k < order.size(); ++k) {
+        const FoundRecord& a = found[order[k - 1]];
+        const FoundRecord& b = found[order[k]];
+        if (b.sortKey < a.sortKey || (b.sortKey == a.sortKey && b.position < a.position))
+            return {};
+    }
+    return order;
+}
+
 void PELQUIN::find()
 {
     // 1.
@@ -345,15 +388,18 @@ void PELQUIN::find()
     // The result is built once and sorted once; equal keys keep the
     // file's order, as adding each row in sorted position would.
     TABQUEUE.free();
-    TABQUEUE.rows().reserve(found.size());
-    for (FoundRecord& f : found) {
-        ListEntry row;
-        row.POINTER = f.position;
-        row.SORTKEY = std::move(f.sortKey);
-        row.KEYTYPE = f.keyType;
-        TABQUEUE.append(std::move(row));
+    auto& rows = TABQUEUE.rows();
+    rows.reserve(found.size());
+    const std::vector<size_t> order = LISTBYSTARS ? std::vector<size_t>() : orderByList(found);
+    if (!order.empty()) {
+        for (const size_t i : order)
+            rows.push_back(
+                {found[i].position, std::move(found[i].sortKey), {}, {}, found[i].keyType, {}});
+    } else {
+        for (FoundRecord& f : found)
+            rows.push_back({f.position, std::move(f.sortKey), {}, {}, f.keyType, {}});
+        TABQUEUE.sort([](const ListEntry& e) -> const QString& { return e.SORTKEY; });
     }
-    TABQUEUE.sort([](const ListEntry& e) -> const QString& { return e.SORTKEY; });
     if (ACTQUEUE == &TABQUEUE)
         refreshList();
     // 7. One result tab at a time, after the last category tab.

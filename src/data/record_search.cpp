@@ -105,24 +105,30 @@ ImageTest& imageTest()
     return test;
 }
 
-// imageHas(pos, field 1, ..., field n): whether the image of the record's
-// first n fields holds the needle. The steps of one record build on the
-// image the step before left, so each field is read and searched once.
+// imageHas(pos, first, field first, ..., field last): whether the image of
+// the record's fields up to `last` holds the needle. A step hands over only
+// the fields after the ones the step before gave, so each field is read and
+// searched once; steps out of order are an error.
 void imageHas(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
     auto& test = *static_cast<ImageTest*>(sqlite3_user_data(context));
     const auto& fields = collectionLayout().fields;
     const qint64 position = sqlite3_value_int64(argv[0]);
-    const int count = std::min(argc - 1, int(fields.size()));
-    if (position != test.position || count < test.fields) {
+    const int first = int(sqlite3_value_int(argv[1]));
+    const int end = first + argc - 2;
+    if (first == 0) {
         test.builder.clear();
         test.position = position;
         test.fields = 0;
         test.searched = 0;
     }
-    for (int i = test.fields; i < count; ++i) {
+    if (position != test.position || first != test.fields || end > int(fields.size())) {
+        sqlite3_result_error(context, "record image steps out of order", -1);
+        return;
+    }
+    for (int i = first; i < end; ++i) {
         const rt::FieldDef& f = fields[static_cast<size_t>(i)];
-        sqlite3_value* value = argv[i + 1];
+        sqlite3_value* value = argv[i - first + 2];
         if (f.kind == rt::FieldKind::Text) {
             const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
             const auto n = static_cast<size_t>(sqlite3_value_bytes(value));
@@ -133,7 +139,7 @@ void imageHas(sqlite3_context* context, int argc, sqlite3_value** argv)
                                       f.kind == rt::FieldKind::Byte ? 1 : 4);
         }
     }
-    test.fields = count;
+    test.fields = end;
     // Only what the image gained is new, with what a match may need before it.
     const std::string& image = test.builder.image();
     const size_t n = test.needle.size();
@@ -146,26 +152,30 @@ void imageHas(sqlite3_context* context, int argc, sqlite3_value** argv)
 
 constexpr char imageHasName[] = "quirlane_image_has";
 
-// The scan's statement. The record is tested in three steps, each over the
-// image of more of its fields: the title, which most finds that match at
-// all match in; the fields before the long texts, which the store keeps
-// apart (its overflow pages); the whole record. The store reads a field only
-// when a step asks for it, so a record matched early is not read further;
-// a match in part of the image is a match in the whole image.
-QByteArray scanSql()
+// The scan's statement. With `steps` the record is tested in three steps,
+// each over the image of more of its fields: the title, which most finds
+// that match at all match in; the fields before the long texts, which the
+// store keeps apart (its overflow pages); the rest. The store reads a field
+// only when a step asks for it, so a record matched early is not read
+// further; a match in part of the image is a match in the whole image.
+// Without `steps`, one test takes the whole record.
+QByteArray scanSql(bool steps)
 {
     const auto& fields = collectionLayout().fields;
-    auto columns = [&](int count) {
-        QByteArrayList names{"pos"};
-        for (int i = 0; i < count; ++i)
-            names << '"' + fields[static_cast<size_t>(i)].name.toUtf8() + '"';
-        return names.join(", ");
-    };
     const QByteArray test = imageHasName;
+    auto step = [&](int first, int end) {
+        QByteArrayList args{"pos", QByteArray::number(first)};
+        for (int i = first; i < end; ++i)
+            args << '"' + fields[static_cast<size_t>(i)].name.toUtf8() + '"';
+        return test + '(' + args.join(", ") + ')';
+    };
+    const int all = int(fields.size());
+    const QByteArray tests = steps ? step(0, 1) + " OR " + step(1, Record::CONTENTS_FIELD) +
+                                         " OR " + step(Record::CONTENTS_FIELD, all)
+                                   : step(0, all);
     return "SELECT pos, titlekey, artistkey FROM records "
            "WHERE pos > (SELECT min(pos) FROM records) AND (deleted & 255) = 0 AND (" +
-           test + '(' + columns(1) + ") OR " + test + '(' + columns(Record::CONTENTS_FIELD) +
-           ") OR " + test + '(' + columns(int(fields.size())) + ")) ORDER BY pos";
+           tests + ") ORDER BY pos";
 }
 
 // A key field as the record buffer holds it.
@@ -192,28 +202,37 @@ std::vector<FoundRecord> findRecords(rt::KeyedFile& file, const QString& text, b
     if (!db || test.needle.empty())
         return found;
     test.builder.start(ignoreCase, test.needle.size());
-    test.position = 0;
-    const QByteArray sql = scanSql();
-    rt::Statement st(db, sql.constData());
-    if (!st.isValid()) {
-        // The test lives as long as the connection; the first scan on it
-        // registers it.
-        sqlite3_create_function_v2(db, imageHasName, -1, SQLITE_UTF8, &test, imageHas, nullptr,
-                                   nullptr, nullptr);
-        st = rt::Statement(db, sql.constData());
-        if (!st.isValid())
-            return found;
-    }
-    while (st.step() == SQLITE_ROW) {
-        FoundRecord row;
-        row.position = static_cast<qint32>(st.int64(0));
-        row.sortKey = keyText(st, 1, Record::TITLEKEY_FIELD);
-        row.keyType = 1;
-        if (row.sortKey.isEmpty()) {
-            row.sortKey = keyText(st, 2, Record::ARTISTKEY_FIELD);
-            row.keyType = 2;
+    for (const bool steps : {true, false}) {
+        found.clear();
+        test.position = 0;
+        test.fields = 0;
+        const QByteArray sql = scanSql(steps);
+        rt::Statement st(db, sql.constData());
+        if (!st.isValid()) {
+            // The test lives as long as the connection; the first scan on it
+            // registers it.
+            sqlite3_create_function_v2(db, imageHasName, -1, SQLITE_UTF8, &test, imageHas, nullptr,
+                                       nullptr, nullptr);
+            st = rt::Statement(db, sql.constData());
+            if (!st.isValid())
+                return found;
         }
-        found.push_back(std::move(row));
+        int rc = SQLITE_ROW;
+        while ((rc = st.step()) == SQLITE_ROW) {
+            FoundRecord row;
+            row.position = static_cast<qint32>(st.int64(0));
+            row.sortKey = keyText(st, 1, Record::TITLEKEY_FIELD);
+            row.keyType = 1;
+            if (row.sortKey.isEmpty()) {
+                row.sortKey = keyText(st, 2, Record::ARTISTKEY_FIELD);
+                row.keyType = 2;
+            }
+            found.push_back(std::move(row));
+        }
+        // Should the store ever run the steps out of order, one test over the
+        // whole record gives the same result.
+        if (rc != SQLITE_ERROR || !steps)
+            break;
     }
     rt::clearError();
     return found;

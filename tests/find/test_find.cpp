@@ -294,27 +294,32 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("ignoreCase");
-        QTest::newRow("word") << QStringLiteral("night") << false;
-        QTest::newRow("word, any case") << QStringLiteral("night") << true;
-        QTest::newRow("one letter") << QStringLiteral("a") << false;
-        QTest::newRow("eszett as SS") << QStringLiteral("STRASSE") << true;
-        QTest::newRow("long s as S") << QStringLiteral("STAR") << true;
-        QTest::newRow("ligature as FF") << QStringLiteral("ffolk") << true;
-        QTest::newRow("accented") << QStringLiteral("café") << true;
-        QTest::newRow("beyond the basic plane") << QStringLiteral("\U0001F600") << false;
-        QTest::newRow("amount byte") << QStringLiteral("A") << false;
-        QTest::newRow("blank padding into an amount") << QStringLiteral(" A") << false;
-        QTest::newRow("long padding into an amount") << QString(19, u' ') + u'A' << false;
-        QTest::newRow("field end into the next") << QStringLiteral("qx") << false;
-        QTest::newRow("leading blank") << QStringLiteral(" Zed") << false;
-        QTest::newRow("no match") << QStringLiteral("nothing like it") << true;
+        QTest::addColumn<bool>("byPublisher"); // the list in another order than the result
+        QTest::newRow("word") << QStringLiteral("night") << false << false;
+        QTest::newRow("word, list by publisher") << QStringLiteral("night") << false << true;
+        QTest::newRow("word, any case") << QStringLiteral("night") << true << false;
+        QTest::newRow("one letter") << QStringLiteral("a") << false << false;
+        QTest::newRow("eszett as SS") << QStringLiteral("STRASSE") << true << false;
+        QTest::newRow("long s as S") << QStringLiteral("STAR") << true << false;
+        QTest::newRow("ligature as FF") << QStringLiteral("ffolk") << true << false;
+        QTest::newRow("accented") << QStringLiteral("café") << true << false;
+        QTest::newRow("beyond the basic plane") << QStringLiteral("\U0001F600") << false << false;
+        QTest::newRow("amount byte") << QStringLiteral("A") << false << false;
+        QTest::newRow("blank padding into an amount") << QStringLiteral(" A") << false << false;
+        QTest::newRow("long padding into an amount") << QString(19, u' ') + u'A' << false << false;
+        QTest::newRow("field end into the next") << QStringLiteral("qx") << false << false;
+        QTest::newRow("leading blank") << QStringLiteral(" Zed") << false << false;
+        QTest::newRow("no match") << QStringLiteral("nothing like it") << true << false;
     }
     void findAgreesWithTheRecordImage()
     {
         QFETCH(QString, text);
         QFETCH(bool, ignoreCase);
+        QFETCH(bool, byPublisher);
         makeCollection(example(), generatedEntries());
         PELQUIN& w = start();
+        if (byPublisher)
+            find<QCheckBox>(QStringLiteral("LISTBYSTARS"))->click();
         // The file as the open left it, its blank-titled records purged.
         const auto expected = simpleFind(example(), text, ignoreCase);
         findText(text, ignoreCase);

@@ -316,44 +316,44 @@ void PELQUIN::undo()
 }
 
 // The order of a find result taken from ALLQUEUE, which lists the entries
-// in title key order already: its rows of the found records in turn, each
-// run of equal keys in the file's order. Empty when that cannot be had (a
-// record not listed, or listed under another key); what it gives is checked
-// to be the order of keys and positions, so it never differs from a sort.
+// in title key order already: the found records as it lists them, each run
+// of equal keys then put in the file's order. Empty when that cannot be had
+// (a record listed twice or not at all, or the keys out of order), so the
+// order given is always that of the keys and positions.
 std::vector<size_t> PELQUIN::orderByList(const std::vector<FoundRecord>& found) const
 {
+    if (found.empty())
+        return {};
+    // The found records come by position; a table from position to record.
+    const qint64 low = found.front().position;
+    const qint64 span = qint64(found.back().position) - low + 1;
+    if (span > 4 * qint64(found.size()) + 4096)
+        return {};
+    std::vector<qint32> index(static_cast<size_t>(span), -1);
+    for (size_t i = 0; i < found.size(); ++i)
+        index[static_cast<size_t>(found[i].position - low)] = qint32(i);
     std::vector<size_t> order;
     order.reserve(found.size());
-    std::vector<size_t> run;
-    const auto& listed = ALLQUEUE.rows();
-    // The found records come in the file's order, that is by position.
-    auto foundAt = [&](qint32 position) -> std::optional<size_t> {
-        const auto at =
-            std::lower_bound(found.begin(), found.end(), position,
-                             [](const FoundRecord& f, qint32 p) { return f.position < p; });
-        if (at == found.end() || at->position != position)
-            return std::nullopt;
-        return size_t(at - found.begin());
-    };
-    for (size_t r = 0; r < listed.size(); ++r) {
-        if (const auto i = foundAt(listed[r].POINTER)) {
-            if (found[*i].keyType != 1 || found[*i].sortKey != listed[r].TITLEKEY)
-                return {};
-            run.push_back(*i);
-        }
-        if (r + 1 == listed.size() || listed[r + 1].TITLEKEY != listed[r].TITLEKEY) {
-            std::sort(run.begin(), run.end());
-            order.insert(order.end(), run.begin(), run.end());
-            run.clear();
-        }
+    for (const ListEntry& row : ALLQUEUE.rows()) {
+        const qint64 at = qint64(row.POINTER) - low;
+        if (at < 0 || at >= span || index[static_cast<size_t>(at)] < 0)
+            continue;
+        order.push_back(size_t(index[static_cast<size_t>(at)]));
+        index[static_cast<size_t>(at)] = -1; // listed once
     }
     if (order.size() != found.size())
         return {};
-    for (size_t k = 1; k < order.size(); ++k) {
-        const FoundRecord& a = found[order[k - 1]];
-        const FoundRecord& b = found[order[k]];
-        if (b.sortKey < a.sortKey || (b.sortKey == a.sortKey && b.position < a.position))
-            return {};
+    for (size_t k = 1, run = 0; k <= order.size(); ++k) {
+        if (k < order.size()) {
+            const QString& before = found[order[k - 1]].sortKey;
+            const QString& key = found[order[k]].sortKey;
+            if (key < before)
+                return {};
+            if (key == before)
+                continue;
+        }
+        std::sort(order.begin() + std::ptrdiff_t(run), order.begin() + std::ptrdiff_t(k));
+        run = k;
     }
     return order;
 }

@@ -167,11 +167,12 @@ void PELQUIN::sortAllQueue()
     // Only appended blank rows can be out of order; a stable sort puts them
     // after the blank rows at the front, the other rows keeping their order.
     auto& rows = ALLQUEUE.rows();
-    const size_t ordered = orderedRows(ALLQUEUE, orderKey());
+    const ShownKey field = orderKey();
+    const size_t ordered = orderedRows(ALLQUEUE, field);
     if (ordered == rows.size())
         return;
     size_t front = 0;
-    while (front < ordered && shownKey(rows[front]).isEmpty())
+    while (front < ordered && shownKeyOf(rows[front], field).isEmpty())
         ++front;
     std::rotate(rows.begin() + static_cast<std::ptrdiff_t>(front),
                 rows.begin() + static_cast<std::ptrdiff_t>(ordered), rows.end());

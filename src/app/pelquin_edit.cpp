@@ -200,8 +200,6 @@ void PELQUIN::deleteEntry()
     // 1.
     if (PENDINGADD) {
         DELETEPENDINGADD();
-        TOTALENTRIES = ALLQUEUE.records();
-        showTotal();
         return;
     }
     // Only the entry shown is deleted: with none (an empty list, or the last
@@ -318,7 +316,7 @@ void PELQUIN::undo()
 // The order of a find result taken from ALLQUEUE, which lists the entries
 // in title key order already: the found records as it lists them, each run
 // of equal keys then put in the file's order. Empty when that cannot be had
-// (a record listed twice or not at all, or the keys out of order), so the
+// (a record not listed, or the list not in the result's key order), so the
 // order given is always that of the keys and positions.
 std::vector<size_t> PELQUIN::orderByList(const std::vector<FoundRecord>& found) const
 {

@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <set>
 #include <sqlite3.h>
+#include <utility>
 
 namespace {
 
@@ -50,6 +51,7 @@ void makeCollection(const QString& path, const std::vector<Entry>& entries)
     QVERIFY(createCollection(file));
     file.open();
     QCOMPARE(rt::errorCode(), 0);
+    file.begin(); // one commit: a large fixture is made quickly
     for (const Entry& e : entries) {
         stampNew(buffer);
         buffer.TITLE = e.title;
@@ -62,6 +64,8 @@ void makeCollection(const QString& path, const std::vector<Entry>& entries)
         file.add();
         QCOMPARE(rt::errorCode(), 0);
     }
+    file.commit();
+    QCOMPARE(rt::errorCode(), 0);
     file.close();
 }
 
@@ -93,34 +97,42 @@ QString recordImage(const Record& record)
     return image;
 }
 
-// The result the find's steps give, each match added in sorted position
-// after its equals: its rows' keys and positions.
-QList<std::pair<QString, qint32>> simpleFind(const QString& path, QString text, bool ignoreCase)
+// Calls visit(record, position) for every record of a file in physical
+// order, the header record first.
+template <class Visit> void eachRecord(const QString& path, Visit visit)
 {
     Record buffer;
     rt::KeyedFile file(collectionLayout(), buffer);
     file.setName(path);
     file.open(rt::ReadOnly | rt::DenyNone);
+    file.set();
+    for (file.next(); rt::errorCode() == 0; file.next())
+        visit(buffer, static_cast<qint32>(file.position()));
+    file.close();
+}
+
+// The result the find's steps give, each match added in sorted position
+// after its equals: its rows' keys and positions.
+QList<std::pair<QString, qint32>> simpleFind(const QString& path, QString text, bool ignoreCase)
+{
     if (ignoreCase)
         text = text.toUpper();
     const QString needle = rt::trimRight(text);
     QList<std::pair<QString, qint32>> rows;
-    file.set();
-    file.next(); // the header record
-    for (file.next(); rt::errorCode() == 0; file.next()) {
-        if (buffer.DELETED)
-            continue;
-        const QString image = recordImage(buffer);
+    bool header = true;
+    eachRecord(path, [&](const Record& record, qint32 position) {
+        if (std::exchange(header, false) || record.DELETED)
+            return;
+        const QString image = recordImage(record);
         if (!(ignoreCase ? image.toUpper() : image).contains(needle))
-            continue;
+            return;
         const QString key =
-            buffer.TITLEKEY.isBlank() ? buffer.ARTISTKEY.str() : buffer.TITLEKEY.str();
+            record.TITLEKEY.isBlank() ? record.ARTISTKEY.str() : record.TITLEKEY.str();
         const auto at =
             std::upper_bound(rows.begin(), rows.end(), key,
                              [](const QString& k, const auto& row) { return k < row.first; });
-        rows.insert(at, {key, static_cast<qint32>(file.position())});
-    }
-    file.close();
+        rows.insert(at, {key, position});
+    });
     return rows;
 }
 
@@ -172,14 +184,11 @@ std::vector<Entry> generatedEntries()
 
 QString headerImage(const QString& path)
 {
-    Record buffer;
-    rt::KeyedFile file(collectionLayout(), buffer);
-    file.setName(path);
-    file.open(rt::ReadOnly | rt::DenyNone);
-    file.set();
-    file.next();
-    const QString image = recordImage(buffer);
-    file.close();
+    QString image;
+    eachRecord(path, [&](const Record& record, qint32) {
+        if (image.isNull())
+            image = recordImage(record);
+    });
     return image;
 }
 
@@ -352,17 +361,12 @@ private Q_SLOTS:
             find<QCheckBox>(QStringLiteral("LISTBYSTARS"))->click();
         QCOMPARE(w.LISTBYSTARS, quint8(byPublisher ? 1 : 0));
         std::vector<std::pair<QString, qint32>> expected;
-        Record buffer;
-        rt::KeyedFile file(collectionLayout(), buffer);
-        file.setName(example());
-        file.open(rt::ReadOnly | rt::DenyNone);
-        file.set();
-        file.next();
-        for (file.next(); rt::errorCode() == 0; file.next())
-            if (!buffer.DELETED && !buffer.TITLE.isBlank())
-                expected.emplace_back(byPublisher ? buffer.ARTISTKEY.str() : buffer.TITLEKEY.str(),
-                                      static_cast<qint32>(file.position()));
-        file.close();
+        bool header = true;
+        eachRecord(example(), [&](const Record& record, qint32 position) {
+            if (!std::exchange(header, false) && !record.DELETED && !record.TITLE.isBlank())
+                expected.emplace_back(byPublisher ? record.ARTISTKEY.str() : record.TITLEKEY.str(),
+                                      position);
+        });
         std::stable_sort(expected.begin(), expected.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         QCOMPARE(activeRows(),

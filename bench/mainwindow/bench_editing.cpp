@@ -86,10 +86,16 @@ void generate(rt::KeyedFile& target, Record& out, int entries)
     }
 }
 
-// A collection of `entries` entries, made once.
+// A collection of `entries` entries, made once. QUIRLANE_BENCH_OWN_DATA=1
+// takes the generator of this program even when gen-collection is there.
 QString collection(int entries)
 {
-    const QString qdz = dataFolder() + QStringLiteral("/editing-%1.qdz").arg(entries);
+    const QString tool = QStringLiteral(QUIRLANE_GEN_COLLECTION);
+    const bool own =
+        qEnvironmentVariableIntValue("QUIRLANE_BENCH_OWN_DATA") || !QFile::exists(tool);
+    const QString qdz = dataFolder() + (own ? QStringLiteral("/editing-own-%1.qdz")
+                                            : QStringLiteral("/editing-%1.qdz"))
+                                           .arg(entries);
     if (QFile::exists(qdz))
         return qdz;
     QDir().mkpath(dataFolder());
@@ -99,8 +105,7 @@ QString collection(int entries)
     target.create();
     target.open();
     target.stream();
-    const QString tool = QStringLiteral(QUIRLANE_GEN_COLLECTION);
-    if (QFile::exists(tool)) {
+    if (!own) {
         const QString csv = dataFolder() + QStringLiteral("/editing-%1.csv").arg(entries);
         QProcess gen;
         gen.setStandardOutputFile(csv);

@@ -53,6 +53,15 @@ public:
                 image_.append(p, len);
             }
             pad = size_t(width) - len;
+        } else if (size_t cut = 0, chars = 0; !fold_ && validPrefix(p, n, width, cut, chars)) {
+            // Well-formed UTF-8 reads as QString::fromUtf8 would: cut and
+            // trimmed on the bytes, characters counted as code points.
+            while (cut > 0 && p[cut - 1] == ' ') {
+                --cut;
+                --chars;
+            }
+            image_.append(p, cut);
+            pad = size_t(width) - chars;
         } else {
             QString value =
                 rt::trimRight(rt::cutToWidth(QString::fromUtf8(p, qsizetype(n)), width));
@@ -80,6 +89,47 @@ private:
         return any < 0x80;
     }
     static char upperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+    // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates
+    // or code points past U+10FFFF); if so, `cut` is the length of their first
+    // `width` code points and `chars` how many those are.
+    static bool validPrefix(const char* text, size_t n, int width, size_t& cut, size_t& chars)
+    {
+        const auto* p = reinterpret_cast<const unsigned char*>(text);
+        chars = 0;
+        cut = 0;
+        for (size_t i = 0; i < n;) {
+            const unsigned char c = p[i];
+            size_t extra = 0;
+            unsigned char low = 0x80, high = 0xBF; // what the second byte may be
+            if (c >= 0xC2 && c <= 0xDF) {
+                extra = 1;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                extra = 2;
+                low = c == 0xE0 ? 0xA0 : 0x80;
+                high = c == 0xED ? 0x9F : 0xBF;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                extra = 3;
+                low = c == 0xF0 ? 0x90 : 0x80;
+                high = c == 0xF4 ? 0x8F : 0xBF;
+            } else if (c >= 0x80) {
+                return false;
+            }
+            if (extra > 0) {
+                if (n - i <= extra || p[i + 1] < low || p[i + 1] > high)
+                    return false;
+                for (size_t k = 2; k <= extra; ++k)
+                    if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+                        return false;
+            }
+            i += extra + 1;
+            if (chars < size_t(width)) {
+                ++chars;
+                cut = i;
+            }
+        }
+        return true;
+    }
 
     bool fold_ = false;
     size_t blankCap_ = 0;

@@ -55,6 +55,7 @@ public:
                              [&](const T& a, const T& b) { return key(a) < key(b); });
         clearError();
     }
+
     // The entry at a row, or nullptr (error 30) when there is none.
     const T* get(int row) const
     {

@@ -14,9 +14,10 @@ namespace {
 
 // The image is searched as UTF-8 bytes: a needle's bytes occur in the bytes
 // of a text exactly when its characters occur in the characters. Texts are
-// read straight from the store, never built into QStrings; only fields that
-// hold characters beyond ASCII take the slower road through Qt's own case
-// mapping, so both roads agree with QString::toUpper.
+// read straight from the store, never built into QStrings; only malformed
+// UTF-8, and characters beyond ASCII when the case is ignored, take the
+// slower road through QString, so both roads agree with QString::fromUtf8
+// and QString::toUpper.
 class ImageBuilder
 {
 public:
@@ -137,8 +138,8 @@ private:
     std::array<std::string, 256> latin1_;
 };
 
-// What the image test of a scan works with. The store calls the test with
-// the record's first fields as arguments, in record order.
+// What the image test of a scan works with. The store calls the test step
+// by step with the record's fields, in record order.
 struct ImageTest
 {
     ImageBuilder builder;

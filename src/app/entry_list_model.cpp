@@ -7,20 +7,33 @@ void EntryListModel::setSource(const ListQueue* queue, ShownKey field)
     beginResetModel();
     queue_ = queue;
     field_ = field;
+    rows_ = queue ? queue->records() : 0;
     endResetModel();
 }
 
 void EntryListModel::reset()
 {
     beginResetModel();
+    rows_ = queue_ ? queue_->records() : 0;
     endResetModel();
+}
+
+bool EntryListModel::sync()
+{
+    if (!queue_ || queue_->records() != rows_) {
+        reset();
+        return true;
+    }
+    // A list view lays out all its rows again on dataChanged; the caller
+    // repaints the rows in sight instead, which read the queue afresh.
+    return false;
 }
 
 int EntryListModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid() || !queue_)
         return 0;
-    return queue_->records();
+    return rows_;
 }
 
 QVariant EntryListModel::data(const QModelIndex& index, int role) const

@@ -5,8 +5,9 @@
 #include <QAbstractListModel>
 
 // The entry list's model: one row per entry of the active queue, showing its
-// designated key. The queue is owned elsewhere; whoever changes it calls
-// reset().
+// designated key. The queue is owned elsewhere; whoever changes it tells the
+// model through reset() or sync(). Until then the list keeps the number of
+// rows it was last told of.
 class EntryListModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -19,8 +20,12 @@ public:
     const ListQueue* queue() const { return queue_; }
     ShownKey field() const { return field_; }
 
-    // The queue changed: entries added or removed, rebuilt or re-sorted.
+    // The queue was rebuilt or re-sorted.
     void reset();
+    // The queue changed: with as many rows as before nothing is signalled,
+    // so that a long list is not laid out again, and the view only needs
+    // repainting. True when the model was reset instead.
+    bool sync();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -28,4 +33,5 @@ public:
 private:
     const ListQueue* queue_ = nullptr;
     ShownKey field_ = ShownKey::TitleKey;
+    int rows_ = 0; // as the list was last told
 };

@@ -32,6 +32,7 @@ PELQUIN::PELQUIN(QWidget* parent) : QMainWindow(parent), units_(rt::DialogUnits:
     connectCommands();
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
+    firstHighTab_ = numbered_.rbegin()->first + 1;
     setSaveEnabled(false); // until an entry is touched
     setTitle();
 }
@@ -59,6 +60,18 @@ QObject* PELQUIN::control(int n) const
 int PELQUIN::controlNumber(const QObject* c) const
 {
     return c ? c->property("controlNumber").toInt() : 0;
+}
+
+int PELQUIN::tabNumber(int index) const
+{
+    constexpr int lowTabs = 545 - 46; // tabs 47 to 545 after "ALL"
+    return index <= lowTabs ? 46 + index : firstHighTab_ + (index - lowTabs - 1);
+}
+
+int PELQUIN::tabIndex(int number) const
+{
+    constexpr int lowTabs = 545 - 46;
+    return number >= firstHighTab_ ? lowTabs + 1 + (number - firstHighTab_) : number - 46;
 }
 
 QAction* PELQUIN::action(const QString& name) const

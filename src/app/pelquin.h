@@ -3,6 +3,7 @@
 #include "app/entry_list_model.h"
 #include "app/list_queues.h"
 #include "data/collection.h"
+#include "data/record_search.h"
 #include "runtime/dialog_units.h"
 
 #include <functional>
@@ -45,10 +46,16 @@ public:
     // window units replaces the size chosen to fit the screen.
     void startUp(std::optional<int> widthUnits = std::nullopt);
 
-    // The control of a number (menu items 1 to 41, sheet 45, tabs 46 on,
-    // letter bar 546, letters 547 to 572, window controls from 573).
+    // The control of a number (menu items 1 to 41, sheet 45, tabs 46 to 545,
+    // letter bar 546, letters 547 to 572, window controls from 573, further
+    // tabs above every control; see tabNumber).
     QObject* control(int number) const;
     int controlNumber(const QObject* control) const;
+    // The number of the sheet's tab at an index ("ALL" is 0, number 46): the
+    // first 499 category tabs take 47 to 545, the ones after them numbers
+    // above every other control, so that no two controls share a number.
+    int tabNumber(int index) const;
+    int tabIndex(int number) const;
     QAction* action(const QString& name) const;
     const rt::DialogUnits& units() const { return units_; }
     EntryListModel* listModel() const { return model_; }
@@ -97,8 +104,9 @@ public:
     // Routines.
     void INSERTQUEUE();
     void DELETEQUEUE();
-    // The rows of the record at a position, the current one or another.
-    void DELETEQUEUE(qint64 position);
+    // The rows of the record at a position, listed under a sort key (the
+    // record's title or publisher key, which never changes once stored).
+    void DELETEQUEUE(qint64 position, const QString& sortKey);
     void BUILDTABQUEUE();
     void DISPLAYSELECTION();
     void SELECTCURRENTENTRY();
@@ -196,6 +204,12 @@ private:
     void changeTab();
     void removeFindTab();
     void refreshList();
+    // Removes every row of a record from ALLQUEUE and TABQUEUE.
+    void dropRowsOf(qint64 position);
+    // A command that changes the list in several steps tells the list once,
+    // when it releases it.
+    void holdList();
+    void releaseList();
     void createCategoryTab(int number, const QString& caption);
     void removeTab(int number);
     QString sheetCaption(int number) const;
@@ -228,6 +242,7 @@ private:
     void saveEntry();
     void undo();
     void find();
+    std::vector<size_t> orderByList(const std::vector<FoundRecord>& found) const;
 
     // Layout (pelquin_layout.cpp).
     void applyDesignLayout();
@@ -256,6 +271,9 @@ private:
     int selecting_ = 0;          // programmatic selection of a row or a tab in progress
     int displaying_ = 0;         // the grid is being filled from MOV
     bool choicePending_ = false; // a row chosen by the user waits to be shown
+    int firstHighTab_ = 0;       // the number of the 500th category tab
+    int listHeld_ = 0;           // refreshList waits for releaseList
+    bool listChanged_ = false;   // the list changed while held
     bool started_ = false;       // start-up reached the layout step
     bool shutDown_ = false;
 };

@@ -52,20 +52,124 @@ void PELQUIN::selectRow(int row)
 // that row still exists.
 void PELQUIN::refreshList()
 {
+    if (listHeld_) {
+        listChanged_ = true;
+        return;
+    }
     const int row = selectedRow();
     ++selecting_;
-    model_->reset();
-    if (row >= 1 && row <= model_->rowCount())
+    if (!model_->sync())
+        list_->viewport()->update();
+    else if (row >= 1 && row <= model_->rowCount())
         selectRow(row);
     --selecting_;
 }
 
+void PELQUIN::holdList()
+{
+    ++listHeld_;
+}
+
+void PELQUIN::releaseList()
+{
+    if (--listHeld_ == 0 && listChanged_) {
+        listChanged_ = false;
+        refreshList();
+    }
+}
+
+namespace {
+
+void eraseRowsOf(ListQueue& queue, qint64 position)
+{
+    auto& rows = queue.rows();
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [&](const ListEntry& e) { return e.POINTER == position; }),
+               rows.end());
+}
+
+// A list is in ascending order of its shown key but for the blank rows that
+// new entries appended at its end: the rows before those.
+size_t orderedRows(const ListQueue& queue, ShownKey field)
+{
+    size_t n = queue.rows().size();
+    while (n > 0 && shownKeyOf(queue.rows()[n - 1], field).isEmpty())
+        --n;
+    return n;
+}
+
+bool keyBefore(const ListEntry& entry, const QString& key, ShownKey field)
+{
+    return shownKeyOf(entry, field) < key;
+}
+
+// The first row (from 1) whose shown key is `key`, 0 when none: found by
+// halving in the ordered rows, then among the appended ones.
+int rowOfKey(const ListQueue& queue, ShownKey field, const QString& key)
+{
+    const auto& rows = queue.rows();
+    const size_t ordered = orderedRows(queue, field);
+    const auto end = rows.begin() + static_cast<std::ptrdiff_t>(ordered);
+    const auto at =
+        std::lower_bound(rows.begin(), end, key, [&](const ListEntry& e, const QString& k) {
+            return keyBefore(e, k, field);
+        });
+    if (at != end && shownKeyOf(*at, field) == key)
+        return int(at - rows.begin()) + 1;
+    for (size_t i = ordered; i < rows.size(); ++i)
+        if (shownKeyOf(rows[i], field) == key)
+            return int(i) + 1;
+    return 0;
+}
+
+// Removes the rows of a position: among the ordered rows those of the key
+// the record was entered with, and the appended ones. False when none was
+// there.
+bool removeRowsOf(ListQueue& queue, ShownKey field, qint64 position, const QString& key)
+{
+    auto& rows = queue.rows();
+    const size_t ordered = orderedRows(queue, field);
+    bool removed = false;
+    for (size_t i = rows.size(); i-- > ordered;) {
+        if (rows[i].POINTER == position) {
+            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i));
+            removed = true;
+        }
+    }
+    const auto end = rows.begin() + static_cast<std::ptrdiff_t>(ordered);
+    auto at = std::lower_bound(rows.begin(), end, key, [&](const ListEntry& e, const QString& k) {
+        return keyBefore(e, k, field);
+    });
+    size_t i = size_t(at - rows.begin());
+    size_t stop = ordered;
+    while (i < stop && shownKeyOf(rows[i], field) == key) {
+        if (rows[i].POINTER == position) {
+            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i));
+            --stop;
+            removed = true;
+        } else {
+            ++i;
+        }
+    }
+    return removed;
+}
+
+} // namespace
+
 void PELQUIN::sortAllQueue()
 {
-    if (LISTBYSTARS)
-        ALLQUEUE.sort([](const ListEntry& e) -> const QString& { return e.STARKEY; });
-    else
-        ALLQUEUE.sort([](const ListEntry& e) -> const QString& { return e.TITLEKEY; });
+    // Only appended blank rows can be out of order; a stable sort puts them
+    // after the blank rows at the front, the other rows keeping their order.
+    auto& rows = ALLQUEUE.rows();
+    const ShownKey field = orderKey();
+    const size_t ordered = orderedRows(ALLQUEUE, field);
+    if (ordered == rows.size())
+        return;
+    size_t front = 0;
+    while (front < ordered && shownKeyOf(rows[front], field).isEmpty())
+        ++front;
+    std::rotate(rows.begin() + static_cast<std::ptrdiff_t>(front),
+                rows.begin() + static_cast<std::ptrdiff_t>(ordered), rows.end());
 }
 
 void PELQUIN::INSERTQUEUE()
@@ -75,45 +179,66 @@ void PELQUIN::INSERTQUEUE()
     entry.POINTER = static_cast<qint32>(TESSARY.position());
     entry.TITLEKEY = MOV.TITLEKEY;
     entry.STARKEY = MOV.ARTISTKEY;
-    if (LISTBYSTARS)
-        ALLQUEUE.add(std::move(entry),
-                     [](const ListEntry& e) -> const QString& { return e.STARKEY; });
-    else
-        ALLQUEUE.add(std::move(entry),
-                     [](const ListEntry& e) -> const QString& { return e.TITLEKEY; });
+    // In sorted position among the ordered rows, after those of an equal key.
+    const ShownKey field = orderKey();
+    auto& rows = ALLQUEUE.rows();
+    const auto end = rows.begin() + static_cast<std::ptrdiff_t>(orderedRows(ALLQUEUE, field));
+    const QString& key = shownKeyOf(entry, field);
+    const auto at =
+        std::upper_bound(rows.begin(), end, key, [&](const QString& k, const ListEntry& e) {
+            return k < shownKeyOf(e, field);
+        });
+    rows.insert(at, std::move(entry));
+    rt::clearError();
     if (ACTQUEUE == &ALLQUEUE)
         refreshList();
 }
 
 void PELQUIN::DELETEQUEUE()
 {
-    DELETEQUEUE(TESSARY.position());
+    DELETEQUEUE(TESSARY.position(), LISTBYSTARS ? MOV.ARTISTKEY.str() : MOV.TITLEKEY.str());
 }
 
-void PELQUIN::DELETEQUEUE(qint64 position)
+void PELQUIN::DELETEQUEUE(qint64 position, const QString& sortKey)
 {
     if (ALLQUEUE.isEmpty()) {
         ALLQUEUE.get(1);
         CHECKERROR(QStringLiteral("Can't Get Element"));
-    }
-    int row = 1;
-    while (row <= ALLQUEUE.records()) {
-        const ListEntry* entry = ALLQUEUE.get(row);
-        if (!entry) {
-            CHECKERROR(QStringLiteral("Can't Get Element"));
-            break;
-        }
-        if (entry->POINTER == position) {
-            ALLQUEUE.remove(row);
-            CHECKERROR(QStringLiteral("Can't Delete Element"));
-        } else {
-            ++row;
+    } else if (!removeRowsOf(ALLQUEUE, orderKey(), position, sortKey)) {
+        // The derived keys of a record never change once it is stored, so its
+        // rows are where its key puts them; failing that, every row is seen.
+        int row = 1;
+        while (row <= ALLQUEUE.records()) {
+            const ListEntry* entry = ALLQUEUE.get(row);
+            if (!entry) {
+                CHECKERROR(QStringLiteral("Can't Get Element"));
+                break;
+            }
+            if (entry->POINTER == position) {
+                ALLQUEUE.remove(row);
+                CHECKERROR(QStringLiteral("Can't Delete Element"));
+            } else {
+                ++row;
+            }
         }
     }
     if (ACTQUEUE == &ALLQUEUE)
         refreshList();
-    if (CURRENTTEXT != allCaption)
+    if (PENDINGFIND) {
+        // A find result is no category: its rows of the record go, the rest stay.
+        eraseRowsOf(TABQUEUE, position);
+        if (ACTQUEUE == &TABQUEUE)
+            refreshList();
+    } else if (CURRENTTEXT != allCaption) {
         BUILDTABQUEUE();
+    }
+}
+
+void PELQUIN::dropRowsOf(qint64 position)
+{
+    eraseRowsOf(ALLQUEUE, position);
+    eraseRowsOf(TABQUEUE, position);
+    refreshList();
 }
 
 void PELQUIN::BUILDTABQUEUE()
@@ -151,6 +276,12 @@ void PELQUIN::showRow(bool full)
         showLetter();
     }
     if (full && ACTQUEUE->isEmpty() && CURRENTTEXT != allCaption) {
+        if (PENDINGFIND) {
+            // An emptied find result is no category: its tab goes, "ALL" is shown.
+            selectTab(46);
+            changeTab();
+            return;
+        }
         DELETECATEGORY();
         selectTab(46);
     }
@@ -175,8 +306,7 @@ void PELQUIN::SELECTCURRENTENTRY()
 {
     if (!rt::trimRight(NEWSORTKEY).isEmpty())
         CURRENTSORTKEY = NEWSORTKEY;
-    const int row = ACTQUEUE->find(
-        [&](const ListEntry& e) { return rt::sameText(shownKey(e), CURRENTSORTKEY); });
+    const int row = rowOfKey(*ACTQUEUE, ACTSORTKEY, rt::trimRight(CURRENTSORTKEY));
     if (row > 0)
         selectRow(row);
     showPicture();
@@ -212,12 +342,17 @@ void PELQUIN::chooseRow()
             selectRow(row);
         }
     }
-    if (RECORDCHANGED == 1 && !SAVERECORD()) {
-        // The edit could not be saved: it stays shown, on its own row.
-        NEWSORTKEY.clear();
-        PENDINGADD = pending;
-        selectRow(ACTQUEUE->find([&](const ListEntry& e) { return e.POINTER == CURRENTPOINTER; }));
-        return;
+    if (RECORDCHANGED == 1) {
+        if (!SAVERECORD()) {
+            // The edit could not be saved: it stays shown, on its own row.
+            NEWSORTKEY.clear();
+            PENDINGADD = pending;
+            selectRow(
+                ACTQUEUE->find([&](const ListEntry& e) { return e.POINTER == CURRENTPOINTER; }));
+            return;
+        }
+        TOTALENTRIES = ALLQUEUE.records();
+        showTotal();
     }
     DISPLAYSELECTION();
     NEWSORTKEY.clear();
@@ -267,7 +402,10 @@ void PELQUIN::fillAllQueue(std::vector<LiveEntry>& live)
         entry.CATEGORY = std::move(e.category);
         ALLQUEUE.append(std::move(entry));
     }
-    sortAllQueue();
+    if (LISTBYSTARS)
+        ALLQUEUE.sort([](const ListEntry& e) -> const QString& { return e.STARKEY; });
+    else
+        ALLQUEUE.sort([](const ListEntry& e) -> const QString& { return e.TITLEKEY; });
 }
 
 void PELQUIN::resort()
@@ -281,7 +419,7 @@ void PELQUIN::resort()
         fillAllQueue(live);
     }
     // 3.
-    CURRENTTAB = 46 + sheet_->currentIndex();
+    CURRENTTAB = tabNumber(sheet_->currentIndex());
     const QString caption = sheet_->tabText(sheet_->currentIndex());
     if (caption != allCaption) {
         CURRENTTEXT = caption;
@@ -355,13 +493,14 @@ void PELQUIN::createCategoryTab(int n, const QString& caption)
     if (PENDINGFIND && PENDINGFIND == n) {
         QObject* findTab = control(n);
         numbered_.erase(n);
-        number(++PENDINGFIND, findTab);
+        PENDINGFIND = tabNumber(tabIndex(n) + 1);
+        number(PENDINGFIND, findTab);
         if (CURRENTTAB == n)
             CURRENTTAB = PENDINGFIND;
     }
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("TAB%1").arg(n));
-    sheet_->insertTab(n - 46, page, caption);
+    sheet_->insertTab(tabIndex(n), page, caption);
     number(n, page);
     --selecting_;
 }
@@ -428,7 +567,7 @@ void PELQUIN::INSERTCATEGORY()
     CATEGORYQUEUE.add({category},
                       [](const CategoryEntry& e) -> const QString& { return e.CATEGORY; });
     CHECKERROR(QStringLiteral("Can't Add Category"));
-    createCategoryTab(46 + CATEGORYQUEUE.records(), category);
+    createCategoryTab(tabNumber(CATEGORYQUEUE.records()), category);
     RENAMECATEGORIES();
     fillDropLists();
 }
@@ -436,18 +575,18 @@ void PELQUIN::INSERTCATEGORY()
 void PELQUIN::RENAMECATEGORIES()
 {
     for (int n = 1; n <= CATEGORYQUEUE.records(); ++n) {
-        if (auto* page = qobject_cast<QWidget*>(control(46 + n)))
+        if (auto* page = qobject_cast<QWidget*>(control(tabNumber(n))))
             sheet_->setTabText(sheet_->indexOf(page), CATEGORYQUEUE.get(n)->CATEGORY);
     }
 }
 
 void PELQUIN::DELETECATEGORY()
 {
-    const int row = CURRENTTAB - 46;
+    const int row = tabIndex(CURRENTTAB);
     CATEGORYQUEUE.get(row);
     CHECKERROR(QStringLiteral("Can't Get Sheet Choice"));
     CATEGORYQUEUE.remove(row);
-    removeTab(47 + CATEGORYQUEUE.records());
+    removeTab(tabNumber(CATEGORYQUEUE.records() + 1));
     RENAMECATEGORIES();
     fillDropLists();
 }
@@ -481,7 +620,7 @@ void PELQUIN::changeTab()
     }
     // 2.
     SHEET = sheet_->currentIndex() + 1;
-    CURRENTTAB = 45 + SHEET;
+    CURRENTTAB = tabNumber(SHEET - 1);
     const QString caption = sheet_->tabText(sheet_->currentIndex());
     // 3.
     if (caption == CURRENTTEXT)

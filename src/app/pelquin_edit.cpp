@@ -3,6 +3,7 @@
 #include "app/pelquin.h"
 #include "app/procedure_calls.h"
 #include "data/collection.h"
+#include "data/record_search.h"
 #include "runtime/interaction.h"
 #include "runtime/text.h"
 #include "services/check_error.h"
@@ -48,6 +49,11 @@ bool PELQUIN::ADDRECORD()
 
 void PELQUIN::newEntry(bool duplicate)
 {
+    // The menu items stay enabled after Duplicate: a new entry still pending
+    // is settled first, as Save settles it (kept when it has a title, else
+    // abandoned), so that it never stays behind as a blank row.
+    if (PENDINGADD)
+        saveEntry();
     // 1.
     UndoEntry entry;
     entry.SORTKEY = CURRENTSORTKEY;
@@ -57,7 +63,8 @@ void PELQUIN::newEntry(bool duplicate)
     // 2. A duplicate keeps the buffer as displayed, unsaved edits included.
     if (!duplicate) {
         MOV.clear();
-        if (CURRENTTEXT != allCaption)
+        // A find result's caption is no category.
+        if (CURRENTTEXT != allCaption && !PENDINGFIND)
             MOV.CATEGORY = CURRENTTEXT;
     }
     // 3. When the file refuses the new record the displayed entry stays as it was.
@@ -79,11 +86,37 @@ void PELQUIN::DELETEPENDINGADD()
 {
     if (PENDINGADD == 0)
         return;
+    // Each step acts only on what the one before did: a failed fetch must
+    // not remove the rows or the record of whatever else is current.
+    const qint32 pending = PENDINGADD;
     TESSARY.begin();
-    TESSARY.fetch(PENDINGADD);
-    DELETEQUEUE();
-    TESSARY.remove();
-    TESSARY.commit();
+    bool removed = rt::errorCode() == rt::NoError;
+    if (removed) {
+        TESSARY.fetch(pending);
+        removed = rt::errorCode() == rt::NoError;
+    }
+    if (removed) {
+        DELETEQUEUE();
+        TESSARY.remove();
+        removed = rt::errorCode() == rt::NoError;
+    }
+    if (removed) {
+        TESSARY.commit();
+        removed = rt::errorCode() == rt::NoError;
+    }
+    if (!removed) {
+        const QString failure =
+            rt::errorCode() == rt::FileSystemErr ? rt::fileErrorText() : rt::errorText();
+        if (TESSARY.inTransaction())
+            TESSARY.rollback();
+        // Flagged as it is, the record goes at the next open; its blank row
+        // goes now.
+        dropRowsOf(pending);
+        rt::message(QStringLiteral("The new entry could not be removed from the file: %1.|"
+                                   "It is removed the next time the file is opened.")
+                        .arg(failure),
+                    QStringLiteral("Abandon New Entry"), rt::Icon::Exclamation);
+    }
     PENDINGADD = 0;
     setNewDuplicateEnabled(true, true);
 }
@@ -178,8 +211,10 @@ bool PELQUIN::SAVERECORD()
         editTracking(true);
         return false;
     }
-    // 2. The old version's rows go once the file holds the new one.
-    DELETEQUEUE(entry.OLDPOINTER);
+    // 2. The old version's rows go once the file holds the new one; the list
+    // is told once, before the selection moves.
+    holdList();
+    DELETEQUEUE(entry.OLDPOINTER, entry.SORTKEY);
     // 7.
     INSERTQUEUE();
     INSERTCATEGORY();
@@ -187,7 +222,7 @@ bool PELQUIN::SAVERECORD()
     // 8. A category tab inserted before the selected one moved its caption on.
     if (auto* page = qobject_cast<QWidget*>(control(CURRENTTAB));
         page && sheetCaption(CURRENTTAB) != CURRENTTEXT) {
-        ++CURRENTTAB;
+        CURRENTTAB = tabNumber(tabIndex(CURRENTTAB) + 1);
         selectTab(CURRENTTAB);
     }
     // 9. The snapshot is the version now stored, whichever command saved it.
@@ -204,6 +239,7 @@ bool PELQUIN::SAVERECORD()
     // 12.
     setNewDuplicateEnabled(true, true);
     setUndoEnabled(true);
+    releaseList();
     // 13.
     SELECTCURRENTENTRY();
     return true;
@@ -237,10 +273,27 @@ void PELQUIN::deleteEntry()
         DELETEPENDINGADD();
         return;
     }
+    // Only the entry shown is deleted: with none (an empty list, or the last
+    // entry already deleted) nothing is, and the header record never is.
+    const ListEntry* selected = ACTQUEUE->get(selectedRow());
+    if (CURRENTPOINTER == 0 || !selected ||
+        (selected->POINTER != CURRENTPOINTER &&
+         ACTQUEUE->find([&](const ListEntry& e) { return e.POINTER == CURRENTPOINTER; }) == 0))
+        return;
+    if (TESSARY.position() != CURRENTPOINTER) {
+        // The file's current record is the one the rewrite goes to.
+        const Record edited = MOV;
+        TESSARY.fetch(CURRENTPOINTER);
+        MOV = edited;
+        if (rt::errorCode() != rt::NoError) {
+            CHECKERROR(QStringLiteral("Can't Select Quirlane"));
+            return;
+        }
+    }
     // 2.
     UndoEntry entry;
     entry.ACTION = 4;
-    entry.POINTER = static_cast<qint32>(TESSARY.position());
+    entry.POINTER = CURRENTPOINTER;
     entry.SORTKEY = CURRENTSORTKEY;
     entry.KEYTYPE = CURRENTKEYTYPE;
     // 3. Unsaved edits are stored with the flag; the rows go once the file
@@ -287,6 +340,7 @@ void PELQUIN::undo()
         INSERTARTIST();
         if (CURRENTTEXT != allCaption)
             BUILDTABQUEUE();
+        releaseList();
         reselect();
     };
     // The flags of an undo change together or not at all; a failure leaves
@@ -343,20 +397,26 @@ void PELQUIN::undo()
             return;
         reselect();
         break;
-    case 3:
+    case 3: {
+        QString newKey; // the saved version's rows are listed under its key
         if (!change([&] {
-                return reflag(entry.POINTER, 1, QString(), putSave) &&
-                       reflag(entry.OLDPOINTER, 0, QStringLiteral("Can't Get Undo Old Record"),
+                if (!reflag(entry.POINTER, 1, QString(), putSave))
+                    return false;
+                newKey = LISTBYSTARS ? MOV.ARTISTKEY.str() : MOV.TITLEKEY.str();
+                return reflag(entry.OLDPOINTER, 0, QStringLiteral("Can't Get Undo Old Record"),
                               putSave);
             }))
             return;
-        DELETEQUEUE(entry.POINTER);
+        holdList();
+        DELETEQUEUE(entry.POINTER, newKey);
         CURRENTPOINTER = entry.OLDPOINTER;
         bringBack();
         break;
+    }
     case 4:
         if (!change([&] { return reflag(entry.POINTER, 0, QString(), putSave); }))
             return;
+        holdList();
         bringBack();
         break;
     default:
@@ -368,29 +428,48 @@ void PELQUIN::undo()
     list_->setFocus();
 }
 
-namespace {
-
-// The record as stored: texts blank-padded to their width, numbers as their
-// bytes (low byte first), in field order.
-QString recordImage(const Record& record)
+// The order of a find result taken from ALLQUEUE, which lists the entries
+// in title key order already: the found records as it lists them, each run
+// of equal keys then put in the file's order. Empty when that cannot be had
+// (a record not listed, or the list not in the result's key order), so the
+// order given is always that of the keys and positions.
+std::vector<size_t> PELQUIN::orderByList(const std::vector<FoundRecord>& found) const
 {
-    QString image;
-    const auto& fields = collectionLayout().fields;
-    for (int i = 0; i < int(fields.size()); ++i) {
-        const rt::FieldDef& field = fields[static_cast<size_t>(i)];
-        if (field.kind == rt::FieldKind::Text) {
-            image += record.text(i).leftJustified(field.width, u' ', true);
+    if (found.empty())
+        return {};
+    // The found records come by position; a table from position to record.
+    const qint64 low = found.front().position;
+    const qint64 span = qint64(found.back().position) - low + 1;
+    if (span > 4 * qint64(found.size()) + 4096)
+        return {};
+    std::vector<qint32> index(static_cast<size_t>(span), -1);
+    for (size_t i = 0; i < found.size(); ++i)
+        index[static_cast<size_t>(found[i].position - low)] = qint32(i);
+    std::vector<size_t> order;
+    order.reserve(found.size());
+    for (const ListEntry& row : ALLQUEUE.rows()) {
+        const qint64 at = qint64(row.POINTER) - low;
+        if (at < 0 || at >= span || index[static_cast<size_t>(at)] < 0)
             continue;
-        }
-        const int bytes = field.kind == rt::FieldKind::Byte ? 1 : 4;
-        const quint64 value = static_cast<quint64>(record.number(i));
-        for (int b = 0; b < bytes; ++b)
-            image += QChar(static_cast<char16_t>((value >> (8 * b)) & 0xFF));
+        order.push_back(size_t(index[static_cast<size_t>(at)]));
+        index[static_cast<size_t>(at)] = -1; // listed once
     }
-    return image;
+    if (order.size() != found.size())
+        return {};
+    for (size_t k = 1, run = 0; k <= order.size(); ++k) {
+        if (k < order.size()) {
+            const QString& before = found[order[k - 1]].sortKey;
+            const QString& key = found[order[k]].sortKey;
+            if (key < before)
+                return {};
+            if (key == before)
+                continue;
+        }
+        std::sort(order.begin() + std::ptrdiff_t(run), order.begin() + std::ptrdiff_t(k));
+        run = k;
+    }
+    return order;
 }
-
-} // namespace
 
 void PELQUIN::find()
 {
@@ -404,45 +483,41 @@ void PELQUIN::find()
     // 3.
     if (IGNORECASE)
         FINDSTRING = FINDSTRING.toUpper();
-    const QString needle = rt::trimRight(FINDSTRING);
-    // 4.
-    TABQUEUE.free();
-    // 5. The scan reads into the buffer; the displayed entry is put back after.
-    const Record shown = MOV;
-    TESSARY.set();
-    TESSARY.next(); // the header record
-    for (TESSARY.next(); rt::errorCode() == rt::NoError; TESSARY.next()) {
-        if (MOV.DELETED)
-            continue;
-        const QString image = recordImage(MOV);
-        if (!(IGNORECASE ? image.toUpper() : image).contains(needle))
-            continue;
-        ListEntry row;
-        row.POINTER = static_cast<qint32>(TESSARY.position());
-        row.SORTKEY = MOV.TITLEKEY.isBlank() ? MOV.ARTISTKEY.str() : MOV.TITLEKEY.str();
-        row.KEYTYPE = MOV.TITLEKEY.isBlank() ? 2 : 1;
-        TABQUEUE.add(std::move(row),
-                     [](const ListEntry& e) -> const QString& { return e.SORTKEY; });
-    }
-    MOV = shown;
-    if (CURRENTPOINTER)
-        TESSARY.fetch(CURRENTPOINTER);
-    MOV = shown;
-    if (ACTQUEUE == &TABQUEUE)
-        refreshList();
-    // 6.
-    if (TABQUEUE.isEmpty()) {
+    // 4. and 5. The scan reads the file by itself: the buffer and the file's
+    // current record stay those of the displayed entry.
+    std::vector<FoundRecord> found = findRecords(TESSARY, FINDSTRING, IGNORECASE != 0);
+    // 6. Without a match the shown list stays as it was.
+    if (found.empty()) {
         rt::message(QStringLiteral("No Matching Comics Were Found"),
                     QStringLiteral("Find Matching Comic Entries"));
         if (PENDINGFIND) {
             removeFindTab();
+            if (!UNDOQUEUE.isEmpty())
+                setUndoEnabled(true);
             QMetaObject::invokeMethod(this, &PELQUIN::changeTab, Qt::QueuedConnection);
         }
         return;
     }
+    // The result is built once and sorted once; equal keys keep the
+    // file's order, as adding each row in sorted position would.
+    TABQUEUE.free();
+    auto& rows = TABQUEUE.rows();
+    rows.reserve(found.size());
+    const std::vector<size_t> order = LISTBYSTARS ? std::vector<size_t>() : orderByList(found);
+    if (!order.empty()) {
+        for (const size_t i : order)
+            rows.push_back(
+                {found[i].position, std::move(found[i].sortKey), {}, {}, found[i].keyType, {}});
+    } else {
+        for (FoundRecord& f : found)
+            rows.push_back({f.position, std::move(f.sortKey), {}, {}, f.keyType, {}});
+        TABQUEUE.sort([](const ListEntry& e) -> const QString& { return e.SORTKEY; });
+    }
+    if (ACTQUEUE == &TABQUEUE)
+        refreshList();
     // 7. One result tab at a time, after the last category tab.
     removeFindTab();
-    const int tab = 47 + CATEGORYQUEUE.records();
+    const int tab = tabNumber(CATEGORYQUEUE.records() + 1);
     createCategoryTab(tab, caption);
     setSaveEnabled(false);
     setUndoEnabled(false);

@@ -55,8 +55,8 @@ void PELQUIN::OPENTESSARY()
     PENDINGADD = 0;
     RECORDCHANGED = 0;
     // 4.
-    for (int n = 46 + CATEGORYQUEUE.records(); n >= 47; --n)
-        removeTab(n);
+    for (int n = CATEGORYQUEUE.records(); n >= 1; --n)
+        removeTab(tabNumber(n));
     CATEGORYQUEUE.free();
     ARTISTQUEUE.free();
     // 5.
@@ -97,7 +97,7 @@ void PELQUIN::OPENTESSARY()
     for (int n = 1; n <= CATEGORYQUEUE.records(); ++n) {
         CATEGORYQUEUE.get(n);
         CHECKERROR(QStringLiteral("Can't Get Category"));
-        createCategoryTab(46 + n, CATEGORYQUEUE.get(n)->CATEGORY);
+        createCategoryTab(tabNumber(n), CATEGORYQUEUE.get(n)->CATEGORY);
     }
     fillDropLists();
     // 10.

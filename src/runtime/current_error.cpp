@@ -10,10 +10,12 @@ struct CurrentError
     QString driverCode;
 };
 
+// Never destroyed: files held by static objects close, and read the error,
+// during exit after this unit's statics are gone.
 CurrentError& current()
 {
-    static CurrentError error;
-    return error;
+    static CurrentError* error = new CurrentError;
+    return *error;
 }
 
 } // namespace

@@ -4,14 +4,16 @@
 
 #include <algorithm>
 #include <functional>
+#include <QString>
+#include <QStringView>
+#include <type_traits>
 #include <vector>
 
 namespace rt {
 
 // An in-memory queue of fixed-layout entries. Rows are numbered from 1, as
 // the program counts them. Every operation sets the current error.
-template <class T>
-class Queue
+template <class T> class Queue
 {
 public:
     int records() const { return static_cast<int>(rows_.size()); }
@@ -31,23 +33,26 @@ public:
 
     // Adds in ascending order of key(entry); an entry equal to others goes
     // after them, so equal keys keep their arrival order. Returns its row.
-    template <class Key>
-    int add(T entry, Key key)
+    template <class Key> int add(T entry, Key key)
     {
         const auto& k = key(entry);
-        auto at = std::upper_bound(rows_.begin(), rows_.end(), k,
-                                   [&](const auto& value, const T& row) { return value < key(row); });
+        auto at =
+            std::upper_bound(rows_.begin(), rows_.end(), k,
+                             [&](const auto& value, const T& row) { return value < key(row); });
         at = rows_.insert(at, std::move(entry));
         clearError();
         return static_cast<int>(at - rows_.begin()) + 1;
     }
 
     // Stable sort by key(entry): for bulk loads, append then sort once.
-    template <class Key>
-    void sort(Key key)
+    template <class Key> void sort(Key key)
     {
-        std::stable_sort(rows_.begin(), rows_.end(),
-                         [&](const T& a, const T& b) { return key(a) < key(b); });
+        using K = std::decay_t<std::invoke_result_t<Key, const T&>>;
+        if constexpr (std::is_same_v<K, QString>)
+            sortByText(key);
+        else
+            std::stable_sort(rows_.begin(), rows_.end(),
+                             [&](const T& a, const T& b) { return key(a) < key(b); });
         clearError();
     }
 
@@ -61,10 +66,7 @@ public:
         clearError();
         return &rows_[static_cast<size_t>(row - 1)];
     }
-    T* get(int row)
-    {
-        return const_cast<T*>(static_cast<const Queue&>(*this).get(row));
-    }
+    T* get(int row) { return const_cast<T*>(static_cast<const Queue&>(*this).get(row)); }
 
     bool remove(int row)
     {
@@ -78,8 +80,7 @@ public:
     }
 
     // The first row for which pred(entry) holds, or 0 (error 30).
-    template <class Pred>
-    int find(Pred pred) const
+    template <class Pred> int find(Pred pred) const
     {
         const auto it = std::find_if(rows_.begin(), rows_.end(), pred);
         if (it == rows_.end()) {
@@ -94,6 +95,78 @@ public:
     std::vector<T>& rows() { return rows_; }
 
 private:
+    // Six code units of a text from `from` on, as two numbers in the texts'
+    // order: each unit counts one more than its code, so that the end of a
+    // text (0) comes before every unit, as a shorter text comes first.
+    struct Chunk
+    {
+        quint64 high = 0;
+        quint64 low = 0;
+        friend bool operator==(const Chunk&, const Chunk&) = default;
+    };
+    static Chunk chunkOf(const QChar* text, qsizetype size, qsizetype from)
+    {
+        Chunk chunk;
+        for (qsizetype i = from; i < from + chunkUnits; ++i) {
+            quint64& part = i < from + chunkUnits / 2 ? chunk.high : chunk.low;
+            part = (part << 21) | (i < size ? quint64(text[i].unicode()) + 1 : 0u);
+        }
+        return chunk;
+    }
+    static constexpr qsizetype chunkUnits = 6;
+
+    struct Slot
+    {
+        Chunk chunk;
+        const QChar* text;
+        qsizetype size;
+        size_t row;
+    };
+
+    // Sorts slots whose texts agree in their first depth * 6 units: by the
+    // next six units, then each run that agrees in those too, one level
+    // deeper, until the texts end; equal texts keep their rows' order.
+    static void sortSlots(Slot* begin, Slot* end, qsizetype depth)
+    {
+        const qsizetype from = depth * chunkUnits;
+        for (Slot* s = begin; s != end; ++s)
+            s->chunk = chunkOf(s->text, s->size, from);
+        std::sort(begin, end, [](const Slot& a, const Slot& b) {
+            if (a.chunk.high != b.chunk.high)
+                return a.chunk.high < b.chunk.high;
+            if (a.chunk.low != b.chunk.low)
+                return a.chunk.low < b.chunk.low;
+            return a.row < b.row;
+        });
+        for (Slot* run = begin; run != end;) {
+            Slot* next = run + 1;
+            while (next != end && next->chunk == run->chunk)
+                ++next;
+            // Texts that ended within these units are equal, and so in order.
+            if (next - run > 1 && run->size >= from + chunkUnits)
+                sortSlots(run, next, depth + 1);
+            run = next;
+        }
+    }
+
+    // The order of operator< on the texts, equal texts in their rows' order;
+    // rows move once.
+    template <class Key> void sortByText(Key key)
+    {
+        std::vector<Slot> order;
+        order.reserve(rows_.size());
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            const QString& text = key(rows_[i]);
+            order.push_back({{}, text.constData(), text.size(), i});
+        }
+        sortSlots(order.data(), order.data() + order.size(), 0);
+        std::vector<T> sorted;
+        sorted.reserve(rows_.size());
+        for (const Slot& slot : order)
+            sorted.push_back(std::move(rows_[slot.row]));
+        rows_.swap(sorted);
+    }
+
     std::vector<T> rows_;
 };
 

@@ -1,0 +1,352 @@
+// The editing loop and the find of the main window at scale, driven
+// offscreen: start-up to the first entry, a save and its undo at 100,000 and
+// 1,000,000 entries, and the find against the sqlite3 shell scanning every
+// text column with instr, timed in the same run.
+//
+// The collections come from gen-collection (--seed 7) when the shared tools
+// are there, else from a generator of this program's own with the same
+// shape; either is made once and kept in the build's bench-data folder.
+#include "app/pelquin.h"
+#include "app/procedure_calls.h"
+#include "data/captions.h"
+#include "data/collection.h"
+#include "runtime/delimited_file.h"
+#include "runtime/keyed_file.h"
+#include "runtime/scripted_interaction.h"
+#include "runtime/settings_file.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <memory>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace {
+
+QString dataFolder()
+{
+    return QStringLiteral(QUIRLANE_BENCH_DATA);
+}
+
+// Entries in the shape of gen-collection's: titles of two to four words,
+// a handful of categories and publishers, story texts up to 60 words.
+void generate(rt::KeyedFile& target, Record& out, int entries)
+{
+    static const QStringList words = {
+        u"amazing"_qs,    u"atomic"_qs,    u"cosmic"_qs,     u"crypt"_qs,   u"detective"_qs,
+        u"doom"_qs,       u"fantastic"_qs, u"fear"_qs,       u"green"_qs,   u"haunt"_qs,
+        u"incredible"_qs, u"into"_qs,      u"iron"_qs,       u"journey"_qs, u"jungle"_qs,
+        u"knights"_qs,    u"legion"_qs,    u"mystery"_qs,    u"night"_qs,   u"planet"_qs,
+        u"rangers"_qs,    u"savage"_qs,    u"shadow"_qs,     u"silver"_qs,  u"sorcery"_qs,
+        u"star"_qs,       u"strange"_qs,   u"sword"_qs,      u"tales"_qs,   u"thunder"_qs,
+        u"weird"_qs,      u"worlds"_qs,    u"adventures"_qs, u"café"_qs,
+    };
+    static const QStringList categories = {u"Golden Age"_qs, u"Silver Age"_qs, u"Indie"_qs,
+                                           u"Horror"_qs,     u"Manga"_qs,      u"Western"_qs};
+    static const QStringList publishers = {u"Fawcett"_qs,  u"Quality"_qs,  u"Dell"_qs,
+                                           u"Gold Key"_qs, u"Charlton"_qs, u""_qs};
+    QRandomGenerator rng(7);
+    auto pick = [&](const QStringList& list) {
+        return list.at(int(rng.bounded(quint32(list.size()))));
+    };
+    auto phrase = [&](int most) {
+        QStringList text;
+        const int n = int(rng.bounded(quint32(most + 1)));
+        for (int i = 0; i < n; ++i)
+            text << pick(words);
+        return text.join(u' ');
+    };
+    stampNew(out);
+    target.append(); // the header record
+    for (int i = 0; i < entries; ++i) {
+        stampNew(out);
+        QString title = phrase(3);
+        title = pick(words) + (title.isEmpty() ? QString() : u' ' + title);
+        title[0] = title[0].toUpper();
+        out.TITLE = title;
+        out.CATEGORY = pick(categories);
+        out.ARTIST = pick(publishers);
+        out.LOCATION = QStringLiteral("Box %1").arg(rng.bounded(60));
+        out.LENGTH = QStringLiteral("#%1").arg(rng.bounded(900));
+        out.CONDITION = i % 2 ? u"Near Mint"_qs : u"Poor"_qs;
+        out.VALUE = rt::Decimal::fromCents(rng.bounded(500000)).value();
+        out.CONTENTS = phrase(20);
+        out.SONGS = phrase(60);
+        BUILDKEYS(out);
+        target.append();
+    }
+}
+
+// A collection of `entries` entries, made once. QUIRLANE_BENCH_OWN_DATA=1
+// takes the generator of this program even when gen-collection is there.
+QString collection(int entries)
+{
+    const QString tool = QStringLiteral(QUIRLANE_GEN_COLLECTION);
+    const bool own =
+        qEnvironmentVariableIntValue("QUIRLANE_BENCH_OWN_DATA") || !QFile::exists(tool);
+    const QString qdz = dataFolder() + (own ? QStringLiteral("/editing-own-%1.qdz")
+                                            : QStringLiteral("/editing-%1.qdz"))
+                                           .arg(entries);
+    if (QFile::exists(qdz))
+        return qdz;
+    QDir().mkpath(dataFolder());
+    Record out;
+    rt::KeyedFile target(collectionLayout(), out);
+    target.setName(qdz + QStringLiteral(".part"));
+    target.create();
+    target.open();
+    target.stream();
+    if (!own) {
+        const QString csv = dataFolder() + QStringLiteral("/editing-%1.csv").arg(entries);
+        QProcess gen;
+        gen.setStandardOutputFile(csv);
+        gen.start(tool, {QStringLiteral("--records"), QString::number(entries),
+                         QStringLiteral("--seed"), QStringLiteral("7")});
+        if (!gen.waitForFinished(-1) || gen.exitCode() != 0)
+            qFatal("gen-collection failed");
+        Record in;
+        rt::DelimitedFile source(collectionLayout(), in);
+        source.setName(csv);
+        source.open(rt::ReadOnly | rt::DenyNone);
+        source.set();
+        for (source.next(); rt::errorCode() == rt::NoError; source.next()) {
+            out = in;
+            target.append();
+        }
+        source.close();
+        QFile::remove(csv);
+    } else {
+        generate(target, out, entries);
+    }
+    target.flush();
+    target.close();
+    target.build();
+    if (rt::errorCode() != rt::NoError)
+        qFatal("the collection could not be made");
+    QFile::rename(qdz + QStringLiteral(".part"), qdz);
+    return qdz;
+}
+
+struct Session
+{
+    explicit Session(int entries)
+    {
+        procedureCalls().FILMSPLASH = [] {};
+        procedureCalls().PRESSADD = [] {};
+        rememberCollection(collection(entries));
+    }
+    rt::ScriptedInteraction seam;
+};
+
+std::unique_ptr<PELQUIN> startWindow()
+{
+    auto window = std::make_unique<PELQUIN>();
+    window->startUp(429);
+    window->activateWindow();
+    QCoreApplication::processEvents();
+    return window;
+}
+
+void stopWindow(std::unique_ptr<PELQUIN>& window)
+{
+    window.reset();
+    TESSARY.close();
+}
+
+double seconds(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+void BM_StartToFirstEntry(benchmark::State& state)
+{
+    const int entries = int(state.range(0));
+    Session session(entries);
+    for (auto _ : state) {
+        auto window = startWindow();
+        if (window->TOTALENTRIES != entries || window->selectedRow() != 1)
+            state.SkipWithError("the collection did not open");
+        state.PauseTiming();
+        stopWindow(window);
+        state.ResumeTiming();
+    }
+}
+
+// Edits the Media field of the entry in the middle of the list, as typing
+// into it does, ready for Save.
+void touchMiddleEntry(PELQUIN& window, int round)
+{
+    window.selectRow(window.ALLQUEUE.records() / 2);
+    window.DISPLAYSELECTION();
+    auto* media = window.findChild<QLineEdit*>(QStringLiteral("MOV:MEDIA"));
+    media->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    media->setText(QStringLiteral("Edition %1").arg(round));
+    media->editingFinished();
+    // Offscreen, the focus may not reach the field; Save is what a touch enables.
+    window.action(QStringLiteral("FILMSAVE"))->setEnabled(true);
+}
+
+void BM_Save(benchmark::State& state)
+{
+    Session session(int(state.range(0)));
+    auto window = startWindow();
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        touchMiddleEntry(*window, ++round);
+        state.ResumeTiming();
+        // The list's own work after the command counts too.
+        window->action(QStringLiteral("FILMSAVE"))->trigger();
+        QCoreApplication::processEvents();
+    }
+    if (window->UNDOQUEUE.records() != round)
+        state.SkipWithError("a save did not happen");
+    stopWindow(window);
+}
+
+void BM_Undo(benchmark::State& state)
+{
+    Session session(int(state.range(0)));
+    auto window = startWindow();
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        touchMiddleEntry(*window, ++round);
+        window->action(QStringLiteral("FILMSAVE"))->trigger();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        window->action(QStringLiteral("FILMUNDO"))->trigger();
+        QCoreApplication::processEvents();
+    }
+    if (window->UNDOQUEUE.records() != 0)
+        state.SkipWithError("an undo did not happen");
+    stopWindow(window);
+}
+
+// The shell's scan of every text column, upper-cased when the case is ignored.
+QString shellQuery(const QString& needle, bool ignoreCase)
+{
+    QStringList tests;
+    for (const rt::FieldDef& f : collectionLayout().fields) {
+        if (f.kind != rt::FieldKind::Text)
+            continue;
+        const QString column = ignoreCase ? QStringLiteral("upper(%1)").arg(f.name) : f.name;
+        tests << QStringLiteral("instr(%1, '%2') > 0").arg(column, needle);
+    }
+    return QStringLiteral("SELECT pos FROM records WHERE pos > (SELECT min(pos) FROM records) "
+                          "AND deleted = 0 AND (%1);")
+        .arg(tests.join(QStringLiteral(" OR ")));
+}
+
+// Best of three runs of the shell, process start included; 0 without a shell.
+double shellSeconds(const QString& file, const QString& query, int* rows)
+{
+    double best = 0;
+    for (int run = 0; run < 3; ++run) {
+        QProcess shell;
+        QElapsedTimer timer;
+        timer.start();
+        shell.start(QStringLiteral("sqlite3"), {file, query});
+        if (!shell.waitForFinished(-1) || shell.exitCode() != 0)
+            return 0;
+        const double s = seconds(timer);
+        *rows = int(shell.readAllStandardOutput().count('\n'));
+        best = run == 0 ? s : std::min(best, s);
+    }
+    return best;
+}
+
+// range(0): entries; range(1): 0 no match with case, 1 no match ignoring
+// case, 2 a text in every entry.
+void BM_FindVersusShell(benchmark::State& state)
+{
+    const int entries = int(state.range(0));
+    const int mode = int(state.range(1));
+    Session session(entries);
+    const QString text = mode == 2 ? QStringLiteral("e") : QStringLiteral("xqzv");
+    const bool ignoreCase = mode == 1;
+    procedureCalls().GETFINDSTRING = [&](QString& s, quint8& ic) {
+        s = text;
+        ic = ignoreCase ? 1 : 0;
+    };
+    auto window = startWindow();
+    int shellRows = 0;
+    const double shell =
+        shellSeconds(collection(entries),
+                     shellQuery(ignoreCase ? text.toUpper() : text, ignoreCase), &shellRows);
+    double best = 0;
+    int found = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        window->action(QStringLiteral("FILMFIND"))->trigger();
+        const double s = seconds(timer);
+        state.SetIterationTime(s);
+        best = best == 0 ? s : std::min(best, s);
+        found = window->PENDINGFIND ? window->TABQUEUE.records() : 0;
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["found"] = found;
+    state.counters["shell_rows"] = shellRows;
+    if (shell > 0) {
+        state.counters["shell_ms"] = shell * 1000;
+        state.counters["best_ms"] = best * 1000;
+        state.counters["ratio"] = best / shell;
+    }
+    stopWindow(window);
+}
+
+} // namespace
+
+BENCHMARK(BM_StartToFirstEntry)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_Save)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
+BENCHMARK(BM_Undo)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
+BENCHMARK(BM_FindVersusShell)
+    ->ArgsProduct({{100'000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings of the run's own, apart from the user's and other runs'.
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -16,17 +16,17 @@ repo=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$repo/build/default}" && pwd)
 records=${QUIRLANE_BENCH_RECORDS:-100000}
 data=${QUIRLANE_BENCH_DATA:-$build/bench-data}
-generator=${QUIRLANE_GEN_COLLECTION:-$repo/../shared/tools/gen-collection}
+generator=${QUIRLANE_GEN_COLLECTION:-$build/tools/gen-collection/gen-collection}
 runs=${RUNS:-2}
 qdz=$build/src/tools/qdz/qdz
 bench=$build/bench/reports/bench_reports
-for tool in "$qdz" "$bench"; do
+for tool in "$qdz" "$bench" "$generator"; do
   [ -x "$tool" ] || { echo "compare.sh: build $tool first" >&2; exit 1; }
 done
 
 mkdir -p "$data"
 csv=$data/collection-$records-seed7.csv
-[ -s "$csv" ] || python3 "$generator" --records "$records" --seed 7 > "$csv"
+[ -s "$csv" ] || "$generator" --records "$records" --seed 7 -o "$csv"
 work=$(mktemp -d "$data/reports.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 "$qdz" import "$csv" "$work/c.qdz" >/dev/null

@@ -32,7 +32,7 @@ struct Run
 };
 
 QProcess* startQdz(QProcess& process, const QStringList& arguments, const QString& dir,
-                   std::function<void()> inChild = {})
+                   const std::function<void()>& inChild = {})
 {
     process.setWorkingDirectory(dir);
     if (inChild)
@@ -57,10 +57,10 @@ Run finish(QProcess& process)
     return run;
 }
 
-Run qdz(const QStringList& arguments, const QString& dir, std::function<void()> inChild = {})
+Run qdz(const QStringList& arguments, const QString& dir, const std::function<void()>& inChild = {})
 {
     QProcess process;
-    startQdz(process, arguments, dir, std::move(inChild));
+    startQdz(process, arguments, dir, inChild);
     process.closeWriteChannel();
     return finish(process);
 }
@@ -219,7 +219,7 @@ void TestStoreFaults::diskFullDuringConversion()
     const QByteArray targetBytes = readFile(path(target));
 
     const Run run = qdz({import ? u"import"_s : u"export"_s, source, target}, dir_->path(),
-                        diskFullAt(200 * 1024));
+                        diskFullAt(rlim_t(200) * 1024));
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.startsWith(u"qdz: cannot write \""_s + target + u"\": "_s),
              qPrintable(run.err));

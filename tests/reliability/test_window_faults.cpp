@@ -80,42 +80,16 @@ QByteArray png(quint32 width, quint32 height)
 // A placeable Windows metafile that writes one line of text.
 QByteArray metafileWithText()
 {
-    QByteArray records;
-    auto record = [&](quint16 function, const QByteArray& params) {
-        support::appendLittle32(records, quint32(3 + params.size() / 2));
-        support::appendLittle16(records, function);
-        records += params;
-    };
-    QByteArray ext;
-    support::appendLittle16(ext, 50);
-    support::appendLittle16(ext, 200);
-    record(0x020C, ext); // window extent
     QByteArray text;
     support::appendLittle16(text, 4);
     text += "Text";
     support::appendLittle16(text, 20);
     support::appendLittle16(text, 10);
-    record(0x0521, text); // text out
-    record(0x0000, {});   // end
-    QByteArray b;
-    support::appendLittle32(b, 0x9AC6CDD7u);
-    support::appendLittle16(b, 0);
-    for (const quint16 v : {0, 0, 200, 50})
-        support::appendLittle16(b, v);
-    support::appendLittle16(b, 1440);
-    support::appendLittle32(b, 0);
-    quint16 sum = 0;
-    for (int i = 0; i < 20; i += 2)
-        sum ^= quint16(quint8(b[i]) | (quint8(b[i + 1]) << 8));
-    support::appendLittle16(b, sum);
-    support::appendLittle16(b, 1);      // in memory
-    support::appendLittle16(b, 9);      // header words
-    support::appendLittle16(b, 0x0300); // version
-    support::appendLittle32(b, quint32(9 + records.size() / 2));
-    support::appendLittle16(b, 0);
-    support::appendLittle32(b, 16);
-    support::appendLittle16(b, 0);
-    return b + records;
+    QByteArray records;
+    records += support::metafileRecord(0x020C, {50, 200}); // window extent
+    records += support::metafileRecord(0x0521, text);      // text out
+    records += support::metafileRecord(0x0000, {});        // end
+    return support::placeableMetafile(200, 50, 1440, 0, records);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "support/binary_fixtures.h"
 
+#include <algorithm>
+
 namespace support {
 
 void appendLittle16(QByteArray& out, quint16 value)
@@ -35,6 +37,55 @@ QByteArray pcxHeader(quint16 width, quint16 height, char planes)
     putLittle16(out, 66, width); // bytes per line
     putLittle16(out, 68, 1);     // palette: colour
     return out;
+}
+
+QByteArray metafileRecord(quint16 function, const QByteArray& params)
+{
+    QByteArray out;
+    appendLittle32(out, quint32(3 + params.size() / 2));
+    appendLittle16(out, function);
+    return out + params;
+}
+
+QByteArray metafileRecord(quint16 function, std::initializer_list<quint16> params)
+{
+    QByteArray words;
+    for (const quint16 word : params)
+        appendLittle16(words, word);
+    return metafileRecord(function, words);
+}
+
+QByteArray placeableMetafile(quint16 width, quint16 height, quint16 unitsPerInch, quint16 objects,
+                             const QByteArray& records)
+{
+    QByteArray out;
+    // Placeable header: key, handle, bounding box, units per inch, reserved,
+    // and the checksum of those ten words.
+    const quint16 header[] = {0xCDD7, 0x9AC6, 0, 0, 0, width, height, unitsPerInch, 0, 0};
+    quint16 checksum = 0;
+    for (const quint16 word : header) {
+        appendLittle16(out, word);
+        checksum ^= word;
+    }
+    appendLittle16(out, checksum);
+    // The longest record, in words, as its size field says.
+    quint32 longest = 0;
+    for (qsizetype at = 0; at + 4 <= records.size();) {
+        const quint32 words = quint8(records[at]) | quint8(records[at + 1]) << 8 |
+                              quint8(records[at + 2]) << 16 |
+                              quint32(quint8(records[at + 3])) << 24;
+        longest = std::max(longest, words);
+        at += qsizetype(words) * 2;
+    }
+    // Metafile header, sizes in words.
+    appendLittle16(out, 1);      // in memory
+    appendLittle16(out, 9);      // header size
+    appendLittle16(out, 0x0300); // version
+    appendLittle32(out, quint32(9 + records.size() / 2));
+    appendLittle16(out, objects);
+    appendLittle32(out, longest);
+    appendLittle16(out, 0);
+    return out + records;
 }
 
 } // namespace support

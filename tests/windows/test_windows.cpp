@@ -56,37 +56,15 @@ bool near(QRgb a, QRgb b, int tolerance)
 // a red rectangle (black border from the default pen).
 QByteArray redRectangleMetafile()
 {
-    QByteArray out;
-    // Placeable header: key, handle, bounding box, units per inch, reserved, checksum.
-    const quint16 header[10] = {0xCDD7, 0x9AC6, 0, 0, 0, 96, 48, 96, 0, 0};
-    quint16 checksum = 0;
-    for (quint16 word : header) {
-        support::appendLittle16(out, word);
-        checksum ^= word;
-    }
-    support::appendLittle16(out, checksum);
-    // Metafile header, sizes in 16-bit words.
-    const quint32 recordWords = 5 + 5 + 7 + 4 + 7 + 3;
-    support::appendLittle16(out, 1); // in memory
-    support::appendLittle16(out, 9); // header size
-    support::appendLittle16(out, 0x0300);
-    support::appendLittle32(out, 9 + recordWords);
-    support::appendLittle16(out, 1); // objects
-    support::appendLittle32(out, 7); // longest record
-    support::appendLittle16(out, 0);
-    auto record = [&](quint16 function, std::initializer_list<quint16> params) {
-        support::appendLittle32(out, quint32(3 + params.size()));
-        support::appendLittle16(out, function);
-        for (quint16 p : params)
-            support::appendLittle16(out, p);
-    };
-    record(0x020B, {0, 0});                 // SetWindowOrg y, x
-    record(0x020C, {48, 96});               // SetWindowExt height, width
-    record(0x02FC, {0, 0x00FF, 0x0000, 0}); // CreateBrushIndirect solid, COLORREF red, hatch
-    record(0x012D, {0});                    // SelectObject
-    record(0x041B, {48, 96, 0, 0});         // Rectangle bottom, right, top, left
-    record(0x0000, {});                     // end of file
-    return out;
+    using support::metafileRecord;
+    QByteArray records;
+    records += metafileRecord(0x020B, {0, 0});                 // SetWindowOrg y, x
+    records += metafileRecord(0x020C, {48, 96});               // SetWindowExt height, width
+    records += metafileRecord(0x02FC, {0, 0x00FF, 0x0000, 0}); // CreateBrushIndirect solid, red
+    records += metafileRecord(0x012D, {0});                    // SelectObject
+    records += metafileRecord(0x041B, {48, 96, 0, 0});         // Rectangle bottom, right, top, left
+    records += metafileRecord(0x0000, {});                     // end of file
+    return support::placeableMetafile(96, 48, 96, 1, records);
 }
 
 QLabel* labelWithText(QWidget* window, const QString& text)

@@ -3,12 +3,7 @@
 #include <algorithm>
 
 namespace support {
-
-void appendLittle16(QByteArray& out, quint16 value)
-{
-    out.append(char(value & 0xFF));
-    out.append(char(value >> 8));
-}
+namespace {
 
 void appendLittle32(QByteArray& out, quint32 value)
 {
@@ -20,6 +15,14 @@ void putLittle16(QByteArray& out, qsizetype at, quint16 value)
 {
     out[at] = char(value & 0xFF);
     out[at + 1] = char(value >> 8);
+}
+
+} // namespace
+
+void appendLittle16(QByteArray& out, quint16 value)
+{
+    out.append(char(value & 0xFF));
+    out.append(char(value >> 8));
 }
 
 QByteArray pcxHeader(quint16 width, quint16 height, char planes)

@@ -6,9 +6,9 @@
 
 QString fuzzInputFile(const char* suffix, const std::uint8_t* data, std::size_t size)
 {
-    const QString path = QDir::temp().filePath(
-        QStringLiteral("quirlane-fuzz-") + QString::number(QCoreApplication::applicationPid()) +
-        QLatin1String(suffix));
+    QString path = QDir::temp().filePath(QStringLiteral("quirlane-fuzz-") +
+                                         QString::number(QCoreApplication::applicationPid()) +
+                                         QLatin1String(suffix));
     for (const char* companion : {"-journal", "-wal", "-shm"})
         QFile::remove(path + QLatin1String(companion));
     QFile file(path);

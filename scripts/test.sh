@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds with warnings as
 # errors and runs every test headless; runs clang-tidy over the files changed
-# since the main branch; builds the Debian package and checks it; then builds
-# and tests again under AddressSanitizer and UBSan; fuzzes the file readers
-# for a bounded time when clang is there.
+# since the main branch (in CI, over every file); builds the Debian package
+# and checks it; then builds and tests again under AddressSanitizer and UBSan;
+# fuzzes the file readers for a bounded time when clang is there.
 #
-# QUIRLANE_TIDY=all checks every file, =0 none (default: the changed ones,
-# against QUIRLANE_TIDY_BASE, default main). QUIRLANE_SKIP_ASAN=1 leaves out
-# the sanitizer run, QUIRLANE_SKIP_FUZZ=1 the fuzzing.
+# QUIRLANE_TIDY=all checks every file, =0 none (default: all when CI=true, as
+# CI services set it; else the changed ones, against QUIRLANE_TIDY_BASE,
+# default main). QUIRLANE_SKIP_ASAN=1 leaves out the sanitizer run,
+# QUIRLANE_SKIP_FUZZ=1 the fuzzing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -21,7 +22,9 @@ cmake --preset ci >/dev/null
 cmake --build --preset ci -j "$jobs"
 ctest --preset ci -j "$jobs"
 
-case "${QUIRLANE_TIDY:-changed}" in
+tidy_default=changed
+if [ "${CI:-}" = true ]; then tidy_default=all; fi
+case "${QUIRLANE_TIDY:-$tidy_default}" in
   0) ;;
   all) scripts/check-tidy.sh build/ci ;;
   *) scripts/check-tidy.sh build/ci --changed "${QUIRLANE_TIDY_BASE:-main}" ;;

@@ -34,7 +34,7 @@ bool renderOne(int width, int height, const QString& in, const QString& out)
         if (!file.open(QIODevice::WriteOnly))
             return false;
         for (int y = 0; y < straight.height(); ++y)
-            file.write(reinterpret_cast<const char*>(straight.constScanLine(y)), width * 4);
+            file.write(reinterpret_cast<const char*>(straight.constScanLine(y)), qint64(width) * 4);
         return true;
     }
     if (out.endsWith(u".jpg")) {

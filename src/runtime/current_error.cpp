@@ -10,11 +10,10 @@ struct CurrentError
     QString driverCode;
 };
 
-// Never destroyed: files held by static objects close, and read the error,
-// during exit after this unit's statics are gone.
 CurrentError& current()
 {
-    static CurrentError* error = new CurrentError;
+    // Never destroyed: static files close, and read it, at exit.
+    static auto* const error = new CurrentError;
     return *error;
 }
 
@@ -23,21 +22,36 @@ CurrentError& current()
 QString errorTextFor(int code)
 {
     switch (code) {
-    case NoError: return {};
-    case FileNotFoundErr: return QStringLiteral("File Not Found");
-    case PathNotFoundErr: return QStringLiteral("Path Not Found");
-    case AccessDeniedErr: return QStringLiteral("Access Denied");
-    case EntryNotFoundErr: return QStringLiteral("Entry Not Found");
-    case IsLockedErr: return QStringLiteral("File Is Already Locked");
-    case NoRecordErr: return QStringLiteral("Record Not Available");
-    case RecordNotFoundErr: return QStringLiteral("Record Not Found");
-    case NotOpenErr: return QStringLiteral("File Not Open");
-    case BadKeyErr: return QStringLiteral("Key File Must Be Rebuilt");
-    case BadRecordErr: return QStringLiteral("Invalid Record Declaration");
-    case IsOpenErr: return QStringLiteral("File Already Open");
-    case RecordChangedErr: return QStringLiteral("Record Changed By Another Station");
-    case FileSystemErr: return QStringLiteral("File System Error");
-    default: return QStringLiteral("Error %1").arg(code);
+    case NoError:
+        return {};
+    case FileNotFoundErr:
+        return QStringLiteral("File Not Found");
+    case PathNotFoundErr:
+        return QStringLiteral("Path Not Found");
+    case AccessDeniedErr:
+        return QStringLiteral("Access Denied");
+    case EntryNotFoundErr:
+        return QStringLiteral("Entry Not Found");
+    case IsLockedErr:
+        return QStringLiteral("File Is Already Locked");
+    case NoRecordErr:
+        return QStringLiteral("Record Not Available");
+    case RecordNotFoundErr:
+        return QStringLiteral("Record Not Found");
+    case NotOpenErr:
+        return QStringLiteral("File Not Open");
+    case BadKeyErr:
+        return QStringLiteral("Key File Must Be Rebuilt");
+    case BadRecordErr:
+        return QStringLiteral("Invalid Record Declaration");
+    case IsOpenErr:
+        return QStringLiteral("File Already Open");
+    case RecordChangedErr:
+        return QStringLiteral("Record Changed By Another Station");
+    case FileSystemErr:
+        return QStringLiteral("File System Error");
+    default:
+        return QStringLiteral("Error %1").arg(code);
     }
 }
 
@@ -57,14 +71,29 @@ void setFileError(const QString& driverText, const QString& driverCode)
     e.driverCode = driverCode;
 }
 
-void clearError() { setError(NoError); }
+void clearError()
+{
+    setError(NoError);
+}
 
-int errorCode() { return current().code; }
+int errorCode()
+{
+    return current().code;
+}
 
-QString errorText() { return errorTextFor(current().code); }
+QString errorText()
+{
+    return errorTextFor(current().code);
+}
 
-QString fileErrorText() { return current().driverText; }
+QString fileErrorText()
+{
+    return current().driverText;
+}
 
-QString fileErrorCode() { return current().driverCode; }
+QString fileErrorCode()
+{
+    return current().driverCode;
+}
 
 } // namespace rt

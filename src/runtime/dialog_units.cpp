@@ -14,7 +14,7 @@ DialogUnits::DialogUnits(const QFont& font) : font_(font)
     // The average over the letters, as the dialog base unit has always been
     // measured; a font's own declared average varies too much between fonts.
     const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    const double average = metrics.horizontalAdvance(letters) / letters.size();
+    const double average = metrics.horizontalAdvance(letters) / double(letters.size());
     if (average > 0)
         xUnit_ = average / 4;
     if (metrics.height() > 0)

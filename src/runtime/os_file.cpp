@@ -52,10 +52,16 @@ void unregisterPart(const QByteArray& path)
 void unlinkWithCompanions(const char* path)
 {
     char name[partPathMax + 16];
+    const std::size_t n = std::strlen(path);
+    // A name beyond the buffer is beyond what the system takes, so no such
+    // file can exist.
+    if (n >= sizeof(name))
+        return;
+    std::memcpy(name, path, n + 1);
     for (const char* suffix : partCompanions) {
-        const std::size_t n = std::strlen(path);
         const std::size_t m = std::strlen(suffix);
-        std::memcpy(name, path, n);
+        if (n + m >= sizeof(name))
+            continue;
         std::memcpy(name + n, suffix, m + 1);
         ::unlink(name);
     }
@@ -218,10 +224,9 @@ QString partName(const QString& target)
     static int counter = 0;
     const QFileInfo info(QFileInfo(target).absoluteFilePath());
     // Built by concatenation: a folder or file name may hold "%1".
-    const QString part = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                         QStringLiteral(".qdz-") +
-                         QString::number(QCoreApplication::applicationPid()) + u'-' +
-                         QString::number(++counter) + QStringLiteral(".part");
+    QString part = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                   QStringLiteral(".qdz-") + QString::number(QCoreApplication::applicationPid()) +
+                   u'-' + QString::number(++counter) + QStringLiteral(".part");
     registerPart(QFile::encodeName(part));
     return part;
 }

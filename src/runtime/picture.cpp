@@ -13,7 +13,7 @@ namespace {
 // Beyond this the file is not a picture the program could show anyway. The
 // bounds are checked against what the file claims before it is decoded: 32
 // million pixels take 128 MB as an image and twice that while decoding.
-constexpr qint64 maxPictureBytes = 256 * 1024 * 1024;
+constexpr qint64 maxPictureBytes = qint64(256) * 1024 * 1024;
 constexpr unsigned maxPictureSide = 16384;
 constexpr qint64 maxPicturePixels = qint64(32) * 1000 * 1000;
 constexpr int maxDecodeMegabytes = 512;

@@ -60,7 +60,7 @@ ViewGraphic::ViewGraphic(QWidget* parent) : QDialog(parent)
 
 QString ViewGraphic::pictureFile()
 {
-    const QString name = MOV.GRAPHICFILE.str();
+    QString name = MOV.GRAPHICFILE.str();
     if (name.isEmpty() || !QFileInfo(name).isRelative())
         return name;
     return QFileInfo(TESSARYFILE).absoluteDir().filePath(name);

@@ -32,7 +32,7 @@ QUrl webPageUrl(const QString& address)
             return {};
         text.prepend(QStringLiteral("https://"));
     }
-    const QUrl url(text, QUrl::StrictMode);
+    QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
         return {};

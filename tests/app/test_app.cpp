@@ -198,7 +198,7 @@ private:
         const Record shown = MOV;
         const qint64 current = TESSARY.position();
         TESSARY.fetch(entry->POINTER);
-        const Record stored = MOV;
+        Record stored = MOV;
         TESSARY.fetch(current);
         MOV = shown;
         return stored;

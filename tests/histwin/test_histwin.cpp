@@ -109,7 +109,7 @@ QString TestHistoryWindows::makePicture(const QString& name, const QSize& pixels
 {
     QImage image(pixels, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
-    const QString path = dir_.filePath(name);
+    QString path = dir_.filePath(name);
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (!image.save(path, format))
         qWarning("cannot write %s", qPrintable(path));

@@ -116,13 +116,14 @@ void whenUp(std::function<QWidget*()> find, std::function<void(QWidget*)> step)
 {
     auto* timer = new QTimer;
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, find, step] {
-        if (QWidget* up = find()) {
-            timer->stop();
-            timer->deleteLater();
-            step(up);
-        }
-    });
+    QObject::connect(timer, &QTimer::timeout, timer,
+                     [timer, find = std::move(find), step = std::move(step)] {
+                         if (QWidget* up = find()) {
+                             timer->stop();
+                             timer->deleteLater();
+                             step(up);
+                         }
+                     });
     timer->start();
 }
 

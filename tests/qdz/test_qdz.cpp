@@ -24,7 +24,7 @@ struct Run
 };
 
 Run qdz(const QStringList& arguments, const QString& workingDir = {},
-        std::function<void()> inChild = {})
+        const std::function<void()>& inChild = {})
 {
     QProcess process;
     if (!workingDir.isEmpty())
@@ -222,7 +222,7 @@ void TestQdz::failedImportLeavesNothingUnderTarget()
     QVERIFY(writeFile(path(u"in.csv"_s), bytes));
     const auto limited = [] {
         std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{256 * 1024, 256 * 1024};
+        const rlimit limit{rlim_t(256) * 1024, rlim_t(256) * 1024};
         setrlimit(RLIMIT_FSIZE, &limit);
     };
 

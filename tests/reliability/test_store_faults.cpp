@@ -32,7 +32,7 @@ struct Run
 };
 
 QProcess* startQdz(QProcess& process, const QStringList& arguments, const QString& dir,
-                   std::function<void()> inChild = {})
+                   const std::function<void()>& inChild = {})
 {
     process.setWorkingDirectory(dir);
     if (inChild)
@@ -57,10 +57,10 @@ Run finish(QProcess& process)
     return run;
 }
 
-Run qdz(const QStringList& arguments, const QString& dir, std::function<void()> inChild = {})
+Run qdz(const QStringList& arguments, const QString& dir, const std::function<void()>& inChild = {})
 {
     QProcess process;
-    startQdz(process, arguments, dir, std::move(inChild));
+    startQdz(process, arguments, dir, inChild);
     process.closeWriteChannel();
     return finish(process);
 }
@@ -147,6 +147,7 @@ private Q_SLOTS:
     void byteOrderMarkOnlyAtTheStart();
     void placeholderInFolderName();
     void leftoversOfDeadProcessesAreRemoved();
+    void targetAtTheLongestPathLeavesNothing();
     void killedConversionLeavesNothing_data();
     void killedConversionLeavesNothing();
     void storedValueThatDoesNotFitIsDamage_data();
@@ -218,7 +219,7 @@ void TestStoreFaults::diskFullDuringConversion()
     const QByteArray targetBytes = readFile(path(target));
 
     const Run run = qdz({import ? u"import"_s : u"export"_s, source, target}, dir_->path(),
-                        diskFullAt(200 * 1024));
+                        diskFullAt(rlim_t(200) * 1024));
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.startsWith(u"qdz: cannot write \""_s + target + u"\": "_s),
              qPrintable(run.err));
@@ -532,6 +533,30 @@ void TestStoreFaults::leftoversOfDeadProcessesAreRemoved()
     QCOMPARE(qdz({u"import"_s, u"in.csv"_s, u"out.qdz"_s}, dir_->path()).exitCode, 0);
     QCOMPARE(entries(dir_->path()), (QStringList{u".notes.part"_s, live, u"in.csv"_s,
                                                  u"keep.qdz-1.part"_s, u"out.qdz"_s}));
+}
+
+void TestStoreFaults::targetAtTheLongestPathLeavesNothing()
+{
+    // A target name of the longest path the system takes (4095 bytes): the
+    // part file's longer name beside it cannot be made, and removing it must
+    // stay within its bounds.
+    const QString target = u"/c.qdz"_s;
+    QString folder = dir_->path();
+    // Folders of at most 200 letters, none empty.
+    for (qsizetype left = 4095 - target.size() - folder.size(); left > 0;) {
+        const qsizetype name = left > 201 ? std::min<qsizetype>(200, left - 3) : left - 1;
+        folder += u'/' + QString(name, u'd');
+        left -= name + 1;
+    }
+    QCOMPARE(QFile::encodeName(folder + target).size(), 4095);
+    QVERIFY(QDir().mkpath(folder));
+
+    Record buffer;
+    rt::KeyedFile file(collectionLayout(), buffer);
+    file.setName(folder + target);
+    QVERIFY(!createCollection(file));
+    QVERIFY(rt::errorCode() != rt::NoError);
+    QVERIFY(entries(folder).isEmpty());
 }
 
 void TestStoreFaults::killedConversionLeavesNothing_data()

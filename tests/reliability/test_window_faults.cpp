@@ -11,6 +11,7 @@
 #include "runtime/qt_interaction.h"
 #include "runtime/scripted_interaction.h"
 #include "runtime/settings_file.h"
+#include "support/binary_fixtures.h"
 #include "windows/exchange_commands.h"
 
 #include <csignal>
@@ -30,24 +31,6 @@ using namespace faults;
 
 namespace {
 
-void put16(QByteArray& b, int at, quint16 v)
-{
-    b[at] = char(v & 0xFF);
-    b[at + 1] = char(v >> 8);
-}
-
-void append16(QByteArray& b, quint16 v)
-{
-    b.append(char(v & 0xFF));
-    b.append(char(v >> 8));
-}
-
-void append32(QByteArray& b, quint32 v)
-{
-    append16(b, quint16(v & 0xFFFF));
-    append16(b, quint16(v >> 16));
-}
-
 void append32be(QByteArray& b, quint32 v)
 {
     for (int shift = 24; shift >= 0; shift -= 8)
@@ -66,23 +49,10 @@ quint32 crc32(const QByteArray& bytes)
 }
 
 // An 8-bit PCX of the given size; `data` bytes of pixels follow the header.
-QByteArray pcx(int width, int height, const QByteArray& data)
+QByteArray pcx(quint16 width, quint16 height, const QByteArray& data)
 {
-    QByteArray b(128, '\0');
-    b[0] = 0x0A; // maker
-    b[1] = 5;    // version
-    b[2] = 1;    // run-length encoded
-    b[3] = 8;    // bits per pixel
-    put16(b, 8, quint16(width - 1));
-    put16(b, 10, quint16(height - 1));
-    put16(b, 12, 72);
-    put16(b, 14, 72);
-    b[65] = 1; // planes
-    put16(b, 66, quint16(width));
-    put16(b, 68, 1);
-    b += data;
-    b += '\x0C' + QByteArray(768, '\x40'); // the palette
-    return b;
+    return support::pcxHeader(width, height, 1) + data + '\x0C' +
+           QByteArray(768, '\x40'); // the palette
 }
 
 // A PNG whose header claims the size; its pixel data is a token.
@@ -110,42 +80,16 @@ QByteArray png(quint32 width, quint32 height)
 // A placeable Windows metafile that writes one line of text.
 QByteArray metafileWithText()
 {
-    QByteArray records;
-    auto record = [&](quint16 function, const QByteArray& params) {
-        append32(records, quint32(3 + params.size() / 2));
-        append16(records, function);
-        records += params;
-    };
-    QByteArray ext;
-    append16(ext, 50);
-    append16(ext, 200);
-    record(0x020C, ext); // window extent
     QByteArray text;
-    append16(text, 4);
+    support::appendLittle16(text, 4);
     text += "Text";
-    append16(text, 20);
-    append16(text, 10);
-    record(0x0521, text); // text out
-    record(0x0000, {});   // end
-    QByteArray b;
-    append32(b, 0x9AC6CDD7u);
-    append16(b, 0);
-    for (const quint16 v : {0, 0, 200, 50})
-        append16(b, v);
-    append16(b, 1440);
-    append32(b, 0);
-    quint16 sum = 0;
-    for (int i = 0; i < 20; i += 2)
-        sum ^= quint16(quint8(b[i]) | (quint8(b[i + 1]) << 8));
-    append16(b, sum);
-    append16(b, 1);      // in memory
-    append16(b, 9);      // header words
-    append16(b, 0x0300); // version
-    append32(b, quint32(9 + records.size() / 2));
-    append16(b, 0);
-    append32(b, 16);
-    append16(b, 0);
-    return b + records;
+    support::appendLittle16(text, 20);
+    support::appendLittle16(text, 10);
+    QByteArray records;
+    records += support::metafileRecord(0x020C, {50, 200}); // window extent
+    records += support::metafileRecord(0x0521, text);      // text out
+    records += support::metafileRecord(0x0000, {});        // end
+    return support::placeableMetafile(200, 50, 1440, 0, records);
 }
 
 } // namespace
@@ -232,7 +176,7 @@ void TestWindowFaults::conversionOnFullDiskKeepsTheTarget()
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
     rlimit full = saved;
-    full.rlim_cur = 200 * 1024;
+    full.rlim_cur = rlim_t(200) * 1024;
     setrlimit(RLIMIT_FSIZE, &full);
     seam_->choose(source);
     if (import)
@@ -321,9 +265,9 @@ void TestWindowFaults::picturesAreBoundedBeforeDecoding_data()
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QSize>("shown");
     QTest::newRow("PCX claiming 10000 x 10000")
-        << pcx(10000, 10000, QByteArray(3 * 1024 * 1024, '\xFF')) << u"pcx"_s << QSize();
+        << pcx(10000, 10000, QByteArray(qsizetype(3) * 1024 * 1024, '\xFF')) << u"pcx"_s << QSize();
     QTest::newRow("PCX claiming 10000 x 10000, named as a GIF")
-        << pcx(10000, 10000, QByteArray(3 * 1024 * 1024, '\xFF')) << u"gif"_s << QSize();
+        << pcx(10000, 10000, QByteArray(qsizetype(3) * 1024 * 1024, '\xFF')) << u"gif"_s << QSize();
     QTest::newRow("PNG claiming 40000 x 40000") << png(40000, 40000) << u"png"_s << QSize();
     QTest::newRow("PCX of 4 x 2") << pcx(4, 2, QByteArray(8, '\x01')) << u"pcx"_s << QSize(4, 2);
 }

@@ -243,8 +243,9 @@ void TestResources::noPicture()
                 qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
         }
     }
-    QVERIFY2(difference / (60 * 80 * 3) < 6,
-             qPrintable(u"mean difference %1"_s.arg(difference / (60 * 80 * 3))));
+    // Per colour channel of each pixel.
+    const qint64 mean = difference / (qint64(60) * 80 * 3);
+    QVERIFY2(mean < 6, qPrintable(u"mean difference %1"_s.arg(mean)));
 }
 
 void TestResources::helpPages_data()
@@ -367,7 +368,7 @@ void TestResources::exampleCollection()
         ++pictures;
     }
     QVERIFY(pictures >= 12);
-    QVERIFY(pictureBytes < 2 * 1024 * 1024);
+    QVERIFY(pictureBytes < qint64(2) * 1024 * 1024);
 }
 
 void TestResources::builtExampleHasItsCovers()

@@ -9,6 +9,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+
+// Built before anything reads the current error and so destroyed after it,
+// were it ever destroyed: like a static file closing at exit.
+struct ReadsErrorAtExit
+{
+    ~ReadsErrorAtExit() { (void)rt::fileErrorText(); }
+} readsErrorAtExit;
+
+} // namespace
+
 class TestRuntime : public QObject
 {
     Q_OBJECT
@@ -32,6 +43,8 @@ private Q_SLOTS:
     void queueRowsCountFromOne();
     void iniReadWrite();
     void iniFileNameIgnoresCase();
+    // Last: it leaves an error for the exit.
+    void errorOutlivesStaticObjects();
 };
 
 void TestRuntime::textCutsToCharacters_data()
@@ -44,8 +57,8 @@ void TestRuntime::textCutsToCharacters_data()
     QTest::newRow("trailing blanks dropped") << u"Acme   "_qs << 9 << u"Acme"_qs;
     QTest::newRow("cut then trailing blank") << u"New Comic Book"_qs << 4 << u"New"_qs;
     QTest::newRow("accents count once") << u"ééééé"_qs << 3 << u"ééé"_qs;
-    QTest::newRow("no split surrogate") << QString::fromUtf8("a\xF0\x9F\x98\x80\xF0\x9F\x98\x80") << 2
-                                        << QString::fromUtf8("a\xF0\x9F\x98\x80");
+    QTest::newRow("no split surrogate") << QString::fromUtf8("a\xF0\x9F\x98\x80\xF0\x9F\x98\x80")
+                                        << 2 << QString::fromUtf8("a\xF0\x9F\x98\x80");
     QTest::newRow("leading blanks kept") << u"  x"_qs << 9 << u"  x"_qs;
 }
 
@@ -176,7 +189,8 @@ void TestRuntime::errorTexts()
     rt::setError(rt::FileNotFoundErr);
     QCOMPARE(rt::errorCode(), 2);
     QCOMPARE(rt::errorText(), u"File Not Found"_qs);
-    rt::setFileError(u"disk I/O error"_qs, u"10"_qs);
+    // Text of its own, not a literal's shared data.
+    rt::setFileError(QString::fromLatin1("disk I/O error"), QString::number(10));
     QCOMPARE(rt::errorCode(), 90);
     QCOMPARE(rt::errorText(), u"File System Error"_qs);
     QCOMPARE(rt::fileErrorText(), u"disk I/O error"_qs);
@@ -231,9 +245,11 @@ void TestRuntime::queueRowsCountFromOne()
 void TestRuntime::iniReadWrite()
 {
     QFile::remove(rt::settingsPath(u"Test.ini"_qs));
-    QCOMPARE(rt::getIni(u"CurrentFile"_qs, u"TessaryFile"_qs, u"dflt"_qs, u"Test.ini"_qs), u"dflt"_qs);
+    QCOMPARE(rt::getIni(u"CurrentFile"_qs, u"TessaryFile"_qs, u"dflt"_qs, u"Test.ini"_qs),
+             u"dflt"_qs);
     QVERIFY(rt::putIni(u"field3"_qs, u"f3"_qs, u"Imprint"_qs, u"Test.ini"_qs));
-    QVERIFY(rt::putIni(u"CurrentFile"_qs, u"TessaryFile"_qs, u"/home/a b/x.qdz"_qs, u"Test.ini"_qs));
+    QVERIFY(
+        rt::putIni(u"CurrentFile"_qs, u"TessaryFile"_qs, u"/home/a b/x.qdz"_qs, u"Test.ini"_qs));
     QVERIFY(rt::putIni(u"field3"_qs, u"f3"_qs, u"Label"_qs, u"Test.ini"_qs));
     QCOMPARE(rt::getIni(u"field3"_qs, u"f3"_qs, {}, u"Test.ini"_qs), u"Label"_qs);
     QCOMPARE(rt::getIni(u"currentfile"_qs, u"tessaryfile"_qs, {}, u"Test.ini"_qs),
@@ -241,8 +257,9 @@ void TestRuntime::iniReadWrite()
 
     QFile file(rt::settingsPath(u"Test.ini"_qs));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(),
-             QByteArray("[field3]\r\nf3=Label\r\n[CurrentFile]\r\nTessaryFile=/home/a b/x.qdz\r\n"));
+    QCOMPARE(
+        file.readAll(),
+        QByteArray("[field3]\r\nf3=Label\r\n[CurrentFile]\r\nTessaryFile=/home/a b/x.qdz\r\n"));
 }
 
 void TestRuntime::iniFileNameIgnoresCase()
@@ -250,6 +267,13 @@ void TestRuntime::iniFileNameIgnoresCase()
     QVERIFY(rt::putIni(u"s"_qs, u"k"_qs, u"v"_qs, u"Case.INI"_qs));
     QCOMPARE(rt::settingsPath(u"case.ini"_qs), rt::settingsPath(u"Case.INI"_qs));
     QCOMPARE(rt::getIni(u"s"_qs, u"k"_qs, {}, u"CASE.ini"_qs), u"v"_qs);
+}
+
+void TestRuntime::errorOutlivesStaticObjects()
+{
+    // Text of its own, not a literal's shared data.
+    rt::setFileError(QString::fromLatin1("disk I/O error"), QString::number(10));
+    QCOMPARE(rt::fileErrorText(), u"disk I/O error"_qs);
 }
 
 QTEST_GUILESS_MAIN(TestRuntime)

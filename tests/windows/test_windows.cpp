@@ -3,6 +3,7 @@
 #include "runtime/picture.h"
 #include "runtime/scripted_interaction.h"
 #include "runtime/settings_file.h"
+#include "support/binary_fixtures.h"
 #include "windows/about_tessary.h"
 #include "windows/film_splash.h"
 #include "windows/help_viewer.h"
@@ -51,75 +52,19 @@ bool near(QRgb a, QRgb b, int tolerance)
            qAbs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
-void writeLittle16(QByteArray& out, quint16 value)
-{
-    out.append(char(value & 0xff));
-    out.append(char(value >> 8));
-}
-
-void writeLittle32(QByteArray& out, quint32 value)
-{
-    writeLittle16(out, quint16(value & 0xffff));
-    writeLittle16(out, quint16(value >> 16));
-}
-
 // A placeable Windows metafile, 1 x 0.5 inch, that fills its whole area with
 // a red rectangle (black border from the default pen).
 QByteArray redRectangleMetafile()
 {
-    QByteArray out;
-    // Placeable header: key, handle, bounding box, units per inch, reserved, checksum.
-    const quint16 header[10] = {0xCDD7, 0x9AC6, 0, 0, 0, 96, 48, 96, 0, 0};
-    quint16 checksum = 0;
-    for (quint16 word : header) {
-        writeLittle16(out, word);
-        checksum ^= word;
-    }
-    writeLittle16(out, checksum);
-    // Metafile header, sizes in 16-bit words.
-    const quint32 recordWords = 5 + 5 + 7 + 4 + 7 + 3;
-    writeLittle16(out, 1); // in memory
-    writeLittle16(out, 9); // header size
-    writeLittle16(out, 0x0300);
-    writeLittle32(out, 9 + recordWords);
-    writeLittle16(out, 1); // objects
-    writeLittle32(out, 7); // longest record
-    writeLittle16(out, 0);
-    auto record = [&](quint16 function, std::initializer_list<quint16> params) {
-        writeLittle32(out, quint32(3 + params.size()));
-        writeLittle16(out, function);
-        for (quint16 p : params)
-            writeLittle16(out, p);
-    };
-    record(0x020B, {0, 0});                 // SetWindowOrg y, x
-    record(0x020C, {48, 96});               // SetWindowExt height, width
-    record(0x02FC, {0, 0x00FF, 0x0000, 0}); // CreateBrushIndirect solid, COLORREF red, hatch
-    record(0x012D, {0});                    // SelectObject
-    record(0x041B, {48, 96, 0, 0});         // Rectangle bottom, right, top, left
-    record(0x0000, {});                     // end of file
-    return out;
-}
-
-// A PCX header for a 60000 x 60000 picture with no pixel data after it.
-QByteArray hugePcxHeader()
-{
-    QByteArray out(128, '\0');
-    out[0] = 0x0A; // manufacturer
-    out[1] = 5;    // version
-    out[2] = 1;    // run-length encoded
-    out[3] = 8;    // bits per pixel and plane
-    auto put16 = [&](int offset, quint16 value) {
-        out[offset] = char(value & 0xff);
-        out[offset + 1] = char(value >> 8);
-    };
-    put16(8, 59999);  // x max
-    put16(10, 59999); // y max
-    put16(12, 72);
-    put16(14, 72);
-    out[65] = 3; // planes
-    put16(66, 60000);
-    put16(68, 1);
-    return out;
+    using support::metafileRecord;
+    QByteArray records;
+    records += metafileRecord(0x020B, {0, 0});                 // SetWindowOrg y, x
+    records += metafileRecord(0x020C, {48, 96});               // SetWindowExt height, width
+    records += metafileRecord(0x02FC, {0, 0x00FF, 0x0000, 0}); // CreateBrushIndirect solid, red
+    records += metafileRecord(0x012D, {0});                    // SelectObject
+    records += metafileRecord(0x041B, {48, 96, 0, 0});         // Rectangle bottom, right, top, left
+    records += metafileRecord(0x0000, {});                     // end of file
+    return support::placeableMetafile(96, 48, 96, 1, records);
 }
 
 QLabel* labelWithText(QWidget* window, const QString& text)
@@ -327,7 +272,8 @@ void TestWindows::loadPictureRefuses_data()
     QTest::newRow("empty file") << u"empty.png"_s << QByteArray();
     QTest::newRow("truncated png")
         << u"cut.png"_s << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
-    QTest::newRow("pcx claiming a huge picture") << u"huge.pcx"_s << hugePcxHeader();
+    QTest::newRow("pcx claiming a huge picture")
+        << u"huge.pcx"_s << support::pcxHeader(60000, 60000, 3);
     QTest::newRow("magick prefix in name") << u"xc:red"_s << QByteArray("text\n");
     QTest::newRow("missing file") << u"missing.gif"_s << QByteArray("-");
 }
@@ -771,7 +717,8 @@ void TestWindows::helpSearchPanel()
     QCoreApplication::processEvents();
     auto* text = viewer->findChild<QLineEdit*>(u"SEARCHTEXT"_s);
     auto* results = viewer->findChild<QListWidget*>(u"SEARCHRESULTS"_s);
-    QVERIFY(text && results);
+    QVERIFY(text);
+    QVERIFY(results);
     QVERIFY(text->isVisible());
     QCOMPARE(text->text(), u"avery"_s);
     QCOMPARE(results->count(), 1);

@@ -94,8 +94,11 @@ void PELQUIN::applyScaledLayout(int kMilli)
 {
     KMILLI = kMilli;
     const double k = kMilli / 1000.0;
-    // whole(b): the whole-number part of b * K.
-    auto whole = [kMilli](int b) { return double(b * kMilli / 1000); };
+    // whole(b): the whole-number part of b * K, cut by the integer division.
+    auto whole = [kMilli](int b) {
+        const int cut = b * kMilli / 1000;
+        return double(cut);
+    };
     auto scaled = [&](const QString& name, double x, double y, double w, double h) {
         const Placed& placed = placed_[name];
         QRectF rect = placed.design;

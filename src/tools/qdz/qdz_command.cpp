@@ -70,7 +70,7 @@ int QdzCommand::run(const QStringList& arguments)
         usage(err_);
         return Usage;
     }
-    const QString command = arguments.first();
+    const QString& command = arguments.first();
     const QStringList rest = arguments.mid(1);
     if (command == u"--help" || command == u"-h" || command == u"help") {
         usage(out_);

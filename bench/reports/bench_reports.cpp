@@ -104,7 +104,7 @@ int main(int argc, char** argv)
         const Figures f = measure(*window, procedure);
         std::printf("%-16s %14lld %16s %14.1f %14.1f\n", qPrintable(procedure),
                     static_cast<long long>(f.toPreviewMs), qPrintable(f.pages),
-                    f.residentKb / 1024.0, statusKilobytes("VmHWM") / 1024.0);
+                    double(f.residentKb) / 1024.0, double(statusKilobytes("VmHWM")) / 1024.0);
         std::fflush(stdout);
     }
     window.reset();

@@ -31,8 +31,6 @@ constexpr double windowHeight = 215;
 constexpr double boxWidth = 130;
 constexpr double buttonWidth = 40;
 constexpr double buttonHeight = 14;
-constexpr double rowStep = 15;
-constexpr double firstRowY = 50;
 
 // Check boxes by the field they choose, in tab order: the left column, then
 // the right one, then the two long texts below it.

@@ -87,7 +87,7 @@ QString resolveFontFamily(const QString& family)
     const auto known = found.constFind(family);
     if (known != found.constEnd())
         return *known;
-    const QString resolved = findFontFamily(family);
+    QString resolved = findFontFamily(family);
     found.insert(family, resolved);
     return resolved;
 }

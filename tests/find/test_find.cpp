@@ -500,6 +500,7 @@ private Q_SLOTS:
     void sixHundredCategories()
     {
         std::vector<Entry> entries;
+        entries.reserve(600);
         for (int i = 0; i < 600; ++i)
             entries.push_back({QStringLiteral("Title %1").arg(i), QString(),
                                QStringLiteral("Cat %1").arg(i, 3, 10, QLatin1Char('0'))});

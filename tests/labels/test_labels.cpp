@@ -394,7 +394,8 @@ void TestLabels::skippedCellsStayEmpty()
     // Skipping moves the first label only; the others follow it.
     const int next = skip + 1;
     QVERIFY(qAbs(second->at.x() - (0.150 + 2.802 * (next % 3) + 0.073)) < near);
-    QVERIFY(qAbs(second->at.y() - first->at.y() - (next / 3 - row)) < near);
+    const int rowsDown = next / 3 - row; // whole rows of labels
+    QVERIFY(qAbs(second->at.y() - first->at.y() - rowsDown) < near);
 }
 
 void TestLabels::deletedEntriesAreLeftOut()

@@ -95,6 +95,7 @@ private:
     void makeCollection(int count)
     {
         std::vector<Fill> entries;
+        entries.reserve(size_t(count));
         for (int i = 0; i < count; ++i)
             entries.push_back(titled(QStringLiteral("Title %1").arg(i, 4, 10, QLatin1Char('0'))));
         makeCollection(entries);

@@ -105,8 +105,8 @@ int runReportCommand(const QStringList& arguments, QTextStream& out, QTextStream
     if (!entry)
         return usageError(QStringLiteral("no report is named %1 (qdz report --list names them)")
                               .arg(quoted(arguments[0])));
-    const QString collection = arguments[1];
-    const QString target = arguments[2];
+    const QString& collection = arguments[1];
+    const QString& target = arguments[2];
     qint32 first = -1;
     qint32 last = -1;
     QStringList options;

@@ -119,7 +119,7 @@ private:
     void stop()
     {
         window_.reset();
-        TESSARY.close();
+        QVERIFY(TESSARY.close());
     }
 
     template <class T> T* find(const QString& name) const { return window_->findChild<T*>(name); }
@@ -196,11 +196,11 @@ private:
             return {};
         const Record shown = MOV;
         const qint64 current = TESSARY.position();
-        TESSARY.fetch(entry->POINTER);
+        const bool fetched = TESSARY.fetch(entry->POINTER);
         const Record stored = MOV;
-        TESSARY.fetch(current);
+        const bool restored = current == 0 || TESSARY.fetch(current);
         MOV = shown;
-        return stored;
+        return fetched && restored ? stored : Record();
     }
     QString checkedLetter() const
     {
@@ -428,7 +428,8 @@ private Q_SLOTS:
         const rpt::ReportEntry* entry = rpt::findReport(
             item == u"JUSTLENTDATEREPORT" ? QStringLiteral("JUSTLENDDATEREPORT") : item);
         QVERIFY(entry);
-        QCOMPARE(entry->menuText(), QString(text).replace(QStringLiteral("&&"), QStringLiteral("&")));
+        QCOMPARE(entry->menuText(),
+                 QString(text).replace(QStringLiteral("&&"), QStringLiteral("&")));
     }
 
     void reportFromMenu_data()
@@ -1251,9 +1252,9 @@ private Q_SLOTS:
         QCOMPARE(highlighted(), QList<int>{3});
         const ListEntry* alpha = w.ALLQUEUE.get(1);
         QVERIFY(alpha->POINTER != before);
-        TESSARY.fetch(alpha->POINTER);
+        QVERIFY(TESSARY.fetch(alpha->POINTER));
         QCOMPARE(MOV.MEDIA.str(), QStringLiteral("Floppy"));
-        TESSARY.fetch(before);
+        QVERIFY(TESSARY.fetch(before));
         QCOMPARE(MOV.DELETED, quint8(1));
         QCOMPARE(w.UNDOQUEUE.records(), 1);
     }
@@ -1683,7 +1684,7 @@ private Q_SLOTS:
         QTest::mouseClick(find<QWidget>(QStringLiteral("ADDBUTTON")), Qt::LeftButton);
         QCOMPARE(seam_->dialogs().at(0).title, QStringLiteral("Pick a Graphic File"));
         QVERIFY(w.CURRENTPOINTER != before);
-        TESSARY.fetch(w.CURRENTPOINTER);
+        QVERIFY(TESSARY.fetch(w.CURRENTPOINTER));
         QCOMPARE(MOV.GRAPHICFILE.str(), path(QStringLiteral("cover.gif")));
     }
 
@@ -1709,7 +1710,7 @@ private Q_SLOTS:
                      typeAndOk(box));
         // The window's edit is saved as a new version of the entry.
         QVERIFY(w.CURRENTPOINTER != before);
-        TESSARY.fetch(w.CURRENTPOINTER);
+        QVERIFY(TESSARY.fetch(w.CURRENTPOINTER));
         const QString stored =
             box == QStringLiteral("MOV:CONTENTS") ? MOV.CONTENTS.str() : MOV.SONGS.str();
         QCOMPARE(stored, QStringLiteral("Found in an attic."));

@@ -195,6 +195,12 @@ bool PELQUIN::SAVERECORD()
     // 2. The old version's rows go once the file holds the new one; the list
     // is told once, before the selection moves.
     holdList();
+    // A find result is no category: the saved entry keeps its row there.
+    const int foundRow =
+        PENDINGFIND
+            ? TABQUEUE.find([&](const ListEntry& e) { return e.POINTER == entry.OLDPOINTER; })
+            : 0;
+    ListEntry found = foundRow ? *TABQUEUE.get(foundRow) : ListEntry();
     DELETEQUEUE(entry.OLDPOINTER, entry.SORTKEY);
     // 7.
     INSERTQUEUE();
@@ -215,8 +221,18 @@ bool PELQUIN::SAVERECORD()
     UNDOQUEUE.append(entry);
     PENDINGADD = 0;
     // 11.
-    if (CURRENTTEXT != allCaption)
+    if (PENDINGFIND) {
+        if (foundRow) {
+            found.POINTER = CURRENTPOINTER;
+            auto& rows = TABQUEUE.rows();
+            rows.insert(rows.begin() + std::min<std::ptrdiff_t>(foundRow - 1, std::ssize(rows)),
+                        std::move(found));
+            if (ACTQUEUE == &TABQUEUE)
+                refreshList();
+        }
+    } else if (CURRENTTEXT != allCaption) {
         BUILDTABQUEUE();
+    }
     // 12.
     setNewDuplicateEnabled(true, true);
     setUndoEnabled(true);

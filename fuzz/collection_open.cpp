@@ -1,8 +1,7 @@
-#include "fuzz_file.h"
-#include "fuzz_targets.h"
-
 #include "data/collection.h"
 #include "data/record.h"
+#include "fuzz_file.h"
+#include "fuzz_targets.h"
 #include "runtime/current_error.h"
 #include "runtime/keyed_file.h"
 
@@ -12,24 +11,21 @@ int fuzzCollectionOpen(const std::uint8_t* data, std::size_t size)
     Record buffer;
     rt::KeyedFile file(collectionLayout(), buffer);
     file.setName(path);
-    file.open(rt::ReadOnly | rt::DenyNone);
-    if (rt::errorCode() == rt::NoError) {
-        file.set();
-        for (file.next(); rt::errorCode() == rt::NoError; file.next()) {
-            if (file.position() < 1 || file.position() > 0x7FFFFFFF)
-                __builtin_trap(); // positions were checked at open
-        }
-        file.close();
+    if (file.open(rt::ReadOnly | rt::DenyNone)) {
+        if (file.set())
+            while (file.next())
+                if (file.position() < 1 || file.position() > 0x7FFFFFFF)
+                    __builtin_trap(); // positions were checked at open
+        file.closeKeepingError();
     }
-    file.open();
-    if (rt::errorCode() == rt::NoError) {
+    if (file.open()) {
         const qint64 before = file.records();
         const std::vector<LiveEntry> live = purgeAtOpen(file);
         // The purge keeps the header record and every live entry.
         if (rt::errorCode() == rt::NoError && before > 0 &&
             file.records() != qint64(live.size()) + 1)
             __builtin_trap();
-        file.close();
+        file.closeKeepingError();
     }
     return 0;
 }

@@ -92,19 +92,19 @@ void BM_ImportAppendOnly(benchmark::State& state)
         rt::DelimitedFile source(exchangeLayout(), csv);
         collection.setName(target);
         source.setName(exchangeFile());
-        collection.create();
-        collection.open();
+        bool ok = collection.create() && collection.open();
         source.open(rt::ReadOnly | rt::DenyNone);
-        collection.stream();
+        ok = ok && rt::errorCode() == rt::NoError && collection.stream();
         records = 0;
-        for (source.next(); rt::errorCode() == rt::NoError; source.next()) {
+        for (source.next(); ok && rt::errorCode() == rt::NoError; source.next()) {
             in = csv;
-            collection.append();
+            ok = collection.append();
             ++records;
         }
-        collection.flush();
+        if (ok)
+            static_cast<void>(collection.flush()); // its error is checked next
         check(state, "append");
-        collection.close();
+        collection.closeKeepingError();
         source.close();
     }
     QFile::remove(target);
@@ -124,8 +124,8 @@ void BM_BuildKeys(benchmark::State& state)
         QFile::remove(target);
         QFile::copy(collectionFile(), target);
         state.ResumeTiming();
-        collection.build();
-        check(state, "build");
+        if (!collection.build())
+            check(state, "build");
     }
     QFile::remove(target);
 }
@@ -154,12 +154,12 @@ void BM_ReadCollection(benchmark::State& state)
     collection.setName(collectionFile());
     qint64 records = 0;
     for (auto _ : state) {
-        collection.open(rt::ReadOnly | rt::DenyNone);
-        collection.set();
         records = 0;
-        for (collection.next(); rt::errorCode() == rt::NoError; collection.next())
-            ++records;
-        collection.close();
+        if (collection.open(rt::ReadOnly | rt::DenyNone) && collection.set())
+            while (collection.next())
+                ++records;
+        check(state, "read");
+        collection.closeKeepingError();
     }
     state.SetItemsProcessed(state.iterations() * records);
 }
@@ -194,10 +194,11 @@ void BM_PurgeAndLoad(benchmark::State& state)
         const qint64 residentBefore = residentBytes();
         state.ResumeTiming();
 
-        collection.open();
-        std::vector<LiveEntry> live = purgeAtOpen(collection);
+        std::vector<LiveEntry> live;
+        if (collection.open())
+            live = purgeAtOpen(collection);
         check(state, "purge");
-        collection.close();
+        collection.closeKeepingError();
 
         state.PauseTiming();
         entries = live.size();

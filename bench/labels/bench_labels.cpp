@@ -25,8 +25,7 @@ void openCollection()
     if (TESSARY.isOpen())
         return;
     TESSARY.setName(bench::collectionFile());
-    TESSARY.open();
-    if (rt::errorCode() != rt::NoError)
+    if (!TESSARY.open())
         bench::abortWith(QStringLiteral("cannot open: ") + rt::errorText());
 }
 
@@ -74,6 +73,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    TESSARY.close();
+    TESSARY.closeKeepingError();
     return 0;
 }

@@ -66,7 +66,8 @@ void generate(rt::KeyedFile& target, Record& out, int entries)
         return text.join(u' ');
     };
     stampNew(out);
-    target.append(); // the header record
+    if (!target.append()) // the header record
+        qFatal("the collection could not be made");
     for (int i = 0; i < entries; ++i) {
         stampNew(out);
         QString title = phrase(3);
@@ -82,7 +83,8 @@ void generate(rt::KeyedFile& target, Record& out, int entries)
         out.CONTENTS = phrase(20);
         out.SONGS = phrase(60);
         BUILDKEYS(out);
-        target.append();
+        if (!target.append())
+            qFatal("the collection could not be made");
     }
 }
 
@@ -102,9 +104,8 @@ QString collection(int entries)
     Record out;
     rt::KeyedFile target(collectionLayout(), out);
     target.setName(qdz + QStringLiteral(".part"));
-    target.create();
-    target.open();
-    target.stream();
+    if (!target.create() || !target.open() || !target.stream())
+        qFatal("the collection could not be made");
     if (!own) {
         const QString csv = dataFolder() + QStringLiteral("/editing-%1.csv").arg(entries);
         QProcess gen;
@@ -120,17 +121,15 @@ QString collection(int entries)
         source.set();
         for (source.next(); rt::errorCode() == rt::NoError; source.next()) {
             out = in;
-            target.append();
+            if (!target.append())
+                qFatal("the collection could not be made");
         }
         source.close();
         QFile::remove(csv);
     } else {
         generate(target, out, entries);
     }
-    target.flush();
-    target.close();
-    target.build();
-    if (rt::errorCode() != rt::NoError)
+    if (!target.flush() || !target.close() || !target.build())
         qFatal("the collection could not be made");
     QFile::rename(qdz + QStringLiteral(".part"), qdz);
     return qdz;
@@ -159,7 +158,7 @@ std::unique_ptr<PELQUIN> startWindow()
 void stopWindow(std::unique_ptr<PELQUIN>& window)
 {
     window.reset();
-    TESSARY.close();
+    TESSARY.closeKeepingError();
 }
 
 double seconds(const QElapsedTimer& timer)

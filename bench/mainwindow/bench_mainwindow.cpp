@@ -54,17 +54,16 @@ QString bigCollection()
     Record out;
     rt::KeyedFile target(collectionLayout(), out);
     target.setName(qdz + QStringLiteral(".part"));
-    target.create();
-    target.open();
-    target.stream();
+    if (!target.create() || !target.open() || !target.stream())
+        qFatal("the collection could not be made");
     source.set();
     for (source.next(); rt::errorCode() == rt::NoError; source.next()) {
         out = in;
-        target.append();
+        if (!target.append())
+            qFatal("the collection could not be made");
     }
-    target.flush();
-    target.close();
-    target.build();
+    if (!target.flush() || !target.close() || !target.build())
+        qFatal("the collection could not be made");
     source.close();
     QFile::rename(qdz + QStringLiteral(".part"), qdz);
     return qdz;
@@ -103,7 +102,7 @@ std::unique_ptr<PELQUIN> startWindow()
 void stopWindow(std::unique_ptr<PELQUIN>& window)
 {
     window.reset();
-    TESSARY.close();
+    TESSARY.closeKeepingError();
 }
 
 void BM_StartToFirstEntry(benchmark::State& state)

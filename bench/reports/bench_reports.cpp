@@ -108,6 +108,6 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
     window.reset();
-    TESSARY.close();
+    TESSARY.closeKeepingError();
     return 0;
 }

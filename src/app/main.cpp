@@ -14,7 +14,7 @@ int main(int argc, char* argv[])
     interaction.setHelpHandler(&showProgramHelp);
     rt::setInteraction(&interaction);
     // A halt ends the program; the collection file is closed first.
-    rt::addHaltCleanup([] { TESSARY.close(); });
+    rt::addHaltCleanup([] { TESSARY.closeKeepingError(); });
     prepareFirstStart(QCoreApplication::applicationDirPath());
     runPELQUIN();
     rt::setInteraction(nullptr);

@@ -127,14 +127,13 @@ void PELQUIN::startUp(std::optional<int> widthUnits)
     if (rt::trimRight(TESSARYFILE).isEmpty()) {
         TESSARYFILE = QDir::current().absoluteFilePath(QStringLiteral("Example.qdz"));
         TESSARY.setName(TESSARYFILE);
-        TESSARY.open();
-        if (rt::errorCode() != rt::NoError) {
+        if (!TESSARY.open()) {
             TESSARYFILE = QDir::current().absoluteFilePath(QStringLiteral("Newfile.qdz"));
             createWithHeader();
             setNewDuplicateEnabled(true, true);
             NEWFILE = 1;
         } else {
-            TESSARY.close();
+            TESSARY.closeKeepingError();
         }
     }
     // 12.
@@ -166,7 +165,7 @@ void PELQUIN::closeEvent(QCloseEvent* event)
     // stays flagged in the file and is purged at its next open.
     if (!shutDown_) {
         shutDown_ = true;
-        TESSARY.close();
+        TESSARY.closeKeepingError();
         event->accept();
         Q_EMIT finished();
     }

@@ -285,8 +285,8 @@ void PELQUIN::showRow(bool full)
         DELETECATEGORY();
         selectTab(46);
     }
-    TESSARY.fetch(CURRENTPOINTER);
-    CHECKERROR(QStringLiteral("Can't Select Quirlane"));
+    if (!TESSARY.fetch(CURRENTPOINTER))
+        CHECKERROR(QStringLiteral("Can't Select Quirlane"));
     displayRecord();
     CURRENTRECORD = MOV;
     if (entry) {

@@ -26,10 +26,7 @@ bool PELQUIN::ADDRECORD()
     MOV.CHANGEDTIME = MOV.CREATEDTIME;
     // 2. Without the new record there is no pending entry: a row standing
     // for another record would let Save or Delete act on that one.
-    if (!storeWithWait([] {
-            TESSARY.add();
-            return rt::errorCode() == rt::NoError;
-        })) {
+    if (!storeWithWait([] { return TESSARY.add(); })) {
         STANDARDWARNING(14);
         return false;
     }
@@ -89,26 +86,15 @@ void PELQUIN::DELETEPENDINGADD()
     // Each step acts only on what the one before did: a failed fetch must
     // not remove the rows or the record of whatever else is current.
     const qint32 pending = PENDINGADD;
-    TESSARY.begin();
-    bool removed = rt::errorCode() == rt::NoError;
-    if (removed) {
-        TESSARY.fetch(pending);
-        removed = rt::errorCode() == rt::NoError;
-    }
+    bool removed = TESSARY.begin() && TESSARY.fetch(pending);
     if (removed) {
         DELETEQUEUE();
-        TESSARY.remove();
-        removed = rt::errorCode() == rt::NoError;
-    }
-    if (removed) {
-        TESSARY.commit();
-        removed = rt::errorCode() == rt::NoError;
+        removed = TESSARY.remove() && TESSARY.commit();
     }
     if (!removed) {
         const QString failure =
             rt::errorCode() == rt::FileSystemErr ? rt::fileErrorText() : rt::errorText();
-        if (TESSARY.inTransaction())
-            TESSARY.rollback();
+        TESSARY.rollbackKeepingError();
         // Flagged as it is, the record goes at the next open; its blank row
         // goes now.
         dropRowsOf(pending);
@@ -157,10 +143,11 @@ bool PELQUIN::storeNewVersion(UndoEntry& entry)
     auto failed = [&] {
         // Nothing of the save stays in the file; the buffer holds the edit again.
         const rt::SavedError failure;
-        if (TESSARY.inTransaction())
-            TESSARY.rollback();
+        TESSARY.rollbackKeepingError();
+        // The save's failure is the one reported; a current record that
+        // cannot be read back is refused again by the next change.
         if (TESSARY.position() != current)
-            TESSARY.fetch(current);
+            static_cast<void>(TESSARY.fetch(current));
         MOV = CHG;
         failure.restore();
         return false;
@@ -171,14 +158,12 @@ bool PELQUIN::storeNewVersion(UndoEntry& entry)
         return failed();
     }
     // 1.
-    TESSARY.begin();
-    if (rt::errorCode() != rt::NoError)
+    if (!TESSARY.begin())
         return failed();
     // 3. The old version is written back as it was displayed, flagged.
     MOV = CURRENTRECORD;
     MOV.DELETED = 1;
-    TESSARY.put();
-    if (rt::errorCode() != rt::NoError)
+    if (!TESSARY.put())
         return failed();
     // 4. The history re-selects the old version's row when the save is undone.
     entry.ACTION = 3;
@@ -192,11 +177,7 @@ bool PELQUIN::storeNewVersion(UndoEntry& entry)
     MOV.CHANGEDDATE = rt::today();
     MOV.CHANGEDTIME = rt::clockNow();
     // 6.
-    TESSARY.add();
-    if (rt::errorCode() != rt::NoError)
-        return failed();
-    TESSARY.commit();
-    if (rt::errorCode() != rt::NoError)
+    if (!TESSARY.add() || !TESSARY.commit())
         return failed();
     return true;
 }
@@ -214,6 +195,12 @@ bool PELQUIN::SAVERECORD()
     // 2. The old version's rows go once the file holds the new one; the list
     // is told once, before the selection moves.
     holdList();
+    // A find result is no category: the saved entry keeps its row there.
+    const int foundRow =
+        PENDINGFIND
+            ? TABQUEUE.find([&](const ListEntry& e) { return e.POINTER == entry.OLDPOINTER; })
+            : 0;
+    ListEntry found = foundRow ? *TABQUEUE.get(foundRow) : ListEntry();
     DELETEQUEUE(entry.OLDPOINTER, entry.SORTKEY);
     // 7.
     INSERTQUEUE();
@@ -234,8 +221,18 @@ bool PELQUIN::SAVERECORD()
     UNDOQUEUE.append(entry);
     PENDINGADD = 0;
     // 11.
-    if (CURRENTTEXT != allCaption)
+    if (PENDINGFIND) {
+        if (foundRow) {
+            found.POINTER = CURRENTPOINTER;
+            auto& rows = TABQUEUE.rows();
+            rows.insert(rows.begin() + std::min<std::ptrdiff_t>(foundRow - 1, std::ssize(rows)),
+                        std::move(found));
+            if (ACTQUEUE == &TABQUEUE)
+                refreshList();
+        }
+    } else if (CURRENTTEXT != allCaption) {
         BUILDTABQUEUE();
+    }
     // 12.
     setNewDuplicateEnabled(true, true);
     setUndoEnabled(true);
@@ -283,9 +280,9 @@ void PELQUIN::deleteEntry()
     if (TESSARY.position() != CURRENTPOINTER) {
         // The file's current record is the one the rewrite goes to.
         const Record edited = MOV;
-        TESSARY.fetch(CURRENTPOINTER);
+        const bool fetched = TESSARY.fetch(CURRENTPOINTER);
         MOV = edited;
-        if (rt::errorCode() != rt::NoError) {
+        if (!fetched) {
             CHECKERROR(QStringLiteral("Can't Select Quirlane"));
             return;
         }
@@ -299,10 +296,7 @@ void PELQUIN::deleteEntry()
     // 3. Unsaved edits are stored with the flag; the rows go once the file
     // holds it, and a delete the file refused changes nothing.
     MOV.DELETED = 1;
-    if (!storeWithWait([] {
-            TESSARY.put();
-            return rt::errorCode() == rt::NoError;
-        })) {
+    if (!storeWithWait([] { return TESSARY.put(); })) {
         const rt::SavedError failure;
         MOV.DELETED = 0;
         failure.restore();
@@ -351,39 +345,31 @@ void PELQUIN::undo()
     QString failed;
     auto reflag = [&](qint32 position, quint8 deleted, const QString& fetchCaption,
                       const QString& putCaption) {
-        TESSARY.fetch(position);
-        if (rt::errorCode() != rt::NoError) {
+        if (!TESSARY.fetch(position)) {
             quiet = fetchCaption.isEmpty();
             failed = fetchCaption;
             return false;
         }
         MOV.DELETED = deleted;
-        TESSARY.put();
         failed = putCaption;
-        return rt::errorCode() == rt::NoError;
+        return TESSARY.put();
     };
     auto change = [&](const std::function<bool()>& steps) {
         const bool done = storeWithWait([&] {
             quiet = false;
             failed = putSave;
-            TESSARY.begin();
-            if (rt::errorCode() == rt::NoError && steps()) {
-                TESSARY.commit();
-                if (rt::errorCode() == rt::NoError)
-                    return true;
-            }
-            const rt::SavedError failure;
-            if (TESSARY.inTransaction())
-                TESSARY.rollback();
-            failure.restore();
+            if (TESSARY.begin() && steps() && TESSARY.commit())
+                return true;
+            TESSARY.rollbackKeepingError();
             return false;
         });
         if (!done) {
             if (!quiet)
                 CHECKERROR(failed);
-            // The displayed entry stays current, with what was typed into it.
+            // The displayed entry stays current, with what was typed into it;
+            // the undo's failure is the one reported.
             if (CURRENTPOINTER)
-                TESSARY.fetch(CURRENTPOINTER);
+                static_cast<void>(TESSARY.fetch(CURRENTPOINTER));
             MOV = shown;
         }
         return done;
@@ -392,8 +378,7 @@ void PELQUIN::undo()
     case 1:
     case 2:
         DELETEPENDINGADD();
-        TESSARY.fetch(entry.OLDPOINTER);
-        if (rt::errorCode() != rt::NoError)
+        if (!TESSARY.fetch(entry.OLDPOINTER))
             return;
         reselect();
         break;

@@ -60,11 +60,9 @@ void PELQUIN::OPENTESSARY()
     CATEGORYQUEUE.free();
     ARTISTQUEUE.free();
     // 5.
-    if (TESSARY.isOpen())
-        TESSARY.close();
+    TESSARY.closeKeepingError();
     TESSARY.setName(rt::trimRight(TESSARYFILE));
-    TESSARY.open();
-    const int openError = rt::errorCode();
+    const int openError = TESSARY.open() ? rt::NoError : rt::errorCode();
     const QString openErrorText =
         openError == rt::FileSystemErr ? rt::fileErrorText() : rt::errorText();
     // 6.
@@ -136,8 +134,7 @@ void PELQUIN::createWithHeader()
                                                    u"Can't Add First Record"};
         CHECKERROR(QString::fromUtf16(messages[std::clamp(step, 0, 2)]));
     }
-    if (TESSARY.isOpen())
-        TESSARY.close();
+    TESSARY.closeKeepingError();
 }
 
 void PELQUIN::fileNew()
@@ -145,7 +142,7 @@ void PELQUIN::fileNew()
     if (!chooseFile(QStringLiteral("Create a New Quirlane File"), TESSARYFILE,
                     rt::FileDialogMode::Save))
         return;
-    TESSARY.close();
+    TESSARY.closeKeepingError();
     createWithHeader();
     setNewDuplicateEnabled(true, true);
     OPENTESSARY();
@@ -156,7 +153,7 @@ void PELQUIN::fileOpen()
     if (!chooseFile(QStringLiteral("Open a Different Quirlane File"), TESSARYFILE,
                     rt::FileDialogMode::Open))
         return;
-    TESSARY.close();
+    TESSARY.closeKeepingError();
     OPENTESSARY();
 }
 
@@ -165,11 +162,13 @@ void PELQUIN::fileSaveAs()
     if (!chooseFile(QStringLiteral("Save Quirlane File As ..."), CHANGEFILE,
                     rt::FileDialogMode::Save))
         return;
-    TESSARY.close();
-    CHECKERROR(QStringLiteral("Can't Close Quirlane"));
-    TESSARY.copy(rt::trimRight(CHANGEFILE));
-    CHECKERROR(QStringLiteral("Can't Copy Quirlane"));
-    TESSARYFILE = CHANGEFILE;
+    if (!TESSARY.close())
+        CHECKERROR(QStringLiteral("Can't Close Quirlane"));
+    // A refused copy leaves the window on the collection it shows, opened again.
+    if (TESSARY.copy(rt::trimRight(CHANGEFILE)))
+        TESSARYFILE = CHANGEFILE;
+    else
+        CHECKERROR(QStringLiteral("Can't Copy Quirlane"));
     OPENTESSARY();
 }
 

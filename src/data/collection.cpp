@@ -33,13 +33,10 @@ bool createCollection(rt::KeyedFile& file, int* failedStep)
     auto& buffer = static_cast<Record&>(file.buffer());
     stampNew(buffer);
     if (!file.add()) {
-        const rt::SavedError saved;
-        file.close();
-        saved.restore();
+        file.closeKeepingError();
         return fail(2);
     }
-    file.close();
-    return true;
+    return file.close();
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "runtime/os_file.h"
 
 #include <functional>
+#include <type_traits>
 
 // What both converters share: the two files with their buffers, the count,
 // and the steps before and around the loop. `Converter` names its source and
@@ -44,14 +45,13 @@ public:
     // Step 4: the chosen file in the converter's source mode.
     bool openSource()
     {
-        self().source().open(self().sourceMode);
-        return step(ConvertStep::OpenSource);
+        return step([&] { return self().source().open(self().sourceMode); },
+                    ConvertStep::OpenSource);
     }
     // Step 5: positions the source at its first record and creates the target.
     bool createTarget()
     {
-        self().source().set();
-        if (!step(ConvertStep::OpenSource))
+        if (!step([&] { return self().source().set(); }, ConvertStep::OpenSource))
             return false;
         abandon();
         // The checks of the target itself: a folder, device or pipe, or a
@@ -62,23 +62,19 @@ public:
         rt::removeStaleParts(into);
         part_ = rt::partName(into);
         self().target().setName(part_);
-        self().target().create();
-        return step(ConvertStep::CreateTarget);
+        return step([&] { return self().target().create(); }, ConvertStep::CreateTarget);
     }
     // Step 6.
     bool openTarget()
     {
-        self().target().open(rt::defaultOpenMode);
-        return step(ConvertStep::OpenTarget);
+        return step([&] { return self().target().open(rt::defaultOpenMode); },
+                    ConvertStep::OpenTarget);
     }
     // Step 7: bulk mode for both files.
     bool startBulk()
     {
-        self().source().stream();
-        if (!step(ConvertStep::OpenSource))
-            return false;
-        self().target().stream();
-        return step(ConvertStep::OpenTarget);
+        return step([&] { return self().source().stream(); }, ConvertStep::OpenSource) &&
+               step([&] { return self().target().stream(); }, ConvertStep::OpenTarget);
     }
     // Gives the finished part file the target's name; both files closed.
     bool finish()
@@ -131,12 +127,23 @@ protected:
     ~Conversion() = default;
 
     // True when the last operation succeeded; otherwise notes the step.
-    bool step(ConvertStep which)
+    bool step(ConvertStep which) { return step(rt::errorCode() == rt::NoError, which); }
+    bool step(bool done, ConvertStep which)
     {
-        if (rt::errorCode() == rt::NoError)
-            return true;
-        failed_ = which;
-        return false;
+        if (!done)
+            failed_ = which;
+        return done;
+    }
+    // Runs an operation of either file: the record store answers whether it
+    // succeeded, the delimited file leaves only the current error.
+    template <class Operation> bool step(Operation&& operation, ConvertStep which)
+    {
+        if constexpr (std::is_void_v<std::invoke_result_t<Operation>>) {
+            operation();
+            return step(which);
+        } else {
+            return step(bool(operation()), which);
+        }
     }
     // Ends a turn that failed: both files closed, the error kept.
     ConvertTurn fail()

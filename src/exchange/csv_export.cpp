@@ -39,20 +39,19 @@ void CsvExport::ASSIGNRECORD()
 
 ConvertTurn CsvExport::convertNext()
 {
-    TESSARY1.next();
-    if (rt::errorCode() == rt::NoRecordErr) {
-        TESSARY1.flush();
-        if (step(ConvertStep::Finish))
+    const bool read = TESSARY1.next();
+    if (!read && rt::errorCode() == rt::NoRecordErr) {
+        if (step(TESSARY1.flush(), ConvertStep::Finish))
             FILMCSV.flush();
         if (step(ConvertStep::Finish))
             FILMCSV.close();
         if (!step(ConvertStep::Finish) || !finish()) {
             return fail();
         }
-        TESSARY1.close();
+        TESSARY1.closeKeepingError();
         return ConvertTurn::Finished;
     }
-    if (!step(ConvertStep::Read)) {
+    if (!step(read, ConvertStep::Read)) {
         return fail();
     }
     if (beepEachRecord)
@@ -70,7 +69,7 @@ void CsvExport::closeFiles()
 {
     const rt::SavedError saved;
     FILMCSV.close();
-    TESSARY1.close();
+    TESSARY1.closeKeepingError();
     abandon();
     if (saved.code() != rt::NoError)
         saved.restore();

@@ -40,16 +40,16 @@ ConvertTurn CsvImport::convertNext()
 {
     FILMCSV.next();
     if (rt::errorCode() == rt::NoRecordErr) {
-        TESSARY1.flush();
-        if (step(ConvertStep::Finish)) {
+        bool done = step(TESSARY1.flush(), ConvertStep::Finish);
+        if (done) {
             FILMCSV.flush();
-            TESSARY1.build();
+            // The keys are built only from a source read to its end.
+            done = step(ConvertStep::Finish) && step(TESSARY1.build(), ConvertStep::Finish);
         }
-        if (!step(ConvertStep::Finish)) {
+        if (!done) {
             return fail();
         }
-        TESSARY1.close();
-        if (step(ConvertStep::Finish))
+        if (step(TESSARY1.close(), ConvertStep::Finish))
             FILMCSV.close();
         if (!step(ConvertStep::Finish) || !finish()) {
             return fail();
@@ -60,8 +60,7 @@ ConvertTurn CsvImport::convertNext()
         return fail();
     }
     ASSIGNRECORD();
-    TESSARY1.append();
-    if (!step(ConvertStep::Append)) {
+    if (!step(TESSARY1.append(), ConvertStep::Append)) {
         return fail();
     }
     ++COUNT;
@@ -71,7 +70,7 @@ ConvertTurn CsvImport::convertNext()
 void CsvImport::closeFiles()
 {
     const rt::SavedError saved;
-    TESSARY1.close();
+    TESSARY1.closeKeepingError();
     FILMCSV.close();
     abandon();
     if (saved.code() != rt::NoError)

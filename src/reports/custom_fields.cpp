@@ -137,15 +137,12 @@ void removeCustomDuplicates(rt::Queue<CustomQueueEntry>& queue)
 bool rebuildCustomQueue(rt::KeyedFile& file, QStringView customKey)
 {
     CUSTOMQUEUE.free();
-    if (!file.isOpen()) {
-        file.open(rt::defaultOpenMode);
-        if (rt::errorCode() != rt::NoError)
-            return false;
-    }
+    if (!file.isOpen() && !file.open(rt::defaultOpenMode))
+        return false;
     const CustomField* field = sortField(customKey);
     const bool ownTransaction = !file.inTransaction();
-    if (ownTransaction)
-        file.begin();
+    if (ownTransaction && !file.begin())
+        return false;
 
     bool complete = true;
     if (field) {
@@ -194,7 +191,7 @@ bool rebuildCustomQueue(rt::KeyedFile& file, QStringView customKey)
                   });
         removeCustomDuplicates(CUSTOMQUEUE);
     }
-    if (ownTransaction)
-        file.commit();
+    if (ownTransaction && !file.commit())
+        return false;
     return complete;
 }

@@ -123,7 +123,8 @@ void ProcessView::next()
             file_.setResultError(result);
             return;
         }
-        file_.loadBuffer(*statement_, 1);
+        if (!file_.loadBuffer(*statement_, 1))
+            return; // a damaged record: its error stays
         bool accepted = true;
         for (const Condition& c : checked_)
             if (!Filter::holds(c, record)) {

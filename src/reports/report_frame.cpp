@@ -146,7 +146,7 @@ void ReportRun::PROCEDURERETURN()
     if (FILESOPENED) {
         FILESOPENED = false;
         if (--TESSARY_USED == 0)
-            TESSARY.close();
+            TESSARY.closeKeepingError();
     }
     GLOBALRESPONSE = LOCALRESPONSE == 0 ? RequestCancelled : LOCALRESPONSE;
 }

@@ -37,7 +37,7 @@ void closeAllOpenFiles()
 {
     const std::set<KeyedFile*> files = openFiles();
     for (KeyedFile* f : files)
-        f->close();
+        f->closeKeepingError();
 }
 
 void registerOpen(KeyedFile* file)
@@ -140,9 +140,7 @@ KeyedFile::KeyedFile(const FileLayout& layout, RecordBuffer& buffer)
 
 KeyedFile::~KeyedFile()
 {
-    const SavedError saved;
-    close();
-    saved.restore();
+    closeKeepingError();
 }
 
 void KeyedFile::setResultError(int result)
@@ -469,16 +467,12 @@ bool KeyedFile::openChecked(quint8 mode, bool checkKeys)
         const int rc = execute(db_, "PRAGMA journal_mode = DELETE");
         if (rc != SQLITE_OK) {
             setResultError(rc);
-            const SavedError saved;
-            close();
-            saved.restore();
+            closeKeepingError();
             return false;
         }
     }
     if (!checkSchema(checkKeys) || !checkContent()) {
-        const SavedError saved;
-        close();
-        saved.restore();
+        closeKeepingError();
         return false;
     }
     current_ = 0;
@@ -520,6 +514,13 @@ bool KeyedFile::close()
     return true;
 }
 
+void KeyedFile::closeKeepingError()
+{
+    const SavedError saved;
+    static_cast<void>(close()); // cannot fail
+    saved.restore();
+}
+
 bool KeyedFile::copy(const QString& target)
 {
     const QString source = QFileInfo(name_).absoluteFilePath();
@@ -554,14 +555,14 @@ bool KeyedFile::copy(const QString& target)
         const SavedError saved;
         removePart(temp);
         if (!wasOpen)
-            close();
+            closeKeepingError();
         saved.restore();
         if (!QFileInfo(QFileInfo(destination).absolutePath()).isWritable())
             setError(AccessDeniedErr);
         return false;
     }
-    if (!wasOpen)
-        close();
+    if (!wasOpen && !close())
+        return false;
     if (!commitPart(temp, destination))
         return false;
     clearError();
@@ -628,7 +629,7 @@ bool KeyedFile::build()
     cursorStale_ = true;
     const SavedError outcome;
     if (!wasOpen)
-        close();
+        closeKeepingError();
     if (ok)
         clearError();
     else
@@ -953,7 +954,16 @@ bool KeyedFile::rollback()
     streaming_ = false;
     cursorStale_ = true;
     setResultError(rc);
-    return false;
+    return rc == SQLITE_OK;
+}
+
+void KeyedFile::rollbackKeepingError()
+{
+    if (!inTransaction_ && !streaming_)
+        return;
+    const SavedError saved;
+    static_cast<void>(rollback()); // the failure kept is the one that counts
+    saved.restore();
 }
 
 bool KeyedFile::stream()
@@ -992,11 +1002,8 @@ Transaction::Transaction(KeyedFile& file) : file_(file)
 
 Transaction::~Transaction()
 {
-    if (!started_)
-        return;
-    const SavedError saved;
-    static_cast<void>(file_.rollback());
-    saved.restore();
+    if (started_)
+        file_.rollbackKeepingError();
 }
 
 bool Transaction::commit()

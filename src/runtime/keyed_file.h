@@ -46,44 +46,50 @@ public:
     bool isReadOnly() const { return (mode_ & 0x0F) == ReadOnly; }
 
     // Creates an empty file, replacing one of that name; leaves this file closed.
-    bool create();
-    bool open(quint8 mode = defaultOpenMode);
+    [[nodiscard]] bool create();
+    [[nodiscard]] bool open(quint8 mode = defaultOpenMode);
     // Closing always succeeds: whatever was not committed is rolled back.
-    bool close();
+    [[nodiscard]] bool close();
+    // Closes (which cannot fail) and keeps the current error: for leaving a
+    // file, a destructor, or the way out after a failure being reported.
+    void closeKeepingError();
     // Copies the file, open or closed, to a new name (replacing it, unless
     // another program holds it open for writing: 32).
-    bool copy(const QString& target);
+    [[nodiscard]] bool copy(const QString& target);
     // Rebuilds every key; works on a closed file too.
-    bool build();
+    [[nodiscard]] bool build();
     // Driver option strings; answers with the driver's reply (empty when none).
     QString send(const QString& option);
 
     // Physical order: set() positions before the first record, next() reads
     // the following one into the buffer (error 33 after the last).
-    bool set();
-    bool next();
+    [[nodiscard]] bool set();
+    [[nodiscard]] bool next();
     // Reads the record at a position into the buffer (error 35 when absent).
-    bool fetch(qint64 position);
+    [[nodiscard]] bool fetch(qint64 position);
     // Position of the current record: the one last read, added or rewritten.
     qint64 position() const { return current_; }
 
     // Adds the buffer as a new record, keys kept.
-    bool add();
+    [[nodiscard]] bool add();
     // Adds the buffer as a new record without key upkeep; build() afterwards.
-    bool append();
+    [[nodiscard]] bool append();
     // Rewrites the current record from the buffer.
-    bool put();
+    [[nodiscard]] bool put();
     // Deletes the current record.
-    bool remove();
-    qint64 records();
+    [[nodiscard]] bool remove();
+    [[nodiscard]] qint64 records();
 
-    bool begin();
-    bool commit();
-    bool rollback();
+    [[nodiscard]] bool begin();
+    [[nodiscard]] bool commit();
+    [[nodiscard]] bool rollback();
+    // Rolls back a transaction under way, keeping the current error: the way
+    // out of a change that failed and is being reported.
+    void rollbackKeepingError();
     bool inTransaction() const { return inTransaction_; }
     // Bulk mode: many appends in one transaction, committed by flush().
-    bool stream();
-    bool flush();
+    [[nodiscard]] bool stream();
+    [[nodiscard]] bool flush();
 
     // For the layers above (views, purges): statements on the open file.
     sqlite3* handle() const { return db_; }
@@ -99,7 +105,7 @@ public:
     // Loads the buffer from a statement whose column 0 holds the position and
     // column `first` the first field; false with the error set (a damaged
     // record) when a value does not fit its field, which is then cleared.
-    bool loadBuffer(const Statement& st, int first);
+    [[nodiscard]] bool loadBuffer(const Statement& st, int first);
     // Binds the buffer's fields to parameters first, first + 1, ...
     void bindBuffer(Statement& st, int first) const;
 
@@ -161,7 +167,7 @@ public:
     // False with the error set when the transaction could not begin.
     bool started() const { return started_; }
     // False with the error set when the commit failed (nothing was kept).
-    bool commit();
+    [[nodiscard]] bool commit();
 
 private:
     KeyedFile& file_;

@@ -12,11 +12,9 @@ namespace {
 // ends the program through warning 4 or 5.
 bool CREATEFILE(rt::KeyedFile& file, quint8 openMode)
 {
-    file.create();
-    if (rt::errorCode() != rt::NoError)
+    if (!file.create())
         STANDARDWARNING(4, file.name());
-    file.open(openMode);
-    if (rt::errorCode() == rt::NoError)
+    if (file.open(openMode))
         return true;
     STANDARDWARNING(5, file.name());
     return false;
@@ -29,11 +27,13 @@ void CHECKOPEN(rt::KeyedFile& file, std::optional<quint8> OVERRIDECREATE,
 {
     const quint8 OPENMODE = OVERRIDEOPENMODE.value_or(rt::defaultOpenMode);
 
-    file.open(OPENMODE);
-    if (rt::errorCode() == rt::IsLockedErr) {
+    bool opened = file.open(OPENMODE);
+    if (!opened && rt::errorCode() == rt::IsLockedErr) {
         file.send(u"Recover=10"_s);
-        file.open(OPENMODE);
+        opened = file.open(OPENMODE);
     }
+    if (opened)
+        return;
 
     switch (rt::errorCode()) {
     case rt::NoError:
@@ -52,10 +52,10 @@ void CHECKOPEN(rt::KeyedFile& file, std::optional<quint8> OVERRIDECREATE,
         break;
     case rt::BadKeyErr:
         STANDARDWARNING(2, file.name()); // answered No, it ends the program
-        file.build();
-        if (rt::errorCode() != rt::NoError)
+        if (!file.build())
             STANDARDWARNING(3, file.name());
-        file.open(OPENMODE);
+        if (file.open(OPENMODE))
+            return;
         break;
     case rt::BadRecordErr:
         STANDARDWARNING(1, file.name());

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
@@ -120,7 +121,7 @@ private:
     void stop()
     {
         window_.reset();
-        TESSARY.close();
+        QVERIFY(TESSARY.close());
     }
 
     template <class T> T* find(const QString& name) const { return window_->findChild<T*>(name); }
@@ -197,11 +198,11 @@ private:
             return {};
         const Record shown = MOV;
         const qint64 current = TESSARY.position();
-        TESSARY.fetch(entry->POINTER);
+        const bool fetched = TESSARY.fetch(entry->POINTER);
         Record stored = MOV;
-        TESSARY.fetch(current);
+        const bool restored = current == 0 || TESSARY.fetch(current);
         MOV = shown;
-        return stored;
+        return fetched && restored ? stored : Record();
     }
     QString checkedLetter() const
     {
@@ -674,6 +675,43 @@ private Q_SLOTS:
         stop();
         QCOMPARE(titlesIn(path(QStringLiteral("copy.qdz"))),
                  titlesIn(path(QStringLiteral("Example.qdz"))));
+    }
+
+    // A copy refused because another program holds the target open leaves the
+    // window on its own collection, with the target untouched.
+    void saveAsOntoCollectionHeldOpen()
+    {
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        makeCollection(path(QStringLiteral("theirs.qdz")), {{QStringLiteral("Theirs")}});
+        Record buffer;
+        rt::KeyedFile theirs(collectionLayout(), buffer);
+        theirs.setName(path(QStringLiteral("theirs.qdz")));
+        QVERIFY(theirs.open());
+        PELQUIN& w = start();
+        const QStringList shown = rows();
+        seam_->choose(path(QStringLiteral("theirs.qdz")));
+        TRIGGER_ACTION(&w, QStringLiteral("FILESAVEAS"));
+        QCOMPARE(seam_->messages().size(), size_t(1));
+        QCOMPARE(seam_->messages()[0].caption, QStringLiteral("Can't Copy Quirlane"));
+        QVERIFY(seam_->messages()[0].text.contains(QStringLiteral("File Is Already Locked")));
+        QCOMPARE(TESSARYFILE, path(QStringLiteral("Example.qdz")));
+        QVERIFY(TESSARY.isOpen());
+        QCOMPARE(w.TOTALENTRIES, 3);
+        QCOMPARE(rows(), shown);
+        QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:TITLE"))->text(), MOV.TITLE.str());
+        QVERIFY(!MOV.TITLE.isBlank());
+        QCOMPARE(rememberedCollection(), path(QStringLiteral("Example.qdz")));
+        // The window still works on its collection.
+        TRIGGER_ACTION(&w, QStringLiteral("FILMNEW"));
+        QTest::keyClicks(find<QLineEdit>(QStringLiteral("MOV:TITLE")), QStringLiteral("Delta"));
+        TRIGGER_ACTION(&w, QStringLiteral("FILMSAVE"));
+        QCOMPARE(seam_->messages().size(), size_t(1));
+        QCOMPARE(w.TOTALENTRIES, 4);
+        QVERIFY(theirs.close());
+        stop();
+        QVERIFY(titlesIn(path(QStringLiteral("Example.qdz"))).contains(QStringLiteral("Delta")));
+        QCOMPARE(titlesIn(path(QStringLiteral("theirs.qdz"))),
+                 (QStringList{QString(), QStringLiteral("Theirs")}));
     }
 
     void openPurgesFlaggedAndBlankRecords()
@@ -1254,9 +1292,9 @@ private Q_SLOTS:
         QCOMPARE(highlighted(), QList<int>{3});
         const ListEntry* alpha = w.ALLQUEUE.get(1);
         QVERIFY(alpha->POINTER != before);
-        TESSARY.fetch(alpha->POINTER);
+        QVERIFY(TESSARY.fetch(alpha->POINTER));
         QCOMPARE(MOV.MEDIA.str(), QStringLiteral("Floppy"));
-        TESSARY.fetch(before);
+        QVERIFY(TESSARY.fetch(before));
         QCOMPARE(MOV.DELETED, quint8(1));
         QCOMPARE(w.UNDOQUEUE.records(), 1);
     }
@@ -1686,7 +1724,7 @@ private Q_SLOTS:
         QTest::mouseClick(find<QWidget>(QStringLiteral("ADDBUTTON")), Qt::LeftButton);
         QCOMPARE(seam_->dialogs().at(0).title, QStringLiteral("Pick a Graphic File"));
         QVERIFY(w.CURRENTPOINTER != before);
-        TESSARY.fetch(w.CURRENTPOINTER);
+        QVERIFY(TESSARY.fetch(w.CURRENTPOINTER));
         QCOMPARE(MOV.GRAPHICFILE.str(), path(QStringLiteral("cover.gif")));
     }
 
@@ -1712,7 +1750,7 @@ private Q_SLOTS:
                      typeAndOk(box));
         // The window's edit is saved as a new version of the entry.
         QVERIFY(w.CURRENTPOINTER != before);
-        TESSARY.fetch(w.CURRENTPOINTER);
+        QVERIFY(TESSARY.fetch(w.CURRENTPOINTER));
         const QString stored =
             box == QStringLiteral("MOV:CONTENTS") ? MOV.CONTENTS.str() : MOV.SONGS.str();
         QCOMPARE(stored, QStringLiteral("Found in an attic."));
@@ -1826,6 +1864,57 @@ private Q_SLOTS:
         QCOMPARE(w.PENDINGFIND, 0);
         QCOMPARE(w.ACTQUEUE, &w.ALLQUEUE);
         QCOMPARE(rows().size(), 2);
+    }
+
+    void saveFromAFindResultKeepsIt_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("history") << QStringLiteral("COMMENT");
+        QTest::newRow("story") << QStringLiteral("SONGSWINDOW");
+        QTest::newRow("picture") << QStringLiteral("GRAPHICVIEW");
+    }
+    // A window that saves the shown entry, opened on a find result: the
+    // result stays, with the saved version in the entry's row.
+    void saveFromAFindResultKeepsIt()
+    {
+        QFETCH(QString, command);
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        procedureCalls().GETFINDSTRING = [](QString& s, quint8& ic) {
+            s = QStringLiteral("a");
+            ic = 1;
+        };
+        auto changeStory = [] {
+            MOV.SONGS = QStringLiteral("Saved from a window.");
+            return true;
+        };
+        procedureCalls().COMMENTWINDOW = changeStory;
+        procedureCalls().SONGSWINDOW = changeStory;
+        procedureCalls().VIEWGRAPHIC = changeStory;
+        PELQUIN& w = start();
+        auto* sheet = find<QTabWidget>(QStringLiteral("SHEET"));
+        TRIGGER_ACTION(&w, QStringLiteral("FILMFIND"));
+        QVERIFY(w.PENDINGFIND != 0);
+        const int findTab = w.PENDINGFIND;
+        const QString caption = w.CURRENTTEXT;
+        const QStringList found = rows();
+        QVERIFY(found.size() > 1);
+        const int row = w.selectedRow();
+        const qint32 before = w.CURRENTPOINTER;
+        if (w.action(command))
+            TRIGGER_ACTION(&w, command);
+        else
+            find<QAbstractButton>(command)->click();
+        QCoreApplication::processEvents();
+        QVERIFY(seam_->messages().empty());
+        QCOMPARE(w.PENDINGFIND, findTab);
+        QCOMPARE(w.CURRENTTEXT, caption);
+        QCOMPARE(sheet->tabText(sheet->currentIndex()), caption);
+        QCOMPARE(w.ACTQUEUE, &w.TABQUEUE);
+        QCOMPARE(rows(), found);
+        QCOMPARE(w.selectedRow(), row);
+        QVERIFY(w.CURRENTPOINTER != before);
+        QCOMPARE(w.TABQUEUE.get(row)->POINTER, w.CURRENTPOINTER);
+        QCOMPARE(storedRow(row).SONGS.str(), QStringLiteral("Saved from a window."));
     }
 
     void findDialog()

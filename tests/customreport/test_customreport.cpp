@@ -130,7 +130,7 @@ void TestCustomReport::init()
 
 void TestCustomReport::cleanupTestCase()
 {
-    TESSARY.close();
+    QVERIFY(TESSARY.close());
 }
 
 void TestCustomReport::makeTitles(const QStringList& titles)
@@ -241,7 +241,7 @@ void TestCustomReport::rebuildReadsEveryRecordButTheHeader()
 {
     makeTitles({QStringLiteral("Batman"), QStringLiteral("Aquaman"), QStringLiteral("Batman")});
     MOV = titled(QStringLiteral("Zatanna"), 1); // a superseded version
-    TESSARY.add();
+    QVERIFY(TESSARY.add());
     QVERIFY(rebuildCustomQueue(TESSARY, QStringLiteral("Comic")));
     QCOMPARE(queueTexts(), (QStringList{QStringLiteral("Aquaman"), QStringLiteral("Batman"),
                                         QStringLiteral("Zatanna")}));
@@ -249,7 +249,7 @@ void TestCustomReport::rebuildReadsEveryRecordButTheHeader()
     QVERIFY(rebuildCustomQueue(TESSARY, QStringLiteral("Buy Price")));
     QCOMPARE(CUSTOMQUEUE.records(), 0);
     // A closed file is opened for the rebuild.
-    TESSARY.close();
+    QVERIFY(TESSARY.close());
     QVERIFY(rebuildCustomQueue(TESSARY, QStringLiteral("Publisher")));
     QCOMPARE(queueTexts(), QStringList{QStringLiteral("Pub")});
     QVERIFY(TESSARY.isOpen());
@@ -414,9 +414,8 @@ void TestCustomReport::hostileRangeTextIsOnlyCompared()
     QStringList printed = printedAfter(pages, QStringLiteral("Comic"));
     QCOMPARE(printed, expected);
     // The file is whole.
-    TESSARY.close();
-    TESSARY.open();
-    QCOMPARE(rt::errorCode(), 0);
+    QVERIFY(TESSARY.close());
+    QVERIFY(TESSARY.open());
     QCOMPARE(TESSARY.records(), qint64(titles.size() + 1));
 }
 

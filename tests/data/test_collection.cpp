@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <sqlite3.h>
 
 namespace {
@@ -130,8 +129,7 @@ qint64 TestCollection::addEntry(const QString& title, const QString& publisher,
     buffer_.CATEGORY = category;
     buffer_.DELETED = deleted;
     BUILDKEYS(buffer_);
-    file_->add();
-    return rt::errorCode() == 0 ? file_->position() : 0;
+    return file_->add() ? file_->position() : 0;
 }
 
 void TestCollection::buildKeys_data()
@@ -143,8 +141,8 @@ void TestCollection::buildKeys_data()
     QTest::newRow("both") << u"Amazing Tales #1"_qs << u"Acme"_qs << u"Amazing Tales #1 (Acme)"_qs
                           << u"Acme (Amazing Tales #1)"_qs;
     QTest::newRow("no publisher") << u"Solo"_qs << QString() << u"Solo ()"_qs << QString();
-    QTest::newRow("trailing blanks") << u"Solo  "_qs << u"Acme "_qs << u"Solo (Acme)"_qs
-                                     << u"Acme (Solo)"_qs;
+    QTest::newRow("trailing blanks")
+        << u"Solo  "_qs << u"Acme "_qs << u"Solo (Acme)"_qs << u"Acme (Solo)"_qs;
     const QString longTitle(100, u'T');
     QTest::newRow("long title") << longTitle << u"Acme"_qs << QString(50, u'T')
                                 << (u"Acme ("_qs + QString(74, u'T'));
@@ -168,77 +166,71 @@ void TestCollection::createHoldsHeaderOnly()
     QVERIFY(createCollection(*file_));
     rt::setClockForTesting(std::nullopt);
     QVERIFY(!file_->isOpen());
-    file_->open();
-    QCOMPARE(rt::errorCode(), 0);
+    QVERIFY(file_->open());
     QCOMPARE(file_->records(), 1);
-    file_->set();
-    file_->next();
-    QCOMPARE(rt::errorCode(), 0);
+    QVERIFY(file_->set());
+    QVERIFY(file_->next());
     QVERIFY(buffer_.TITLE.isBlank());
     QCOMPARE(buffer_.DELETED, 0);
     QCOMPARE(buffer_.CREATEDDATE, 72687);
     QCOMPARE(buffer_.CREATEDTIME, 4320001);
     QCOMPARE(buffer_.CHANGEDDATE, buffer_.CREATEDDATE);
     QCOMPARE(buffer_.CHANGEDTIME, buffer_.CREATEDTIME);
-    file_->next();
+    QVERIFY(!file_->next());
     QCOMPARE(rt::errorCode(), int(rt::NoRecordErr));
 }
 
 void TestCollection::recordOperations()
 {
     QVERIFY(createCollection(*file_));
-    file_->open();
+    QVERIFY(file_->open());
     const qint64 a = addEntry(u"Alpha"_qs, u"Acme"_qs, u"Hero"_qs);
     const qint64 b = addEntry(u"Beta"_qs, u"Bolt"_qs, u"Horror"_qs);
     QVERIFY(a > 1 && b > a);
     QCOMPARE(file_->records(), 3);
 
-    file_->fetch(a);
-    QCOMPARE(rt::errorCode(), 0);
+    QVERIFY(file_->fetch(a));
     QCOMPARE(buffer_.TITLE.str(), u"Alpha"_qs);
     QCOMPARE(file_->position(), a);
     buffer_.VALUE = *rt::Decimal::fromCents(-325);
     buffer_.CONTENTS = u"line one\r\nline two"_qs;
-    file_->put();
-    QCOMPARE(rt::errorCode(), 0);
+    QVERIFY(file_->put());
 
-    file_->fetch(b);
-    file_->remove();
-    QCOMPARE(rt::errorCode(), 0);
-    file_->fetch(b);
+    QVERIFY(file_->fetch(b));
+    QVERIFY(file_->remove());
+    QVERIFY(!file_->fetch(b));
     QCOMPARE(rt::errorCode(), int(rt::RecordNotFoundErr));
     QCOMPARE(file_->records(), 2);
 
-    file_->close();
-    file_->open(rt::ReadOnly | rt::DenyNone);
-    QCOMPARE(rt::errorCode(), 0);
-    file_->set();
+    QVERIFY(file_->close());
+    QVERIFY(file_->open(rt::ReadOnly | rt::DenyNone));
+    QVERIFY(file_->set());
     QStringList titles;
-    for (file_->next(); rt::errorCode() == 0; file_->next())
+    while (file_->next())
         titles << buffer_.TITLE.str();
     QCOMPARE(titles, QStringList({QString(), u"Alpha"_qs}));
-    file_->fetch(a);
+    QVERIFY(file_->fetch(a));
     QCOMPARE(buffer_.VALUE.cents(), -325);
     QCOMPARE(buffer_.CONTENTS.str(), u"line one\r\nline two"_qs);
-    file_->put();
+    QVERIFY(!file_->put());
     QCOMPARE(rt::errorCode(), int(rt::AccessDeniedErr));
-    file_->open();
+    QVERIFY(!file_->open());
     QCOMPARE(rt::errorCode(), int(rt::IsOpenErr));
 }
 
 void TestCollection::positionsAreNeverReused()
 {
     QVERIFY(createCollection(*file_));
-    file_->open();
+    QVERIFY(file_->open());
     const qint64 a = addEntry(u"Alpha"_qs, {}, {});
-    file_->remove();
+    QVERIFY(file_->remove());
     const qint64 b = addEntry(u"Beta"_qs, {}, {});
     QVERIFY(b > a);
     // Physical order follows insertion, whatever the keys say.
     const qint64 c = addEntry(u"Aardvark"_qs, {}, {});
-    file_->set();
+    QVERIFY(file_->set());
     QList<qint64> order;
-    for (file_->next(); rt::errorCode() == 0; file_->next())
+    while (file_->next())
         order << file_->position();
     QCOMPARE(order, QList<qint64>({1, b, c}));
 }
@@ -246,15 +238,15 @@ void TestCollection::positionsAreNeverReused()
 void TestCollection::textsCutToWidthAndBlanksDropped()
 {
     QVERIFY(createCollection(*file_));
-    file_->open();
+    QVERIFY(file_->open());
     buffer_.clear();
     buffer_.TITLE = QString(120, u'é');
     buffer_.LENGTH = u"#12   "_qs;
     buffer_.RATING = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(40);
-    file_->add();
+    QVERIFY(file_->add());
     const qint64 pos = file_->position();
     buffer_.clear();
-    file_->fetch(pos);
+    QVERIFY(file_->fetch(pos));
     QCOMPARE(buffer_.TITLE.str(), QString(100, u'é'));
     QCOMPARE(buffer_.LENGTH.str(), u"#12"_qs);
     QCOMPARE(rt::characterCount(buffer_.RATING.str()), 30);
@@ -263,79 +255,72 @@ void TestCollection::textsCutToWidthAndBlanksDropped()
 void TestCollection::transactionRollsBack()
 {
     QVERIFY(createCollection(*file_));
-    file_->open();
-    file_->begin();
+    QVERIFY(file_->open());
+    QVERIFY(file_->begin());
     addEntry(u"Gone"_qs, {}, {});
-    file_->rollback();
+    QVERIFY(file_->rollback());
     QCOMPARE(file_->records(), 1);
-    file_->begin();
+    QVERIFY(file_->begin());
     addEntry(u"Kept"_qs, {}, {});
-    file_->commit();
-    QCOMPARE(rt::errorCode(), 0);
-    file_->close();
-    file_->open();
+    QVERIFY(file_->commit());
+    QVERIFY(file_->close());
+    QVERIFY(file_->open());
     QCOMPARE(file_->records(), 2);
 }
 
 void TestCollection::secondWriterIsLockedOut()
 {
     QVERIFY(createCollection(*file_));
-    file_->open();
+    QVERIFY(file_->open());
     Record other;
     rt::KeyedFile second(collectionLayout(), other);
     second.setName(file_->name());
-    second.open();
+    QVERIFY(!second.open());
     QCOMPARE(rt::errorCode(), int(rt::IsLockedErr));
-    second.open(rt::ReadOnly | rt::DenyNone);
-    QCOMPARE(rt::errorCode(), 0);
-    second.close();
-    file_->close();
-    second.open();
-    QCOMPARE(rt::errorCode(), 0);
+    QVERIFY(second.open(rt::ReadOnly | rt::DenyNone));
+    QVERIFY(second.close());
+    QVERIFY(file_->close());
+    QVERIFY(second.open());
 }
 
 void TestCollection::copyMakesAnOpenableCopy()
 {
     QVERIFY(createCollection(*file_));
-    file_->open();
+    QVERIFY(file_->open());
     addEntry(u"Alpha"_qs, u"Acme"_qs, u"Hero"_qs);
-    file_->close();
+    QVERIFY(file_->close());
     const QByteArray before = digest(file_->name());
     writeFile(path(u"copy.qdz"_qs), "old contents");
-    file_->copy(path(u"copy.qdz"_qs));
-    QCOMPARE(rt::errorCode(), 0);
+    QVERIFY(file_->copy(path(u"copy.qdz"_qs)));
     QCOMPARE(digest(file_->name()), before);
 
     Record r;
     rt::KeyedFile copy(collectionLayout(), r);
     copy.setName(path(u"copy.qdz"_qs));
-    copy.open();
-    QCOMPARE(rt::errorCode(), 0);
+    QVERIFY(copy.open());
     QCOMPARE(copy.records(), 2);
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files).size(), 2); // no temporary left
 
     // An open file copies too.
-    copy.copy(path(u"copy2.qdz"_qs));
-    QCOMPARE(rt::errorCode(), 0);
-    copy.copy(path(u"missing/dir/x.qdz"_qs));
+    QVERIFY(copy.copy(path(u"copy2.qdz"_qs)));
+    QVERIFY(!copy.copy(path(u"missing/dir/x.qdz"_qs)));
     QVERIFY(rt::errorCode() != 0);
 }
 
 void TestCollection::createReplacesExistingFile()
 {
     QVERIFY(createCollection(*file_));
-    file_->open();
+    QVERIFY(file_->open());
     addEntry(u"Alpha"_qs, {}, {});
-    file_->close();
-    file_->create();
-    QCOMPARE(rt::errorCode(), 0);
-    file_->open();
+    QVERIFY(file_->close());
+    QVERIFY(file_->create());
+    QVERIFY(file_->open());
     QCOMPARE(file_->records(), 0);
     // A file another opener holds for writing is not replaced under it.
     Record other;
     rt::KeyedFile second(collectionLayout(), other);
     second.setName(file_->name());
-    second.create();
+    QVERIFY(!second.create());
     QCOMPARE(rt::errorCode(), int(rt::IsLockedErr));
 }
 
@@ -377,10 +362,10 @@ void TestCollection::foreignFilesAreRefusedUnchanged()
     } else {
         file_->setName(name);
         QVERIFY(createCollection(*file_));
-        file_->open();
+        QVERIFY(file_->open());
         for (int i = 0; i < 200; ++i)
             addEntry(u"Entry %1"_qs.arg(i) + QString(500, u'x'), u"Acme"_qs, u"Hero"_qs);
-        file_->close();
+        QVERIFY(file_->close());
         if (kind == u"truncated"_qs) {
             QFile f(name);
             QVERIFY(f.open(QIODevice::ReadWrite));
@@ -393,12 +378,12 @@ void TestCollection::foreignFilesAreRefusedUnchanged()
     const QStringList filesBefore = QDir(dir_->path()).entryList(QDir::Files);
 
     file_->setName(name);
-    file_->open();
+    QVERIFY(!file_->open());
     QCOMPARE(rt::errorCode(), error);
     QVERIFY(!file_->isOpen());
-    file_->open(rt::ReadOnly | rt::DenyNone);
+    QVERIFY(!file_->open(rt::ReadOnly | rt::DenyNone));
     QCOMPARE(rt::errorCode(), error);
-    file_->build();
+    QVERIFY(!file_->build());
     QVERIFY(rt::errorCode() != 0);
 
     QCOMPARE(digest(name), before);
@@ -408,53 +393,53 @@ void TestCollection::foreignFilesAreRefusedUnchanged()
 void TestCollection::missingKeyReadsAsRebuildAndRebuildRepairs()
 {
     QVERIFY(createCollection(*file_));
-    file_->open();
+    QVERIFY(file_->open());
     addEntry(u"Alpha"_qs, u"Acme"_qs, u"Hero"_qs);
-    file_->close();
+    QVERIFY(file_->close());
     sql(file_->name(), "DROP INDEX key_categorykey");
-    file_->open();
+    QVERIFY(!file_->open());
     QCOMPARE(rt::errorCode(), int(rt::BadKeyErr));
-    file_->build();
-    QCOMPARE(rt::errorCode(), 0);
-    file_->open();
-    QCOMPARE(rt::errorCode(), 0);
+    QVERIFY(file_->build());
+    QVERIFY(file_->open());
     QCOMPARE(positionsInKey(*file_, "CATEGORYKEY"), QList<qint64>({2}));
 
     // A key redefined by someone else counts as damaged too.
-    file_->close();
-    sql(file_->name(), "DROP INDEX key_titlekeykey; CREATE INDEX key_titlekeykey ON records(value)");
-    file_->open();
+    QVERIFY(file_->close());
+    sql(file_->name(),
+        "DROP INDEX key_titlekeykey; CREATE INDEX key_titlekeykey ON records(value)");
+    QVERIFY(!file_->open());
     QCOMPARE(rt::errorCode(), int(rt::BadKeyErr));
-    file_->build();
-    file_->open();
-    QCOMPARE(rt::errorCode(), 0);
+    QVERIFY(file_->build());
+    QVERIFY(file_->open());
 }
 
 void TestCollection::missingFile()
 {
     file_->setName(path(u"none.qdz"_qs));
-    file_->open();
+    QVERIFY(!file_->open());
     QCOMPARE(rt::errorCode(), int(rt::FileNotFoundErr));
     QCOMPARE(rt::errorText(), u"File Not Found"_qs);
     file_->setName(path(u"no/such/dir/none.qdz"_qs));
-    file_->open();
+    QVERIFY(!file_->open());
     QCOMPARE(rt::errorCode(), int(rt::PathNotFoundErr));
-    file_->create();
+    QVERIFY(!file_->create());
     QCOMPARE(rt::errorCode(), int(rt::PathNotFoundErr));
 }
 
 void TestCollection::keyMembershipAndOrder()
 {
     QVERIFY(createCollection(*file_));
-    file_->open();
+    QVERIFY(file_->open());
     const qint64 banana = addEntry(u"banana"_qs, u"Bolt"_qs, u"hero"_qs);
     const qint64 apple = addEntry(u"Apple"_qs, QString(), u"Hero"_qs);
     const qint64 cherry = addEntry(u"cherry"_qs, u"acme"_qs, QString(), 1);
     const qint64 flagged = addEntry(u"Date"_qs, u"Bolt"_qs, u"Horror"_qs, 2);
 
     // nocase: "Apple" before "banana" before "cherry" whatever the case.
-    QCOMPARE(positionsInKey(*file_, "TITLEKEYKEY"), QList<qint64>({apple, banana, cherry, flagged}));
-    QCOMPARE(positionsInKey(*file_, "ARTISTKEYKEY"), QList<qint64>({apple, cherry, banana, flagged}));
+    QCOMPARE(positionsInKey(*file_, "TITLEKEYKEY"),
+             QList<qint64>({apple, banana, cherry, flagged}));
+    QCOMPARE(positionsInKey(*file_, "ARTISTKEYKEY"),
+             QList<qint64>({apple, cherry, banana, flagged}));
     // The header record (all blank) is in no key but the creation stamp's.
     QCOMPARE(positionsInKey(*file_, "CREATEDKEY").size(), 5);
     QVERIFY(positionsInKey(*file_, "CREATEDKEY").contains(1));
@@ -470,7 +455,7 @@ void TestCollection::keyMembershipAndOrder()
     // A record with blank category and title is absent from the category key.
     buffer_.clear();
     buffer_.ARTIST = u"Zed"_qs;
-    file_->add();
+    QVERIFY(file_->add());
     const qint64 untitled = file_->position();
     QVERIFY(!positionsInKey(*file_, "CATEGORYKEY").contains(untitled));
     QVERIFY(positionsInKey(*file_, "ARTISTKEYKEY").contains(untitled));
@@ -480,7 +465,7 @@ void TestCollection::keyMembershipAndOrder()
 void TestCollection::purgeRemovesFlaggedAndBlankTitled()
 {
     QVERIFY(createCollection(*file_));
-    file_->open();
+    QVERIFY(file_->open());
     const qint64 live1 = addEntry(u"Zeta"_qs, u"Acme"_qs, u"Hero"_qs);
     addEntry(u"Superseded"_qs, u"Acme"_qs, u"Hero"_qs, 1);
     addEntry(QString(), u"Acme"_qs, u"Hero"_qs);
@@ -498,39 +483,39 @@ void TestCollection::purgeRemovesFlaggedAndBlankTitled()
     QCOMPARE(live[1].position, live2);
     QCOMPARE(live[1].artistKey, QString());
 
-    file_->close();
-    file_->open();
+    QVERIFY(file_->close());
+    QVERIFY(file_->open());
     QCOMPARE(file_->records(), 3); // header and the two live entries
-    file_->set();
-    file_->next();
+    QVERIFY(file_->set());
+    QVERIFY(file_->next());
     QCOMPARE(file_->position(), 1);
 }
 
 void TestCollection::purgeOfEmptyAndHeaderOnlyFiles()
 {
     QVERIFY(createCollection(*file_));
-    file_->open();
+    QVERIFY(file_->open());
     QVERIFY(purgeAtOpen(*file_).empty());
     QCOMPARE(rt::errorCode(), 0);
     QCOMPARE(file_->records(), 1);
 
     // Whatever the first record holds, it is passed over and kept.
-    file_->close();
-    file_->create();
-    file_->open();
+    QVERIFY(file_->close());
+    QVERIFY(file_->create());
+    QVERIFY(file_->open());
     addEntry(u"Imported first line"_qs, u"Acme"_qs, u"Hero"_qs, 1);
     addEntry(u"Second"_qs, u"Acme"_qs, u"Hero"_qs);
     const std::vector<LiveEntry> live = purgeAtOpen(*file_);
     QCOMPARE(live.size(), size_t(1));
     QCOMPARE(file_->records(), 2);
 
-    file_->close();
-    file_->create();
-    file_->open();
+    QVERIFY(file_->close());
+    QVERIFY(file_->create());
+    QVERIFY(file_->open());
     QVERIFY(purgeAtOpen(*file_).empty());
     QCOMPARE(rt::errorCode(), 0);
 
-    file_->close();
+    QVERIFY(file_->close());
     QVERIFY(purgeAtOpen(*file_).empty());
     QCOMPARE(rt::errorCode(), int(rt::NotOpenErr));
 }

@@ -102,10 +102,7 @@ int openError(const QString& path)
     Record r;
     rt::KeyedFile file(collectionLayout(), r);
     file.setName(path);
-    file.open();
-    const int error = rt::errorCode();
-    file.close();
-    return error;
+    return file.open() ? int(rt::NoError) : rt::errorCode();
 }
 
 // The example record: Amazing Tales #1 by Acme at noon on 1 January 2000.
@@ -594,20 +591,19 @@ void TestExchange::exportImportRoundTrip()
         Record r;
         rt::KeyedFile a(collectionLayout(), r);
         a.setName(path(u"a.qdz"_s));
-        a.open();
-        a.set();
+        QVERIFY(a.open());
+        QVERIFY(a.set());
         std::vector<qint64> positions;
-        for (a.next(); rt::errorCode() == rt::NoError; a.next())
+        while (a.next())
             positions.push_back(a.position());
         for (qint64 p : positions) {
-            a.fetch(p);
+            QVERIFY(a.fetch(p));
             r.GIVENTO = u"Lent"_s;
             r.DATEGIVEN = u"today"_s;
             r.LISTBYSTARS = 4;
-            a.put();
-            QCOMPARE(rt::errorCode(), int(rt::NoError));
+            QVERIFY(a.put());
         }
-        a.close();
+        QVERIFY(a.close());
     }
 
     CsvExport exporter;
@@ -696,7 +692,7 @@ void TestExchange::fileWithoutHeaderLine()
     Record mov;
     rt::KeyedFile file(collectionLayout(), mov);
     file.setName(path(u"plain.qdz"_s));
-    file.open();
+    QVERIFY(file.open());
     QCOMPARE(purgeAtOpen(file).size(), size_t(0));
     QCOMPARE(file.records(), qint64(1));
 }
@@ -859,8 +855,7 @@ void TestExchange::exportOfFileHeldOpenForWriting()
     Record mov;
     rt::KeyedFile tessary(collectionLayout(), mov);
     tessary.setName(path(u"held.qdz"_s));
-    tessary.open(rt::defaultOpenMode);
-    QCOMPARE(rt::errorCode(), int(rt::NoError));
+    QVERIFY(tessary.open(rt::defaultOpenMode));
     const ConvertResult result = CsvExport().run(path(u"held.qdz"_s), path(u"held.csv"_s));
     QVERIFY(result.ok());
     QCOMPARE(result.count, 2);

@@ -127,14 +127,14 @@ void TestExchangeCommands::exportBeepsOncePerRecordAndCounts()
     rt::KeyedFile file(collectionLayout(), r);
     file.setName(path(u"big.qdz"_qs));
     QVERIFY(createCollection(file));
-    file.open();
+    QVERIFY(file.open());
     for (int i = 1; i < 250; ++i) {
         stampNew(r);
         r.TITLE = u"Entry %1"_qs.arg(i);
         BUILDKEYS(r);
-        file.add();
+        QVERIFY(file.add());
     }
-    file.close();
+    QVERIFY(file.close());
 
     rt::ScriptedInteraction seam;
     seam.choose(path(u"big.qdz"_qs));
@@ -151,15 +151,14 @@ void TestExchangeCommands::exportOfTheOpenCollection()
 {
     TESSARY.setName(path(u"open.qdz"_qs));
     QVERIFY(createCollection(TESSARY));
-    TESSARY.open();
-    QCOMPARE(rt::errorCode(), 0);
+    QVERIFY(TESSARY.open());
     rt::ScriptedInteraction seam;
     seam.choose(path(u"open.qdz"_qs));
     TOCSV();
     QVERIFY(seam.messages().empty());
     QCOMPARE(readFile(path(u"open.CSV"_qs)).count("\r\n"), 1);
     QVERIFY(TESSARY.isOpen());
-    TESSARY.close();
+    QVERIFY(TESSARY.close());
 }
 
 void TestExchangeCommands::sourceThatCannotBeOpened()

@@ -49,9 +49,8 @@ void makeCollection(const QString& path, const std::vector<Entry>& entries)
     rt::KeyedFile file(collectionLayout(), buffer);
     file.setName(path);
     QVERIFY(createCollection(file));
-    file.open();
-    QCOMPARE(rt::errorCode(), 0);
-    file.begin(); // one commit: a large fixture is made quickly
+    QVERIFY(file.open());
+    QVERIFY(file.begin()); // one commit: a large fixture is made quickly
     for (const Entry& e : entries) {
         stampNew(buffer);
         buffer.TITLE = e.title;
@@ -61,12 +60,10 @@ void makeCollection(const QString& path, const std::vector<Entry>& entries)
             e.fill(buffer);
         BUILDKEYS(buffer);
         buffer.DELETED = e.deleted;
-        file.add();
-        QCOMPARE(rt::errorCode(), 0);
+        QVERIFY(file.add());
     }
-    file.commit();
-    QCOMPARE(rt::errorCode(), 0);
-    file.close();
+    QVERIFY(file.commit());
+    QVERIFY(file.close());
 }
 
 const std::vector<Entry> threeEntries = {
@@ -104,11 +101,11 @@ template <class Visit> void eachRecord(const QString& path, Visit visit)
     Record buffer;
     rt::KeyedFile file(collectionLayout(), buffer);
     file.setName(path);
-    file.open(rt::ReadOnly | rt::DenyNone);
-    file.set();
-    for (file.next(); rt::errorCode() == 0; file.next())
+    QVERIFY(file.open(rt::ReadOnly | rt::DenyNone));
+    QVERIFY(file.set());
+    while (file.next())
         visit(buffer, static_cast<qint32>(file.position()));
-    file.close();
+    QVERIFY(file.close());
 }
 
 // The result the find's steps give, each match added in sorted position
@@ -222,7 +219,7 @@ private:
     void stop()
     {
         window_.reset();
-        TESSARY.close();
+        QVERIFY(TESSARY.close());
     }
     template <class T> T* find(const QString& name) const { return window_->findChild<T*>(name); }
     QTabWidget* sheet() const { return find<QTabWidget>(QStringLiteral("SHEET")); }
@@ -404,7 +401,7 @@ private Q_SLOTS:
         QCOMPARE(w.ALLQUEUE.records(), 2);
         QCOMPARE(w.TOTALENTRIES, 2);
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
-        TESSARY.fetch(charlie);
+        QVERIFY(TESSARY.fetch(charlie));
         QCOMPARE(MOV.DELETED, quint8(1));
         // Deleting the last row of the result goes back to "ALL".
         trigger("FILMDELETE");
@@ -484,15 +481,14 @@ private Q_SLOTS:
         const QByteArray drop = "DELETE FROM records WHERE pos = " + QByteArray::number(pending);
         QCOMPARE(sqlite3_exec(TESSARY.handle(), drop.constData(), nullptr, nullptr, nullptr),
                  SQLITE_OK);
-        TESSARY.fetch(alpha);
+        QVERIFY(TESSARY.fetch(alpha));
         trigger("FILMDELETE");
         QCOMPARE(w.PENDINGADD, 0);
         QCOMPARE(seam_->messages().size(), size_t(1));
         QCOMPARE(seam_->messages()[0].caption, QStringLiteral("Abandon New Entry"));
         QCOMPARE(rows().size(), 3);
         QVERIFY(!rows().contains(QString()));
-        TESSARY.fetch(alpha);
-        QCOMPARE(rt::errorCode(), 0);
+        QVERIFY(TESSARY.fetch(alpha));
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alpha"));
         QCOMPARE(MOV.DELETED, quint8(0));
     }

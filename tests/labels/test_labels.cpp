@@ -122,7 +122,7 @@ void TestLabels::init()
 
 void TestLabels::cleanupTestCase()
 {
-    TESSARY.close();
+    QVERIFY(TESSARY.close());
 }
 
 std::vector<DrawnPage> TestLabels::print(const char* name, const std::vector<Entry>& entries,

@@ -248,17 +248,16 @@ void TestQdz::targetHeldOpenIsKept()
     Record mov;
     rt::KeyedFile held(collectionLayout(), mov);
     held.setName(path(u"held.qdz"_s));
-    held.open(rt::defaultOpenMode);
-    QCOMPARE(rt::errorCode(), int(rt::NoError));
+    QVERIFY(held.open(rt::defaultOpenMode));
     const Run run = qdz({u"import"_s, path(u"in.csv"_s), path(u"held.qdz"_s)});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(u"File Is Already Locked"_s), qPrintable(run.err));
-    held.close();
+    QVERIFY(held.close());
     QCOMPARE(readFile(path(u"held.qdz"_s)), before);
     QCOMPARE(entries(dir_->path()), (QStringList{u"held.qdz"_s, u"in.csv"_s}));
 
     // Exporting it while it is held works: the export only reads.
-    held.open(rt::defaultOpenMode);
+    QVERIFY(held.open(rt::defaultOpenMode));
     QCOMPARE(qdz({u"export"_s, path(u"held.qdz"_s), path(u"out.csv"_s)}).exitCode, 0);
     QCOMPARE(readFile(path(u"out.csv"_s)), sample);
 }

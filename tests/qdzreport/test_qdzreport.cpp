@@ -58,19 +58,17 @@ private:
         rt::KeyedFile keyed(collectionLayout(), buffer);
         keyed.setName(file);
         QVERIFY(createCollection(keyed));
-        keyed.open();
-        QCOMPARE(rt::errorCode(), rt::NoError);
-        keyed.begin();
+        QVERIFY(keyed.open());
+        QVERIFY(keyed.begin());
         for (int i = 0; i < entries; ++i) {
             stampNew(buffer);
             buffer.TITLE = QStringLiteral("Title %1").arg(i, 3, 10, QLatin1Char('0'));
             buffer.VALUE = *rt::Decimal::fromCents(value);
             BUILDKEYS(buffer);
-            keyed.add();
-            QCOMPARE(rt::errorCode(), rt::NoError);
+            QVERIFY(keyed.add());
         }
-        keyed.commit();
-        keyed.close();
+        QVERIFY(keyed.commit());
+        QVERIFY(keyed.close());
     }
 
 private Q_SLOTS:

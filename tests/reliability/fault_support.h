@@ -45,10 +45,8 @@ inline bool makeCollection(const QString& path, int count, int storyLength = 150
     file.setName(path);
     if (!createCollection(file))
         return false;
-    file.open();
-    if (rt::errorCode() != rt::NoError)
+    if (!file.open() || !file.begin())
         return false;
-    file.begin();
     for (int i = 1; i <= count; ++i) {
         stampNew(buffer);
         buffer.TITLE = QStringLiteral("Title %1").arg(i, 5, 10, QLatin1Char('0'));
@@ -56,13 +54,10 @@ inline bool makeCollection(const QString& path, int count, int storyLength = 150
         buffer.CATEGORY = QStringLiteral("Category %1").arg(i % 5);
         buffer.SONGS = QString(storyLength, QLatin1Char('a' + i % 26));
         BUILDKEYS(buffer);
-        file.add();
-        if (rt::errorCode() != rt::NoError)
+        if (!file.add())
             return false;
     }
-    file.commit();
-    file.close();
-    return rt::errorCode() == rt::NoError;
+    return file.commit() && file.close();
 }
 
 // Runs SQL on a file with a plain connection, as another program would.

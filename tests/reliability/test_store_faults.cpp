@@ -116,10 +116,7 @@ qint64 recordsIn(const QString& path)
     Record buffer;
     rt::KeyedFile file(collectionLayout(), buffer);
     file.setName(path);
-    file.open(rt::ReadOnly | rt::DenyNone);
-    const qint64 n = rt::errorCode() == rt::NoError ? file.records() : -1;
-    file.close();
-    return n;
+    return file.open(rt::ReadOnly | rt::DenyNone) ? file.records() : -1;
 }
 
 } // namespace
@@ -175,25 +172,23 @@ void TestStoreFaults::saveAsOntoCollectionHeldElsewhere()
     Record otherBuffer;
     rt::KeyedFile other(collectionLayout(), otherBuffer);
     other.setName(path(u"theirs.qdz"_s));
-    other.open();
-    QCOMPARE(rt::errorCode(), int(rt::NoError));
+    QVERIFY(other.open());
 
     Record buffer;
     rt::KeyedFile mine(collectionLayout(), buffer);
     mine.setName(path(u"mine.qdz"_s));
-    mine.copy(path(u"theirs.qdz"_s));
+    QVERIFY(!mine.copy(path(u"theirs.qdz"_s)));
     QCOMPARE(rt::errorCode(), int(rt::IsLockedErr));
     QCOMPARE(rt::errorText(), u"File Is Already Locked"_s);
-    mine.open();
-    mine.copy(path(u"theirs.qdz"_s)); // open or closed alike
+    QVERIFY(mine.open());
+    QVERIFY(!mine.copy(path(u"theirs.qdz"_s))); // open or closed alike
     QCOMPARE(rt::errorCode(), int(rt::IsLockedErr));
-    mine.close();
-    other.close();
+    QVERIFY(mine.close());
+    QVERIFY(other.close());
     QCOMPARE(readFile(path(u"theirs.qdz"_s)), theirs);
     QCOMPARE(entries(dir_->path()), (QStringList{u"mine.qdz"_s, u"theirs.qdz"_s}));
     // Once the other instance let go, the copy is made.
-    mine.copy(path(u"theirs.qdz"_s));
-    QCOMPARE(rt::errorCode(), int(rt::NoError));
+    QVERIFY(mine.copy(path(u"theirs.qdz"_s)));
     QCOMPARE(recordsIn(path(u"theirs.qdz"_s)), 4);
 }
 
@@ -248,12 +243,12 @@ void TestStoreFaults::foreignOrDamagedCollectionIsRefused()
     rt::KeyedFile collection(collectionLayout(), buffer);
     collection.setName(file);
     for (const quint8 mode : {rt::defaultOpenMode, quint8(rt::ReadOnly | rt::DenyNone)}) {
-        collection.open(mode);
+        QVERIFY(!collection.open(mode));
         QCOMPARE(rt::errorCode(), int(rt::BadRecordErr));
         QVERIFY(!collection.isOpen());
     }
     // A rebuild of the keys, which opens without the key check, refuses it too.
-    collection.build();
+    QVERIFY(!collection.build());
     QCOMPARE(rt::errorCode(), int(rt::BadRecordErr));
 
     const QString told = u"qdz: cannot read \""_s + file + u"\": Invalid Record Declaration"_s;
@@ -307,10 +302,9 @@ void TestStoreFaults::journalLeftByCrash()
             Record buffer;
             rt::KeyedFile collection(collectionLayout(), buffer);
             collection.setName(file);
-            collection.open();
-            QCOMPARE(rt::errorCode(), int(rt::NoError));
+            QVERIFY(collection.open());
             QCOMPARE(collection.records(), records);
-            collection.close();
+            QVERIFY(collection.close());
         }
         // No stray journal, log or shared-memory file is left beside it.
         QCOMPARE(entries(dir_->path()), QStringList{u"crashed.qdz"_s});
@@ -391,7 +385,7 @@ void TestStoreFaults::notRegularFilesAreRefused()
     Record buffer;
     rt::KeyedFile collection(collectionLayout(), buffer);
     collection.setName(path(u"pipe"_s));
-    collection.open(rt::ReadOnly | rt::DenyNone);
+    QVERIFY(!collection.open(rt::ReadOnly | rt::DenyNone));
     QCOMPARE(rt::errorCode(), int(rt::FileSystemErr));
     QVERIFY(rt::fileErrorText().startsWith(u"Not a regular file"_s));
     rt::DelimitedFile exchange(collectionLayout(), buffer);
@@ -416,8 +410,7 @@ void TestStoreFaults::linkTargetsAreWrittenThrough()
     Record buffer;
     rt::KeyedFile collection(collectionLayout(), buffer);
     collection.setName(path(u"out.qdz"_s));
-    collection.copy(path(u"copy.qdz"_s));
-    QCOMPARE(rt::errorCode(), int(rt::NoError));
+    QVERIFY(collection.copy(path(u"copy.qdz"_s)));
 
     // The links stay links; the files they name got the content.
     for (const QString& name : {u"out.csv"_s, u"out.qdz"_s, u"copy.qdz"_s})
@@ -496,9 +489,9 @@ void TestStoreFaults::byteOrderMarkOnlyAtTheStart()
     Record buffer;
     rt::KeyedFile collection(collectionLayout(), buffer);
     collection.setName(path(u"b.qdz"_s));
-    collection.open(rt::ReadOnly | rt::DenyNone);
-    collection.set();
-    collection.next();
+    QVERIFY(collection.open(rt::ReadOnly | rt::DenyNone));
+    QVERIFY(collection.set());
+    QVERIFY(collection.next());
     QCOMPARE(buffer.TITLE.str(), QChar(QChar::ByteOrderMark) + u"Marked title"_s);
 }
 
@@ -513,8 +506,7 @@ void TestStoreFaults::placeholderInFolderName()
     Record buffer;
     rt::KeyedFile collection(collectionLayout(), buffer);
     collection.setName(folder + u"/new.qdz"_s);
-    collection.copy(folder + u"/copy.qdz"_s);
-    QCOMPARE(rt::errorCode(), int(rt::NoError));
+    QVERIFY(collection.copy(folder + u"/copy.qdz"_s));
     QCOMPARE(entries(folder),
              (QStringList{u"copy.qdz"_s, u"in.csv"_s, u"in.qdz"_s, u"new.qdz"_s, u"out.csv"_s}));
     QCOMPARE(readFile(folder + u"/out.csv"_s), lines(2, 10));
@@ -642,7 +634,7 @@ void TestStoreFaults::storedValueThatDoesNotFitIsDamage()
     QCOMPARE(collection.position(), 3);
     QVERIFY(collection.next());
     QCOMPARE(buffer.TITLE.str(), u"Title 00003"_s);
-    collection.close();
+    QVERIFY(collection.close());
 
     const Run run = qdz({u"export"_s, file, u"out.csv"_s}, dir_->path());
     QCOMPARE(run.exitCode, 1);
@@ -685,7 +677,7 @@ void TestStoreFaults::fullStoreRollsBackTheWholeChange()
         QVERIFY(collection.put());
         QVERIFY(change.commit());
     }
-    collection.close();
+    QVERIFY(collection.close());
     QCOMPARE(recordsIn(file), 4);
 }
 

@@ -145,7 +145,7 @@ void TestWindowFaults::init()
 
 void TestWindowFaults::cleanup()
 {
-    TESSARY.close();
+    QVERIFY(TESSARY.close());
     seam_.reset();
     QFile::remove(rt::settingsPath(settingsFileName));
     QDir::setCurrent(previousDir_);
@@ -225,7 +225,7 @@ void TestWindowFaults::windowRefusesForeignOrDamagedCollection()
                                        u" could not be opened: Invalid Record Declaration.|"
                                        "The window shows an empty collection."_s);
     }
-    TESSARY.close();
+    QVERIFY(TESSARY.close());
     QCOMPARE(readFile(file), before);
 }
 
@@ -255,7 +255,7 @@ void TestWindowFaults::pipesAreRefusedAtOnce()
         QCOMPARE(messages.size(), size_t(1));
         QCOMPARE(messages[0].text, u"Error: File System Error"_s);
     }
-    TESSARY.close();
+    QVERIFY(TESSARY.close());
     QCOMPARE(entries(dir_->path()), (QStringList{u"Example.qdz"_s, u"pipe.qdz"_s}));
 }
 

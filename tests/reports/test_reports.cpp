@@ -75,21 +75,19 @@ private:
 
     void makeCollection(const std::vector<Fill>& entries)
     {
-        TESSARY.close();
+        QVERIFY(TESSARY.close());
         TESSARY.setName(file_);
         QVERIFY(createCollection(TESSARY));
-        TESSARY.open();
-        QCOMPARE(rt::errorCode(), rt::NoError);
-        TESSARY.begin();
+        QVERIFY(TESSARY.open());
+        QVERIFY(TESSARY.begin());
         for (const Fill& fill : entries) {
             stampNew(MOV);
             fill(MOV);
             BUILDKEYS(MOV);
-            TESSARY.add();
-            QCOMPARE(rt::errorCode(), rt::NoError);
+            QVERIFY(TESSARY.add());
         }
-        TESSARY.commit();
-        TESSARY.close();
+        QVERIFY(TESSARY.commit());
+        QVERIFY(TESSARY.close());
     }
 
     void makeCollection(int count)
@@ -152,7 +150,7 @@ private Q_SLOTS:
     {
         delete scripted_;
         scripted_ = nullptr;
-        TESSARY.close();
+        QVERIFY(TESSARY.close());
         rpt::ReportRun::setViewFactory(nullptr);
         rpt::setPrinterChoice(nullptr);
     }
@@ -453,14 +451,14 @@ private Q_SLOTS:
                         entry(QStringLiteral("Gone"), QStringLiteral("Hero")),
                         entry(QStringLiteral("Blank"), QString())});
         // A deleted entry and one with a blank sort field are left out.
-        TESSARY.open();
-        TESSARY.set();
-        for (TESSARY.next(); rt::errorCode() == rt::NoError; TESSARY.next())
+        QVERIFY(TESSARY.open());
+        QVERIFY(TESSARY.set());
+        while (TESSARY.next())
             if (MOV.TITLE.str() == u"Gone") {
                 MOV.DELETED = 1;
-                TESSARY.put();
+                QVERIFY(TESSARY.put());
             }
-        TESSARY.close();
+        QVERIFY(TESSARY.close());
         const DrawnPage page = drawnPage(pagesOf(QStringLiteral("short-category")), 0);
         QStringList titles;
         for (const DrawnText& t : page.texts)

@@ -540,8 +540,7 @@ void TestServices::prepare(Setup setup, const QString& name)
         collection();
         holder_ = std::make_unique<rt::KeyedFile>(collectionLayout(), holderBuffer_);
         holder_->setName(full);
-        holder_->open(rt::ReadWrite | rt::DenyWrite);
-        QCOMPARE(rt::errorCode(), 0);
+        QVERIFY(holder_->open(rt::ReadWrite | rt::DenyWrite));
         break;
     case Setup::Missing:
     case Setup::MissingFolder:
@@ -635,8 +634,7 @@ void TestServices::checkOpenReturnsOpen()
     rt::KeyedFile file(collectionLayout(), buffer);
     file.setName(name);
     if (setup == Setup::AlreadyOpen) {
-        file.open(rt::ReadOnly | rt::DenyNone);
-        QCOMPARE(rt::errorCode(), 0);
+        QVERIFY(file.open(rt::ReadOnly | rt::DenyNone));
     }
     if (answer != 0)
         script_->answer(answer);
@@ -653,10 +651,9 @@ void TestServices::checkOpenReturnsOpen()
     QTEST(file.records(), "records");
 
     // What CHECKOPEN leaves behind is a sound file that opens without help.
-    file.close();
+    QVERIFY(file.close());
     holder_.reset();
-    file.open();
-    QCOMPARE(rt::errorCode(), 0);
+    QVERIFY(file.open());
 }
 
 void TestServices::checkOpenEndsProgram_data()

@@ -15,8 +15,7 @@ void makeCollection(const QString& path, const std::vector<Entry>& entries)
     rt::KeyedFile file(collectionLayout(), buffer);
     file.setName(path);
     QVERIFY2(createCollection(file), qPrintable(path));
-    file.open();
-    QCOMPARE(rt::errorCode(), 0);
+    QVERIFY(file.open());
     for (const Entry& e : entries) {
         stampNew(buffer);
         buffer.TITLE = e.title;
@@ -27,10 +26,9 @@ void makeCollection(const QString& path, const std::vector<Entry>& entries)
             e.fill(buffer);
         BUILDKEYS(buffer);
         buffer.DELETED = e.deleted;
-        file.add();
-        QCOMPARE(rt::errorCode(), 0);
+        QVERIFY(file.add());
     }
-    file.close();
+    QVERIFY(file.close());
 }
 
 QList<Record> readCollection(const QString& path)
@@ -38,14 +36,11 @@ QList<Record> readCollection(const QString& path)
     Record r;
     rt::KeyedFile file(collectionLayout(), r);
     file.setName(path);
-    file.open(rt::ReadOnly | rt::DenyNone);
     QList<Record> records;
-    if (rt::errorCode() != rt::NoError)
+    if (!file.open(rt::ReadOnly | rt::DenyNone) || !file.set())
         return records;
-    file.set();
-    for (file.next(); rt::errorCode() == rt::NoError; file.next())
+    while (file.next())
         records << r;
-    file.close();
     return records;
 }
 
@@ -54,8 +49,7 @@ qint64 recordCount(const QString& path)
     Record r;
     rt::KeyedFile file(collectionLayout(), r);
     file.setName(path);
-    file.open(rt::ReadOnly | rt::DenyNone);
-    return rt::errorCode() == rt::NoError ? file.records() : -1;
+    return file.open(rt::ReadOnly | rt::DenyNone) ? file.records() : -1;
 }
 
 QStringList titlesIn(const QString& path)

@@ -46,15 +46,13 @@ inline Record recordOf(const Entry& e)
 // record, left open as the main window leaves it.
 inline void makeCollection(const QString& path, const std::vector<Record>& records)
 {
-    TESSARY.close();
+    QVERIFY(TESSARY.close());
     TESSARY.setName(path);
     QVERIFY(createCollection(TESSARY));
-    TESSARY.open();
-    QCOMPARE(rt::errorCode(), 0);
+    QVERIFY(TESSARY.open());
     for (const Record& r : records) {
         MOV = r;
-        TESSARY.add();
-        QCOMPARE(rt::errorCode(), 0);
+        QVERIFY(TESSARY.add());
     }
 }
 

@@ -57,7 +57,8 @@ void QdzCommand::usage(QTextStream& s)
          "                           only when the export succeeds)\n"
          "  info FILE.qdz            records, live entries, flagged records, header record,\n"
          "                           categories and publishers, one \"key: value\" a line\n"
-      << reportUsage << "  --help                   show this text\n"
+      << reportUsage
+      << "  --help                   show this text\n"
          "\n"
          "Only regular files are read and written: a pipe, device or folder is refused.\n"
          "A target that is a symbolic link is written through to the file it names.\n";
@@ -160,19 +161,19 @@ int QdzCommand::info(const QString& file)
     Record record;
     rt::KeyedFile collection(collectionLayout(), record);
     collection.setName(file);
-    collection.open(rt::ReadOnly | rt::DenyNone);
-    if (rt::errorCode() != rt::NoError)
+    if (!collection.open(rt::ReadOnly | rt::DenyNone))
         return fail(QStringLiteral("cannot read"), file);
     qint64 records = 0, live = 0, flagged = 0;
     bool header = false;
     QSet<QString> categories, publishers;
-    collection.set();
+    if (!collection.set())
+        return fail(QStringLiteral("cannot read"), file);
     for (;;) {
-        collection.next();
-        if (rt::errorCode() == rt::NoRecordErr)
-            break;
-        if (rt::errorCode() != rt::NoError)
+        if (!collection.next()) {
+            if (rt::errorCode() == rt::NoRecordErr)
+                break;
             return fail(QStringLiteral("cannot read"), file);
+        }
         ++records;
         if (record.DELETED != 0)
             ++flagged;
@@ -190,7 +191,7 @@ int QdzCommand::info(const QString& file)
         if (!record.ARTIST.isBlank())
             publishers.insert(record.ARTIST.str());
     }
-    collection.close();
+    collection.closeKeepingError();
     out_ << "file: " << QFileInfo(file).absoluteFilePath() << '\n'
          << "records: " << records << '\n'
          << "live entries: " << live << '\n'

@@ -144,16 +144,15 @@ int runReportCommand(const QStringList& arguments, QTextStream& out, QTextStream
 
     const ConsoleInteraction console(err);
     // Read only: a collection open in the program can be printed meanwhile.
-    TESSARY.close();
+    TESSARY.closeKeepingError();
     TESSARY.setName(collection);
-    TESSARY.open(rt::ReadOnly | rt::DenyNone);
-    if (rt::errorCode() != rt::NoError) {
+    if (!TESSARY.open(rt::ReadOnly | rt::DenyNone)) {
         err << "qdz: cannot open " << quoted(collection) << ": " << rt::errorText() << '\n';
         err.flush();
         return 1;
     }
     const rpt::PdfResult result = rpt::runReportToPdf(*report, target, first, last);
-    TESSARY.close();
+    TESSARY.closeKeepingError();
     if (!result.written) {
         err << "qdz: " << entry->command << ": " << result.error << '\n';
         err.flush();

@@ -11,28 +11,40 @@ rt::Queue<FieldQueueEntry> FIELDQUEUE;
 namespace {
 
 const char* const defaults[] = {
-    "",        "Comic",     "Category", "Publisher", "Series",  "Group",      "Edition",
-    "Issue #", "Value",     "Artist",   "Issue Date", "Writer", "Editor",     "Condition",
-    "Buy Price", "Location", "Buy Date", "Custom1",  "Custom2",
+    "",          "Comic",    "Category", "Publisher",  "Series",  "Group",  "Edition",
+    "Issue #",   "Value",    "Artist",   "Issue Date", "Writer",  "Editor", "Condition",
+    "Buy Price", "Location", "Buy Date", "Custom1",    "Custom2",
 };
 
 } // namespace
 
-int captionWidth(int n) { return n == 10 ? 15 : 9; }
+int captionWidth(int n)
+{
+    return n == 10 ? 15 : 9;
+}
 
-int colonCaptionWidth(int n) { return n == 10 ? 16 : 10; }
+int colonCaptionWidth(int n)
+{
+    return n == 10 ? 16 : 10;
+}
 
-QString captionSection(int n) { return QStringLiteral("field%1").arg(n); }
+QString captionSection(int n)
+{
+    return QStringLiteral("field%1").arg(n);
+}
 
-QString captionKey(int n) { return QStringLiteral("f%1").arg(n); }
+QString captionKey(int n)
+{
+    return QStringLiteral("f%1").arg(n);
+}
 
 void readCaptions()
 {
     for (int n = 1; n <= captionCount; ++n) {
         DEF[n] = QString::fromLatin1(defaults[n]);
-        const QString stored = rt::trimRight(
-            rt::cutToWidth(rt::getIni(captionSection(n), captionKey(n), QString(), settingsFileName),
-                           captionWidth(n)));
+        const QString stored = rt::trimRight(rt::cutToWidth(
+            rt::getIni(captionSection(n), captionKey(n), QString(), settingsFileName),
+            captionWidth(n)));
         FIELD[n] = stored.trimmed().isEmpty() ? DEF[n] : stored;
     }
 }
@@ -60,6 +72,6 @@ QString rememberedCollection()
 
 void rememberCollection(const QString& fileName)
 {
-    rt::putIni(QStringLiteral("CurrentFile"), QStringLiteral("TessaryFile"), rt::trimRight(fileName),
-               settingsFileName);
+    rt::putIni(QStringLiteral("CurrentFile"), QStringLiteral("TessaryFile"),
+               rt::trimRight(fileName), settingsFileName);
 }

@@ -2,9 +2,8 @@
 
 #include "runtime/queue.h"
 
-#include <QString>
-
 #include <array>
+#include <QString>
 
 // The eighteen field captions. Index N (1 to 18) holds the caption of number
 // N: FIELD[1] is FIELD1. Index 0 is unused.

@@ -4,7 +4,6 @@
 #include "runtime/keyed_file.h"
 
 #include <QString>
-
 #include <vector>
 
 // The collection file and its program-wide buffers.

@@ -32,7 +32,11 @@ rt::FileLayout makeLayout()
     // Four declared keys are left out: STARSKEY and STARSKEYKEY have no
     // components, and GIVENTOKEY and DATEGIVENKEY index fields nothing sets.
     layout.keys = {
-        {QStringLiteral("CREATEDKEY"), {R::CREATEDDATE_FIELD, R::CREATEDTIME_FIELD, R::DELETED_FIELD}, false, false, true},
+        {QStringLiteral("CREATEDKEY"),
+         {R::CREATEDDATE_FIELD, R::CREATEDTIME_FIELD, R::DELETED_FIELD},
+         false,
+         false,
+         true},
         key("LENDDATEKEY", {R::LENDDATE_FIELD, R::TITLE_FIELD}, true),
         key("DELETEKEY", {R::DELETED_FIELD}, true),
         key("TITLEKEYKEY", {R::TITLE_FIELD, R::CATEGORY_FIELD, R::ARTIST_FIELD}, true),
@@ -55,8 +59,7 @@ rt::FileLayout makeLayout()
     return layout;
 }
 
-template <class T>
-QString textOf(const T& value)
+template <class T> QString textOf(const T& value)
 {
     if constexpr (requires { value.str(); })
         return value.str();
@@ -64,8 +67,7 @@ QString textOf(const T& value)
         return {};
 }
 
-template <class T>
-qint64 numberOf(const T& value)
+template <class T> qint64 numberOf(const T& value)
 {
     if constexpr (std::is_same_v<T, rt::Decimal>)
         return value.cents();
@@ -75,15 +77,13 @@ qint64 numberOf(const T& value)
         return 0;
 }
 
-template <class T>
-void assignText(T& field, const QString& value)
+template <class T> void assignText(T& field, const QString& value)
 {
     if constexpr (requires { field.str(); })
         field = value;
 }
 
-template <class T>
-void assignNumber(T& field, qint64 value)
+template <class T> void assignNumber(T& field, qint64 value)
 {
     if constexpr (std::is_same_v<T, rt::Decimal>)
         field = rt::Decimal::fromCents(value).value_or(rt::Decimal());
@@ -99,16 +99,21 @@ const rt::FileLayout& collectionLayout()
     return layout;
 }
 
-const rt::FileLayout& Record::layout() const { return collectionLayout(); }
+const rt::FileLayout& Record::layout() const
+{
+    return collectionLayout();
+}
 
 QString Record::text(int field) const
 {
     switch (field) {
 #define QUIRLANE_FIELD_TEXT(name, kind, width)                                                     \
-    case name##_FIELD: return textOf(name);
+    case name##_FIELD:                                                                             \
+        return textOf(name);
         QUIRLANE_RECORD_FIELDS(QUIRLANE_FIELD_TEXT)
 #undef QUIRLANE_FIELD_TEXT
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -116,10 +121,13 @@ void Record::setText(int field, const QString& value)
 {
     switch (field) {
 #define QUIRLANE_FIELD_SET_TEXT(name, kind, width)                                                 \
-    case name##_FIELD: assignText(name, value); break;
+    case name##_FIELD:                                                                             \
+        assignText(name, value);                                                                   \
+        break;
         QUIRLANE_RECORD_FIELDS(QUIRLANE_FIELD_SET_TEXT)
 #undef QUIRLANE_FIELD_SET_TEXT
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -127,10 +135,12 @@ qint64 Record::number(int field) const
 {
     switch (field) {
 #define QUIRLANE_FIELD_NUMBER(name, kind, width)                                                   \
-    case name##_FIELD: return numberOf(name);
+    case name##_FIELD:                                                                             \
+        return numberOf(name);
         QUIRLANE_RECORD_FIELDS(QUIRLANE_FIELD_NUMBER)
 #undef QUIRLANE_FIELD_NUMBER
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -138,10 +148,13 @@ void Record::setNumber(int field, qint64 value)
 {
     switch (field) {
 #define QUIRLANE_FIELD_SET_NUMBER(name, kind, width)                                               \
-    case name##_FIELD: assignNumber(name, value); break;
+    case name##_FIELD:                                                                             \
+        assignNumber(name, value);                                                                 \
+        break;
         QUIRLANE_RECORD_FIELDS(QUIRLANE_FIELD_SET_NUMBER)
 #undef QUIRLANE_FIELD_SET_NUMBER
-    default: break;
+    default:
+        break;
     }
 }
 

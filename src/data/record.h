@@ -40,29 +40,32 @@
     X(SONGS, Text, 5000)
 
 namespace record_detail {
-template <class Kind, int Width>
-struct FieldType;
-struct TextKind {};
-struct DecimalKind {};
-struct ByteKind {};
-struct LongKind {};
-template <int W>
-struct FieldType<TextKind, W>
+template <class Kind, int Width> struct FieldType;
+struct TextKind
+{
+};
+struct DecimalKind
+{
+};
+struct ByteKind
+{
+};
+struct LongKind
+{
+};
+template <int W> struct FieldType<TextKind, W>
 {
     using type = rt::Text<W>;
 };
-template <int W>
-struct FieldType<DecimalKind, W>
+template <int W> struct FieldType<DecimalKind, W>
 {
     using type = rt::Decimal;
 };
-template <int W>
-struct FieldType<ByteKind, W>
+template <int W> struct FieldType<ByteKind, W>
 {
     using type = quint8;
 };
-template <int W>
-struct FieldType<LongKind, W>
+template <int W> struct FieldType<LongKind, W>
 {
     using type = qint32;
 };
@@ -72,11 +75,12 @@ struct FieldType<LongKind, W>
 // holds one: MOV, CHG, CURRENTRECORD, and the converters' IN and CSV.
 struct Record : rt::RecordBuffer
 {
-    enum Field : int {
+    enum Field : int
+    {
 #define QUIRLANE_FIELD_ENUM(name, kind, width) name##_FIELD,
         QUIRLANE_RECORD_FIELDS(QUIRLANE_FIELD_ENUM)
 #undef QUIRLANE_FIELD_ENUM
-        FIELD_COUNT
+            FIELD_COUNT
     };
 
 #define QUIRLANE_FIELD_MEMBER(name, kind, width)                                                   \

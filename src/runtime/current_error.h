@@ -6,7 +6,8 @@ namespace rt {
 
 // The runtime's error numbering, shared by every file, view, queue and
 // property operation. Each operation sets the current error; callers read it.
-enum ErrorCode : int {
+enum ErrorCode : int
+{
     NoError = 0,
     FileNotFoundErr = 2,
     PathNotFoundErr = 3,

@@ -30,7 +30,10 @@ std::vector<void (*)()>& cleanups()
 
 } // namespace
 
-Interaction& interaction() { return *installed; }
+Interaction& interaction()
+{
+    return *installed;
+}
 
 Interaction* setInteraction(Interaction* implementation)
 {
@@ -39,8 +42,7 @@ Interaction* setInteraction(Interaction* implementation)
     return previous;
 }
 
-int message(const QString& text, const QString& caption, Icon icon, int buttons,
-            int defaultButton)
+int message(const QString& text, const QString& caption, Icon icon, int buttons, int defaultButton)
 {
     return interaction().message({text, caption, icon, buttons, defaultButton});
 }
@@ -53,8 +55,14 @@ void halt(const QString& text, int exitCode)
     std::abort(); // an implementation that returned from halt
 }
 
-void beep(Beep kind) { interaction().beep(kind); }
+void beep(Beep kind)
+{
+    interaction().beep(kind);
+}
 
-void addHaltCleanup(void (*cleanup)()) { cleanups().push_back(cleanup); }
+void addHaltCleanup(void (*cleanup)())
+{
+    cleanups().push_back(cleanup);
+}
 
 } // namespace rt

@@ -5,10 +5,18 @@
 
 namespace rt {
 
-enum class Icon { None, Exclamation, Question, Stop, Information };
+enum class Icon
+{
+    None,
+    Exclamation,
+    Question,
+    Stop,
+    Information
+};
 
 // The runtime's button numbering; a message's buttons are an OR of these.
-enum Button : int {
+enum Button : int
+{
     ButtonOk = 1,
     ButtonYes = 2,
     ButtonNo = 4,
@@ -19,7 +27,14 @@ enum Button : int {
     ButtonHelp = 128,
 };
 
-enum class Beep { Default, Exclamation, Question, Hand, Asterisk };
+enum class Beep
+{
+    Default,
+    Exclamation,
+    Question,
+    Hand,
+    Asterisk
+};
 
 struct MessageRequest
 {
@@ -30,7 +45,11 @@ struct MessageRequest
     int defaultButton = ButtonOk;
 };
 
-enum class FileDialogMode { Open, Save };
+enum class FileDialogMode
+{
+    Open,
+    Save
+};
 
 struct FileDialogRequest
 {
@@ -40,7 +59,11 @@ struct FileDialogRequest
     FileDialogMode mode = FileDialogMode::Open;
 };
 
-enum class HelpPlace { Contents, Search };
+enum class HelpPlace
+{
+    Contents,
+    Search
+};
 
 // Raised by a scripted halt so that a test observes it; production halts exit.
 struct Halted

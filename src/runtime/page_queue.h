@@ -3,7 +3,6 @@
 #include <QPageLayout>
 #include <QPicture>
 #include <QString>
-
 #include <vector>
 
 namespace rt {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QString>
-
 #include <vector>
 
 namespace rt {
 
-enum class FieldKind {
+enum class FieldKind
+{
     Text,    // fixed width, in characters
     Decimal, // two places, held in cents
     Byte,    // unsigned 8-bit

@@ -2,9 +2,15 @@
 
 namespace rt {
 
-ScriptedInteraction::ScriptedInteraction() { previous_ = setInteraction(this); }
+ScriptedInteraction::ScriptedInteraction()
+{
+    previous_ = setInteraction(this);
+}
 
-ScriptedInteraction::~ScriptedInteraction() { setInteraction(previous_); }
+ScriptedInteraction::~ScriptedInteraction()
+{
+    setInteraction(previous_);
+}
 
 std::vector<MessageRequest> ScriptedInteraction::messages() const
 {
@@ -83,7 +89,10 @@ bool ScriptedInteraction::fileDialog(FileDialogRequest& request)
     return true;
 }
 
-void ScriptedInteraction::beep(rt::Beep kind) { record({Shown::Beep, {}, {}, {}, 0, kind, {}}); }
+void ScriptedInteraction::beep(rt::Beep kind)
+{
+    record({Shown::Beep, {}, {}, {}, 0, kind, {}});
+}
 
 void ScriptedInteraction::openUrl(const QUrl& url)
 {

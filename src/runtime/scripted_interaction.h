@@ -2,11 +2,10 @@
 
 #include "runtime/interaction.h"
 
-#include <QStringList>
-
 #include <deque>
 #include <functional>
 #include <optional>
+#include <QStringList>
 #include <vector>
 
 namespace rt {
@@ -19,11 +18,19 @@ class ScriptedInteraction final : public Interaction
 public:
     struct Shown
     {
-        enum Kind { Message, Halt, FileDialog, Beep, Url, Help } kind;
-        MessageRequest message;    // Message
-        FileDialogRequest dialog;  // FileDialog, as asked
-        QString text;              // Halt text, Url, Help keyword
-        int exitCode = 0;          // Halt
+        enum Kind
+        {
+            Message,
+            Halt,
+            FileDialog,
+            Beep,
+            Url,
+            Help
+        } kind;
+        MessageRequest message;   // Message
+        FileDialogRequest dialog; // FileDialog, as asked
+        QString text;             // Halt text, Url, Help keyword
+        int exitCode = 0;         // Halt
         rt::Beep beep = rt::Beep::Default;
         HelpPlace helpPlace = HelpPlace::Contents;
     };

@@ -20,8 +20,7 @@ bool sameText(QStringView a, QStringView b);
 
 // A fixed-width text value: assignment cuts it to N characters, and trailing
 // blanks are dropped because no comparison may see them.
-template <int N>
-class Text
+template <int N> class Text
 {
 public:
     static constexpr int width = N;

@@ -2,8 +2,8 @@
 #include "preview/preview_dialogs.h"
 #include "preview/report_preview.h"
 #include "runtime/page_queue.h"
-#include "support/gui_helpers.h"
 #include "runtime/scripted_interaction.h"
+#include "support/gui_helpers.h"
 
 #include <functional>
 #include <QAction>

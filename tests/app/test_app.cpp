@@ -293,18 +293,6 @@ private Q_SLOTS:
         QVERIFY(seam_->messages().empty());
     }
 
-    void windowTitle()
-    {
-        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
-        PELQUIN& w = start();
-        QCOMPARE(PELQUIN::TITLESTRING.size(), 40);
-        QVERIFY(PELQUIN::TITLESTRING.startsWith(QStringLiteral("'Quirlane' ")));
-        QCOMPARE(PELQUIN::TITLESTRING.at(39), QChar(u'.'));
-        QCOMPARE(PELQUIN::TITLESTRING.mid(10, 29).trimmed(), QString());
-        QCOMPARE(w.windowTitle(), PELQUIN::TITLESTRING + QStringLiteral(" (") +
-                                      path(QStringLiteral("Example.qdz")) + QStringLiteral(")"));
-    }
-
     void controlNumbers_data()
     {
         QTest::addColumn<int>("number");

@@ -379,8 +379,9 @@ void PELQUIN::letterChosen(int letter)
 std::vector<LiveEntry> PELQUIN::purgeLiveEntries()
 {
     std::vector<LiveEntry> live = purgeAtOpen(TESSARY);
-    // An empty list must never stand for entries that could not be read.
-    if (rt::errorCode() != rt::NoError)
+    // An empty list must never stand for entries that could not be read; a
+    // file whose pages failed their check is refused by the open instead.
+    if (rt::errorCode() != rt::NoError && TESSARY.finishPageCheck())
         rt::message(QStringLiteral("The entries of %1 could not be read: %2.|The window shows "
                                    "an empty collection; the file is unchanged.")
                         .arg(rt::trimRight(TESSARYFILE), rt::errorCode() == rt::FileSystemErr

@@ -63,10 +63,13 @@ void PELQUIN::OPENTESSARY()
     if (TESSARY.isOpen())
         TESSARY.close();
     TESSARY.setName(rt::trimRight(TESSARYFILE));
-    TESSARY.open();
-    const int openError = rt::errorCode();
-    const QString openErrorText =
-        openError == rt::FileSystemErr ? rt::fileErrorText() : rt::errorText();
+    // Every page is checked beside the reading of the entries (step 8).
+    TESSARY.open(rt::defaultOpenMode, true);
+    auto failureText = [] {
+        return rt::errorCode() == rt::FileSystemErr ? rt::fileErrorText() : rt::errorText();
+    };
+    int openError = rt::errorCode();
+    QString openErrorText = failureText();
     // 6.
     rememberCollection(TESSARYFILE);
     // 7.
@@ -87,7 +90,17 @@ void PELQUIN::OPENTESSARY()
             CATEGORYQUEUE.append({c});
         for (const QString& a : artists)
             ARTISTQUEUE.append({a});
-    } else {
+        if (!TESSARY.finishPageCheck()) {
+            // A damaged file is refused as at the open, its entries unshown.
+            openError = rt::errorCode();
+            openErrorText = failureText();
+            TESSARY.close();
+            ALLQUEUE.free();
+            CATEGORYQUEUE.free();
+            ARTISTQUEUE.free();
+        }
+    }
+    if (openError != rt::NoError) {
         rt::message(QStringLiteral("The collection file %1 could not be opened: %2.|"
                                    "The window shows an empty collection.")
                         .arg(rt::trimRight(TESSARYFILE), openErrorText),

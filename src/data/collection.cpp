@@ -121,25 +121,30 @@ std::vector<LiveEntry> purgeAtOpen(rt::KeyedFile& file)
     if (rc != SQLITE_DONE)
         return failed(rc);
     read = rt::Statement();
-    // A page check still running goes on beside the caller's work while
-    // nothing is written; before a write, the file must have passed it.
-    if (!doomed.empty()) {
-        if (!file.finishPageCheck()) {
-            live.clear();
-            return live;
-        }
-        rt::Statement purge(db, "DELETE FROM records WHERE pos = ?1");
-        if (!purge.isValid())
-            return failed(purge.prepareResult());
-        for (qint64 position : doomed) {
-            purge.reset();
-            purge.bind(1, position);
-            rc = purge.step();
-            if (rc != SQLITE_DONE)
-                return failed(rc);
-        }
-    }
     file.invalidateCursor();
+    // A page check still running goes on beside the caller's work while
+    // nothing is written: a transaction that wrote nothing ends by rolling
+    // back, which needs no lock the check's reading could hold. Before a
+    // write, the file must have passed the check.
+    if (doomed.empty()) {
+        rt::clearError();
+        return live;
+    }
+    if (!file.finishPageCheck()) {
+        live.clear();
+        return live;
+    }
+    rt::Statement purge(db, "DELETE FROM records WHERE pos = ?1");
+    if (!purge.isValid())
+        return failed(purge.prepareResult());
+    for (qint64 position : doomed) {
+        purge.reset();
+        purge.bind(1, position);
+        rc = purge.step();
+        if (rc != SQLITE_DONE)
+            return failed(rc);
+    }
+    purge = rt::Statement();
     if (!purging.commit())
         live.clear();
     return live;

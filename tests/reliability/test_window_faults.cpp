@@ -163,6 +163,8 @@ private Q_SLOTS:
     void conversionOnFullDiskKeepsTheTarget();
     void windowRefusesForeignOrDamagedCollection_data();
     void windowRefusesForeignOrDamagedCollection();
+    void damagedPagesRefusedWithNothingToPurge_data();
+    void damagedPagesRefusedWithNothingToPurge();
     void pipesAreRefusedAtOnce();
     void picturesAreBoundedBeforeDecoding_data();
     void picturesAreBoundedBeforeDecoding();
@@ -275,6 +277,40 @@ void TestWindowFaults::windowRefusesForeignOrDamagedCollection()
         QVERIFY(open && open->isEnabled());
         open->trigger();
         QCOMPARE(window.ALLQUEUE.records(), 0);
+        const auto messages = seam_->messages();
+        QCOMPARE(messages.size(), size_t(1));
+        QCOMPARE(messages[0].text, u"The collection file "_s + file +
+                                       u" could not be opened: Invalid Record Declaration.|"
+                                       "The window shows an empty collection."_s);
+    }
+    TESSARY.close();
+    QCOMPARE(readFile(file), before);
+}
+
+void TestWindowFaults::damagedPagesRefusedWithNothingToPurge_data()
+{
+    QTest::addColumn<Tamper>("how");
+    QTest::newRow("damaged key page") << Tamper::DamagedKeyPage;
+    QTest::newRow("damaged record page") << Tamper::DamagedRecordPage;
+}
+
+// The page check runs beside the reading of the entries; with no record to
+// purge nothing waits for it before the list is built, and it still refuses.
+void TestWindowFaults::damagedPagesRefusedWithNothingToPurge()
+{
+    QFETCH(Tamper, how);
+    QVERIFY(makeCollection(path(u"Example.qdz"_s), 2));
+    const QString file = path(u"odd.qdz"_s);
+    QVERIFY(makeCollection(file, 120));
+    QVERIFY(tamper(file, how));
+    const QByteArray before = readFile(file);
+    {
+        PELQUIN window;
+        window.startUp(429);
+        seam_->choose(file);
+        window.action(u"FILEOPEN"_s)->trigger();
+        QCOMPARE(window.ALLQUEUE.records(), 0);
+        QCOMPARE(window.CATEGORYQUEUE.records(), 0);
         const auto messages = seam_->messages();
         QCOMPARE(messages.size(), size_t(1));
         QCOMPARE(messages[0].text, u"The collection file "_s + file +

@@ -393,9 +393,15 @@ std::vector<LiveEntry> PELQUIN::purgeLiveEntries()
 
 void PELQUIN::fillAllQueue(std::vector<LiveEntry>& live)
 {
-    // One pass, one sort: a large collection loads in O(n log n).
+    // One sort of the keys, then the rows go in in their order: a large
+    // collection loads in O(n log n), each entry moved once.
+    const std::vector<size_t> order =
+        ListQueue::textOrder(live.size(), [&](size_t i) -> const QString& {
+            return LISTBYSTARS ? live[i].artistKey : live[i].titleKey;
+        });
     ALLQUEUE.rows().reserve(live.size());
-    for (LiveEntry& e : live) {
+    for (size_t i : order) {
+        LiveEntry& e = live[i];
         ListEntry entry;
         entry.POINTER = e.position;
         entry.TITLEKEY = std::move(e.titleKey);
@@ -403,10 +409,6 @@ void PELQUIN::fillAllQueue(std::vector<LiveEntry>& live)
         entry.CATEGORY = std::move(e.category);
         ALLQUEUE.append(std::move(entry));
     }
-    if (LISTBYSTARS)
-        ALLQUEUE.sort([](const ListEntry& e) -> const QString& { return e.STARKEY; });
-    else
-        ALLQUEUE.sort([](const ListEntry& e) -> const QString& { return e.TITLEKEY; });
 }
 
 void PELQUIN::resort()

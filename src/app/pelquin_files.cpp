@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTabWidget>
 #include <set>
+#include <unordered_set>
 
 namespace {
 
@@ -79,10 +80,12 @@ void PELQUIN::OPENTESSARY()
     if (openError == rt::NoError) {
         std::vector<LiveEntry> live = purgeLiveEntries();
         std::set<QString> categories, artists;
+        // The purge hands out one shared string per value: each is sorted in once.
+        std::unordered_set<const QChar*> categoriesSeen, artistsSeen;
         for (const LiveEntry& e : live) {
-            if (!e.category.isEmpty())
+            if (!e.category.isEmpty() && categoriesSeen.insert(e.category.constData()).second)
                 categories.insert(e.category);
-            if (!e.artist.isEmpty())
+            if (!e.artist.isEmpty() && artistsSeen.insert(e.artist.constData()).second)
                 artists.insert(e.artist);
         }
         fillAllQueue(live);

@@ -56,6 +56,28 @@ public:
         clearError();
     }
 
+    // The numbers 0 .. n - 1 in the order of operator< on text(i), equal
+    // texts in the order of their numbers: what a stable sort by the texts
+    // gives, for entries that are to go into a queue in that order.
+    template <class Text> static std::vector<size_t> textOrder(size_t n, Text text)
+    {
+        std::vector<Slot> slots;
+        slots.reserve(n);
+        char16_t highest = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const QString& t = text(i);
+            for (QChar c : t)
+                highest = std::max(highest, c.unicode());
+            slots.push_back({{}, t.constData(), t.size(), i});
+        }
+        sortSlots(slots.data(), slots.data() + slots.size(), 0, highest < 0xFF ? narrow : wide);
+        std::vector<size_t> order;
+        order.reserve(n);
+        for (const Slot& slot : slots)
+            order.push_back(slot.row);
+        return order;
+    }
+
     // The entry at a row, or nullptr (error 30) when there is none.
     const T* get(int row) const
     {
@@ -160,24 +182,15 @@ private:
         }
     }
 
-    // The order of operator< on the texts, equal texts in their rows' order;
-    // rows move once.
+    // Rows move once, into the order of their texts.
     template <class Key> void sortByText(Key key)
     {
-        std::vector<Slot> order;
-        order.reserve(rows_.size());
-        char16_t highest = 0;
-        for (size_t i = 0; i < rows_.size(); ++i) {
-            const QString& text = key(rows_[i]);
-            for (QChar c : text)
-                highest = std::max(highest, c.unicode());
-            order.push_back({{}, text.constData(), text.size(), i});
-        }
-        sortSlots(order.data(), order.data() + order.size(), 0, highest < 0xFF ? narrow : wide);
+        const std::vector<size_t> order =
+            textOrder(rows_.size(), [&](size_t i) -> const QString& { return key(rows_[i]); });
         std::vector<T> sorted;
         sorted.reserve(rows_.size());
-        for (const Slot& slot : order)
-            sorted.push_back(std::move(rows_[slot.row]));
+        for (size_t row : order)
+            sorted.push_back(std::move(rows_[row]));
         rows_.swap(sorted);
     }
 

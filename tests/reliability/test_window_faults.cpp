@@ -173,6 +173,7 @@ private Q_SLOTS:
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
+    void refusedAtOpen(Tamper how, bool flagged);
 
     QTemporaryDir home_;
     QString previousDir_;
@@ -258,14 +259,15 @@ void TestWindowFaults::windowRefusesForeignOrDamagedCollection_data()
     addTamperRows();
 }
 
-void TestWindowFaults::windowRefusesForeignOrDamagedCollection()
+// Opened in the window, the tampered file is refused as at the open, shows
+// no entry and stays as it was. With flagged, some records wait to be purged.
+void TestWindowFaults::refusedAtOpen(Tamper how, bool flagged)
 {
-    QFETCH(Tamper, how);
-    // Flagged records would be purged at open, running any trigger on them.
     QVERIFY(makeCollection(path(u"Example.qdz"_s), 2));
     const QString file = path(u"odd.qdz"_s);
     QVERIFY(makeCollection(file, 120));
-    QVERIFY(rawSql(file, "UPDATE records SET deleted = 1 WHERE pos % 3 = 0;"));
+    if (flagged)
+        QVERIFY(rawSql(file, "UPDATE records SET deleted = 1 WHERE pos % 3 = 0;"));
     QVERIFY(tamper(file, how));
     const QByteArray before = readFile(file);
     {
@@ -277,6 +279,7 @@ void TestWindowFaults::windowRefusesForeignOrDamagedCollection()
         QVERIFY(open && open->isEnabled());
         open->trigger();
         QCOMPARE(window.ALLQUEUE.records(), 0);
+        QCOMPARE(window.CATEGORYQUEUE.records(), 0);
         const auto messages = seam_->messages();
         QCOMPARE(messages.size(), size_t(1));
         QCOMPARE(messages[0].text, u"The collection file "_s + file +
@@ -285,6 +288,13 @@ void TestWindowFaults::windowRefusesForeignOrDamagedCollection()
     }
     TESSARY.close();
     QCOMPARE(readFile(file), before);
+}
+
+void TestWindowFaults::windowRefusesForeignOrDamagedCollection()
+{
+    QFETCH(Tamper, how);
+    // Flagged records would be purged at open, running any trigger on them.
+    refusedAtOpen(how, true);
 }
 
 void TestWindowFaults::damagedPagesRefusedWithNothingToPurge_data()
@@ -299,26 +309,7 @@ void TestWindowFaults::damagedPagesRefusedWithNothingToPurge_data()
 void TestWindowFaults::damagedPagesRefusedWithNothingToPurge()
 {
     QFETCH(Tamper, how);
-    QVERIFY(makeCollection(path(u"Example.qdz"_s), 2));
-    const QString file = path(u"odd.qdz"_s);
-    QVERIFY(makeCollection(file, 120));
-    QVERIFY(tamper(file, how));
-    const QByteArray before = readFile(file);
-    {
-        PELQUIN window;
-        window.startUp(429);
-        seam_->choose(file);
-        window.action(u"FILEOPEN"_s)->trigger();
-        QCOMPARE(window.ALLQUEUE.records(), 0);
-        QCOMPARE(window.CATEGORYQUEUE.records(), 0);
-        const auto messages = seam_->messages();
-        QCOMPARE(messages.size(), size_t(1));
-        QCOMPARE(messages[0].text, u"The collection file "_s + file +
-                                       u" could not be opened: Invalid Record Declaration.|"
-                                       "The window shows an empty collection."_s);
-    }
-    TESSARY.close();
-    QCOMPARE(readFile(file), before);
+    refusedAtOpen(how, false);
 }
 
 void TestWindowFaults::pipesAreRefusedAtOnce()

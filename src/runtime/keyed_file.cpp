@@ -369,8 +369,8 @@ bool KeyedFile::checkSchema(bool checkKeys)
     return true;
 }
 
-// The page check on its own connection: the file's pages are read twice
-// over at once, which costs the caller nothing while it reads the records.
+// The page check on a read-only connection of its own, in a thread, so that
+// it reads the pages while the caller reads the records.
 struct KeyedFile::PageCheck
 {
     std::thread worker;

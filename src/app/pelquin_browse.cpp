@@ -379,8 +379,9 @@ void PELQUIN::letterChosen(int letter)
 std::vector<LiveEntry> PELQUIN::purgeLiveEntries()
 {
     std::vector<LiveEntry> live = purgeAtOpen(TESSARY);
-    // An empty list must never stand for entries that could not be read.
-    if (rt::errorCode() != rt::NoError)
+    // An empty list must never stand for entries that could not be read; a
+    // file whose pages failed their check is refused by the open instead.
+    if (rt::errorCode() != rt::NoError && TESSARY.finishPageCheck())
         rt::message(QStringLiteral("The entries of %1 could not be read: %2.|The window shows "
                                    "an empty collection; the file is unchanged.")
                         .arg(rt::trimRight(TESSARYFILE), rt::errorCode() == rt::FileSystemErr
@@ -392,9 +393,15 @@ std::vector<LiveEntry> PELQUIN::purgeLiveEntries()
 
 void PELQUIN::fillAllQueue(std::vector<LiveEntry>& live)
 {
-    // One pass, one sort: a large collection loads in O(n log n).
+    // One sort of the keys, then the rows go in in their order: a large
+    // collection loads in O(n log n), each entry moved once.
+    const std::vector<size_t> order =
+        ListQueue::textOrder(live.size(), [&](size_t i) -> const QString& {
+            return LISTBYSTARS ? live[i].artistKey : live[i].titleKey;
+        });
     ALLQUEUE.rows().reserve(live.size());
-    for (LiveEntry& e : live) {
+    for (size_t i : order) {
+        LiveEntry& e = live[i];
         ListEntry entry;
         entry.POINTER = e.position;
         entry.TITLEKEY = std::move(e.titleKey);
@@ -402,10 +409,6 @@ void PELQUIN::fillAllQueue(std::vector<LiveEntry>& live)
         entry.CATEGORY = std::move(e.category);
         ALLQUEUE.append(std::move(entry));
     }
-    if (LISTBYSTARS)
-        ALLQUEUE.sort([](const ListEntry& e) -> const QString& { return e.STARKEY; });
-    else
-        ALLQUEUE.sort([](const ListEntry& e) -> const QString& { return e.TITLEKEY; });
 }
 
 void PELQUIN::resort()

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTabWidget>
 #include <set>
+#include <unordered_set>
 
 namespace {
 
@@ -62,9 +63,12 @@ void PELQUIN::OPENTESSARY()
     // 5.
     TESSARY.closeKeepingError();
     TESSARY.setName(rt::trimRight(TESSARYFILE));
-    const int openError = TESSARY.open() ? rt::NoError : rt::errorCode();
-    const QString openErrorText =
-        openError == rt::FileSystemErr ? rt::fileErrorText() : rt::errorText();
+    // Every page is checked beside the reading of the entries (step 8).
+    auto failureText = [] {
+        return rt::errorCode() == rt::FileSystemErr ? rt::fileErrorText() : rt::errorText();
+    };
+    int openError = TESSARY.open(rt::defaultOpenMode, true) ? rt::NoError : rt::errorCode();
+    QString openErrorText = failureText();
     // 6.
     rememberCollection(TESSARYFILE);
     // 7.
@@ -74,10 +78,12 @@ void PELQUIN::OPENTESSARY()
     if (openError == rt::NoError) {
         std::vector<LiveEntry> live = purgeLiveEntries();
         std::set<QString> categories, artists;
+        // The purge hands out one shared string per value: each is sorted in once.
+        std::unordered_set<const QChar*> categoriesSeen, artistsSeen;
         for (const LiveEntry& e : live) {
-            if (!e.category.isEmpty())
+            if (!e.category.isEmpty() && categoriesSeen.insert(e.category.constData()).second)
                 categories.insert(e.category);
-            if (!e.artist.isEmpty())
+            if (!e.artist.isEmpty() && artistsSeen.insert(e.artist.constData()).second)
                 artists.insert(e.artist);
         }
         fillAllQueue(live);
@@ -85,7 +91,17 @@ void PELQUIN::OPENTESSARY()
             CATEGORYQUEUE.append({c});
         for (const QString& a : artists)
             ARTISTQUEUE.append({a});
-    } else {
+        if (!TESSARY.finishPageCheck()) {
+            // A damaged file is refused as at the open, its entries unshown.
+            openError = rt::errorCode();
+            openErrorText = failureText();
+            TESSARY.closeKeepingError();
+            ALLQUEUE.free();
+            CATEGORYQUEUE.free();
+            ARTISTQUEUE.free();
+        }
+    }
+    if (openError != rt::NoError) {
         rt::message(QStringLiteral("The collection file %1 could not be opened: %2.|"
                                    "The window shows an empty collection.")
                         .arg(rt::trimRight(TESSARYFILE), openErrorText),

@@ -1,8 +1,9 @@
 #include "data/collection.h"
 
 #include "runtime/current_error.h"
+#include "runtime/sqlite_db.h"
 
-#include <unordered_set>
+#include <QHash>
 
 Record MOV;
 Record CHG;
@@ -42,19 +43,27 @@ bool createCollection(rt::KeyedFile& file, int* failedStep)
 namespace {
 
 // Categories and publishers repeat across many entries; one shared string
-// each keeps a large collection's list small.
+// each keeps a large collection's list small. Looked up by the stored bytes,
+// so a value seen before is not decoded again.
 class Interner
 {
 public:
-    QString operator()(const QString& value)
+    QString operator()(const rt::Statement& st, int column)
     {
-        if (value.isEmpty())
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), column));
+        const int n = sqlite3_column_bytes(st.handle(), column);
+        if (!p || n == 0)
             return {};
-        return *seen_.insert(value).first;
+        const QByteArray bytes = QByteArray::fromRawData(p, n);
+        if (const auto it = seen_.constFind(bytes); it != seen_.cend())
+            return it.value();
+        const QString value = rt::utf8Text(p, n);
+        seen_.insert(QByteArray(p, n), value);
+        return value;
     }
 
 private:
-    std::unordered_set<QString> seen_;
+    QHash<QByteArray, QString> seen_;
 };
 
 } // namespace
@@ -102,13 +111,26 @@ std::vector<LiveEntry> purgeAtOpen(rt::KeyedFile& file)
         e.position = static_cast<qint32>(read.int64(0));
         e.titleKey = read.text(2);
         e.artistKey = read.text(3);
-        e.category = intern(read.text(4));
-        e.artist = intern(read.text(5));
+        e.category = intern(read, 4);
+        e.artist = intern(read, 5);
         live.push_back(std::move(e));
     }
     if (rc != SQLITE_DONE)
         return failed(rc);
     read = rt::Statement();
+    file.invalidateCursor();
+    // A page check still running goes on beside the caller's work while
+    // nothing is written: a transaction that wrote nothing ends by rolling
+    // back, which needs no lock the check's reading could hold. Before a
+    // write, the file must have passed the check.
+    if (doomed.empty()) {
+        rt::clearError();
+        return live;
+    }
+    if (!file.finishPageCheck()) {
+        live.clear();
+        return live;
+    }
     rt::Statement purge(db, "DELETE FROM records WHERE pos = ?1");
     if (!purge.isValid())
         return failed(purge.prepareResult());
@@ -120,7 +142,6 @@ std::vector<LiveEntry> purgeAtOpen(rt::KeyedFile& file)
             return failed(rc);
     }
     purge = rt::Statement();
-    file.invalidateCursor();
     if (!purging.commit())
         live.clear();
     return live;

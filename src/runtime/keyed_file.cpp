@@ -19,6 +19,7 @@
 #include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace rt {
@@ -366,7 +367,47 @@ bool KeyedFile::checkSchema(bool checkKeys)
     return true;
 }
 
-bool KeyedFile::checkContent()
+// The page check on a read-only connection of its own, in a thread, so that
+// it reads the pages while the caller reads the records.
+struct KeyedFile::PageCheck
+{
+    std::thread worker;
+    int result = SQLITE_OK;
+    bool sound = false;
+
+    void run(const QByteArray& path)
+    {
+        sqlite3* db = openConnection(path, SQLITE_OPEN_READONLY, result);
+        if (!db)
+            return;
+        {
+            Statement check(db, "PRAGMA quick_check(1)");
+            result = check.step();
+            sound = result == SQLITE_ROW && check.text(0) == u"ok";
+            if (result == SQLITE_ROW)
+                result = SQLITE_OK;
+        }
+        sqlite3_close(db);
+    }
+
+    void wait()
+    {
+        if (worker.joinable())
+            worker.join();
+    }
+};
+
+bool KeyedFile::finishPageCheck()
+{
+    if (!pageCheck_)
+        return true;
+    pageCheck_->wait();
+    if (pageCheck_->sound)
+        return true;
+    return refuse(pageCheck_->result);
+}
+
+bool KeyedFile::checkContent(bool pagesLater)
 {
     // Positions are 32-bit numbers: a file holding others is damaged.
     Statement range(db_, "SELECT min(pos), max(pos) FROM records");
@@ -376,6 +417,12 @@ bool KeyedFile::checkContent()
     if (!range.isNull(0) && (range.int64(0) < 1 || range.int64(1) > maxPosition))
         return refuse(SQLITE_OK);
     range = Statement();
+    if (pagesLater) {
+        pageCheck_ = std::make_unique<PageCheck>();
+        pageCheck_->worker = std::thread(&PageCheck::run, pageCheck_.get(),
+                                         nativePath(QFileInfo(name_).absoluteFilePath()));
+        return true;
+    }
     // Every page read once: a damaged page is found here, not as garbled
     // text in a list that never reads it.
     Statement check(db_, "PRAGMA quick_check(1)");
@@ -416,16 +463,16 @@ bool KeyedFile::recover(const QString& path)
     return true;
 }
 
-bool KeyedFile::open(quint8 mode)
+bool KeyedFile::open(quint8 mode, bool pagesLater)
 {
     if (isOpen()) {
         setError(IsOpenErr);
         return false;
     }
-    return openChecked(mode, true);
+    return openChecked(mode, true, pagesLater);
 }
 
-bool KeyedFile::openChecked(quint8 mode, bool checkKeys)
+bool KeyedFile::openChecked(quint8 mode, bool checkKeys, bool pagesLater)
 {
     if (!checkExisting(name_))
         return false;
@@ -471,7 +518,7 @@ bool KeyedFile::openChecked(quint8 mode, bool checkKeys)
             return false;
         }
     }
-    if (!checkSchema(checkKeys) || !checkContent()) {
+    if (!checkSchema(checkKeys) || !checkContent(pagesLater)) {
         closeKeepingError();
         return false;
     }
@@ -498,6 +545,9 @@ bool KeyedFile::close()
         clearError();
         return true;
     }
+    if (pageCheck_)
+        pageCheck_->wait();
+    pageCheck_.reset();
     resetStatements();
     if (inTransaction_ || !sqlite3_get_autocommit(db_))
         execute(db_, "ROLLBACK");

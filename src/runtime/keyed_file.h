@@ -47,7 +47,14 @@ public:
 
     // Creates an empty file, replacing one of that name; leaves this file closed.
     [[nodiscard]] bool create();
-    [[nodiscard]] bool open(quint8 mode = defaultOpenMode);
+    // With pagesLater, the check that reads every page runs on a connection
+    // of its own beside the caller's work; finishPageCheck waits for it, and
+    // must come before anything is written.
+    [[nodiscard]] bool open(quint8 mode = defaultOpenMode, bool pagesLater = false);
+    // False (the file refused as damaged) when the page check of this open
+    // found a fault; true when it passed or none was left to run. Answers the
+    // same until the file is closed.
+    [[nodiscard]] bool finishPageCheck();
     // Closing always succeeds: whatever was not committed is rolled back.
     [[nodiscard]] bool close();
     // Closes (which cannot fail) and keeps the current error: for leaving a
@@ -111,14 +118,14 @@ public:
 
 private:
     // Opens the named file after every check but, when asked, that of its keys.
-    bool openChecked(quint8 mode, bool checkKeys);
+    bool openChecked(quint8 mode, bool checkKeys, bool pagesLater = false);
     // The header read from the open descriptor; journalled: a journal or log
     // must be worked back into the file first.
     bool checkHeader(int fd, const QString& path, bool& journalled, int& error) const;
     // Only the program's own table and, when checkKeys, all its keys as made.
     bool checkSchema(bool checkKeys);
-    // Positions within 32 bits and every page sound.
-    bool checkContent();
+    // Positions within 32 bits and, unless pagesLater, every page sound.
+    bool checkContent(bool pagesLater);
     // Sets the error for a file refused by these checks; always false.
     bool refuse(int result);
     // Rolls back a journal a stopped writer left, for a reader's sake.
@@ -147,6 +154,8 @@ private:
     bool inTransaction_ = false;
     bool streaming_ = false;
     bool keysDropped_ = false;
+    struct PageCheck;
+    std::unique_ptr<PageCheck> pageCheck_;
 
     // The statements' texts, made once: the layout never changes.
     QByteArray nextSql_, fetchSql_, insertSql_, updateSql_;

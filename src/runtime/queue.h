@@ -56,6 +56,28 @@ public:
         clearError();
     }
 
+    // The numbers 0 .. n - 1 in the order of operator< on text(i), equal
+    // texts in the order of their numbers: what a stable sort by the texts
+    // gives, for entries that are to go into a queue in that order.
+    template <class Text> static std::vector<size_t> textOrder(size_t n, Text text)
+    {
+        std::vector<Slot> slots;
+        slots.reserve(n);
+        char16_t highest = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const QString& t = text(i);
+            for (QChar c : t)
+                highest = std::max(highest, c.unicode());
+            slots.push_back({{}, t.constData(), t.size(), i});
+        }
+        sortSlots(slots.data(), slots.data() + slots.size(), 0, highest < 0xFF ? narrow : wide);
+        std::vector<size_t> order;
+        order.reserve(n);
+        for (const Slot& slot : slots)
+            order.push_back(slot.row);
+        return order;
+    }
+
     // The entry at a row, or nullptr (error 30) when there is none.
     const T* get(int row) const
     {
@@ -95,25 +117,36 @@ public:
     std::vector<T>& rows() { return rows_; }
 
 private:
-    // Six code units of a text from `from` on, as two numbers in the texts'
+    // Code units of a text from `from` on, as two numbers in the texts'
     // order: each unit counts one more than its code, so that the end of a
-    // text (0) comes before every unit, as a shorter text comes first.
+    // text (0) comes before every unit, as a shorter text comes first. Texts
+    // whose units all stay below 0xFF pack sixteen units of 8 bits; others
+    // six of 21 bits.
     struct Chunk
     {
         quint64 high = 0;
         quint64 low = 0;
         friend bool operator==(const Chunk&, const Chunk&) = default;
     };
-    static Chunk chunkOf(const QChar* text, qsizetype size, qsizetype from)
+    struct Packing
+    {
+        int bits;
+        qsizetype units;
+    };
+    static constexpr Packing narrow{8, 16};
+    static constexpr Packing wide{21, 6};
+
+    static Chunk chunkOf(const QChar* text, qsizetype size, qsizetype from, Packing packing)
     {
         Chunk chunk;
-        for (qsizetype i = from; i < from + chunkUnits; ++i) {
-            quint64& part = i < from + chunkUnits / 2 ? chunk.high : chunk.low;
-            part = (part << 21) | (i < size ? quint64(text[i].unicode()) + 1 : 0u);
+        const qsizetype half = from + packing.units / 2;
+        const qsizetype end = from + packing.units;
+        for (qsizetype i = from; i < end; ++i) {
+            quint64& part = i < half ? chunk.high : chunk.low;
+            part = (part << packing.bits) | (i < size ? quint64(text[i].unicode()) + 1 : 0u);
         }
         return chunk;
     }
-    static constexpr qsizetype chunkUnits = 6;
 
     struct Slot
     {
@@ -123,14 +156,13 @@ private:
         size_t row;
     };
 
-    // Sorts slots whose texts agree in their first depth * 6 units: by the
-    // next six units, then each run that agrees in those too, one level
-    // deeper, until the texts end; equal texts keep their rows' order.
-    static void sortSlots(Slot* begin, Slot* end, qsizetype depth)
+    // Sorts slots whose texts agree in their first `from` units: by the next
+    // units, then each run that agrees in those too, one level deeper, until
+    // the texts end; equal texts keep their rows' order.
+    static void sortSlots(Slot* begin, Slot* end, qsizetype from, Packing packing)
     {
-        const qsizetype from = depth * chunkUnits;
         for (Slot* s = begin; s != end; ++s)
-            s->chunk = chunkOf(s->text, s->size, from);
+            s->chunk = chunkOf(s->text, s->size, from, packing);
         std::sort(begin, end, [](const Slot& a, const Slot& b) {
             if (a.chunk.high != b.chunk.high)
                 return a.chunk.high < b.chunk.high;
@@ -138,32 +170,27 @@ private:
                 return a.chunk.low < b.chunk.low;
             return a.row < b.row;
         });
+        const qsizetype next = from + packing.units;
         for (Slot* run = begin; run != end;) {
-            Slot* next = run + 1;
-            while (next != end && next->chunk == run->chunk)
-                ++next;
+            Slot* after = run + 1;
+            while (after != end && after->chunk == run->chunk)
+                ++after;
             // Texts that ended within these units are equal, and so in order.
-            if (next - run > 1 && run->size >= from + chunkUnits)
-                sortSlots(run, next, depth + 1);
-            run = next;
+            if (after - run > 1 && run->size >= next)
+                sortSlots(run, after, next, packing);
+            run = after;
         }
     }
 
-    // The order of operator< on the texts, equal texts in their rows' order;
-    // rows move once.
+    // Rows move once, into the order of their texts.
     template <class Key> void sortByText(Key key)
     {
-        std::vector<Slot> order;
-        order.reserve(rows_.size());
-        for (size_t i = 0; i < rows_.size(); ++i) {
-            const QString& text = key(rows_[i]);
-            order.push_back({{}, text.constData(), text.size(), i});
-        }
-        sortSlots(order.data(), order.data() + order.size(), 0);
+        const std::vector<size_t> order =
+            textOrder(rows_.size(), [&](size_t i) -> const QString& { return key(rows_[i]); });
         std::vector<T> sorted;
         sorted.reserve(rows_.size());
-        for (const Slot& slot : order)
-            sorted.push_back(std::move(rows_[slot.row]));
+        for (size_t row : order)
+            sorted.push_back(std::move(rows_[row]));
         rows_.swap(sorted);
     }
 

@@ -107,6 +107,8 @@ private Q_SLOTS:
     void conversionOnFullDiskKeepsTheTarget();
     void windowRefusesForeignOrDamagedCollection_data();
     void windowRefusesForeignOrDamagedCollection();
+    void damagedPagesRefusedWithNothingToPurge_data();
+    void damagedPagesRefusedWithNothingToPurge();
     void pipesAreRefusedAtOnce();
     void picturesAreBoundedBeforeDecoding_data();
     void picturesAreBoundedBeforeDecoding();
@@ -115,6 +117,7 @@ private Q_SLOTS:
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
+    void refusedAtOpen(Tamper how, bool flagged);
 
     QTemporaryDir home_;
     QString previousDir_;
@@ -200,14 +203,15 @@ void TestWindowFaults::windowRefusesForeignOrDamagedCollection_data()
     addTamperRows();
 }
 
-void TestWindowFaults::windowRefusesForeignOrDamagedCollection()
+// Opened in the window, the tampered file is refused as at the open, shows
+// no entry and stays as it was. With flagged, some records wait to be purged.
+void TestWindowFaults::refusedAtOpen(Tamper how, bool flagged)
 {
-    QFETCH(Tamper, how);
-    // Flagged records would be purged at open, running any trigger on them.
     QVERIFY(makeCollection(path(u"Example.qdz"_s), 2));
     const QString file = path(u"odd.qdz"_s);
     QVERIFY(makeCollection(file, 120));
-    QVERIFY(rawSql(file, "UPDATE records SET deleted = 1 WHERE pos % 3 = 0;"));
+    if (flagged)
+        QVERIFY(rawSql(file, "UPDATE records SET deleted = 1 WHERE pos % 3 = 0;"));
     QVERIFY(tamper(file, how));
     const QByteArray before = readFile(file);
     {
@@ -219,6 +223,7 @@ void TestWindowFaults::windowRefusesForeignOrDamagedCollection()
         QVERIFY(open && open->isEnabled());
         open->trigger();
         QCOMPARE(window.ALLQUEUE.records(), 0);
+        QCOMPARE(window.CATEGORYQUEUE.records(), 0);
         const auto messages = seam_->messages();
         QCOMPARE(messages.size(), size_t(1));
         QCOMPARE(messages[0].text, u"The collection file "_s + file +
@@ -227,6 +232,28 @@ void TestWindowFaults::windowRefusesForeignOrDamagedCollection()
     }
     QVERIFY(TESSARY.close());
     QCOMPARE(readFile(file), before);
+}
+
+void TestWindowFaults::windowRefusesForeignOrDamagedCollection()
+{
+    QFETCH(Tamper, how);
+    // Flagged records would be purged at open, running any trigger on them.
+    refusedAtOpen(how, true);
+}
+
+void TestWindowFaults::damagedPagesRefusedWithNothingToPurge_data()
+{
+    QTest::addColumn<Tamper>("how");
+    QTest::newRow("damaged key page") << Tamper::DamagedKeyPage;
+    QTest::newRow("damaged record page") << Tamper::DamagedRecordPage;
+}
+
+// The page check runs beside the reading of the entries; with no record to
+// purge nothing waits for it before the list is built, and it still refuses.
+void TestWindowFaults::damagedPagesRefusedWithNothingToPurge()
+{
+    QFETCH(Tamper, how);
+    refusedAtOpen(how, false);
 }
 
 void TestWindowFaults::pipesAreRefusedAtOnce()

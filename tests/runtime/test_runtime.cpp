@@ -40,6 +40,8 @@ private Q_SLOTS:
     void datePicture();
     void errorTexts();
     void queueKeepsArrivalOrderOfEqualKeys();
+    void queueBulkSortIsStableTextOrder_data();
+    void queueBulkSortIsStableTextOrder();
     void queueRowsCountFromOne();
     void iniReadWrite();
     void iniFileNameIgnoresCase();
@@ -227,6 +229,48 @@ void TestRuntime::queueKeepsArrivalOrderOfEqualKeys()
     for (const Row& r : bulk.rows())
         bulkOrder << r.key + QString::number(r.arrival);
     QCOMPARE(bulkOrder, order);
+}
+
+void TestRuntime::queueBulkSortIsStableTextOrder_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    const QString shared = u"AMAZING TALES OF"_qs; // longer than one step of the sort
+    const QStringList common = {shared + u" DOOM"_qs,
+                                shared,
+                                u""_qs,
+                                shared + u" DOOM"_qs,
+                                u"A"_qs,
+                                u"AB"_qs,
+                                shared + u" DOO"_qs,
+                                u"a"_qs,
+                                u""_qs,
+                                shared,
+                                u"CAF\u00C9"_qs,
+                                u"CAFE"_qs};
+    QTest::newRow("latin-1 below 0xFF")
+        << common + QStringList{u"\u00FE"_qs, u"\u00FEA"_qs, u"\u00FE"_qs};
+    QTest::newRow("0xFF and beyond")
+        << common + QStringList{u"\u00FF"_qs,     u"\u00FE"_qs, u"\u0100"_qs,
+                                u"\U0001F600"_qs, u"\uFFFF"_qs, u"\u00FF"_qs};
+}
+
+void TestRuntime::queueBulkSortIsStableTextOrder()
+{
+    QFETCH(QStringList, keys);
+    rt::Queue<Row> bulk;
+    std::vector<Row> expected;
+    for (int i = 0; i < keys.size(); ++i) {
+        bulk.append({keys[i], i});
+        expected.push_back({keys[i], i});
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Row& a, const Row& b) { return a.key < b.key; });
+    bulk.sort([](const Row& r) -> const QString& { return r.key; });
+    QCOMPARE(bulk.records(), int(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        QCOMPARE(bulk.rows()[i].key, expected[i].key);
+        QCOMPARE(bulk.rows()[i].arrival, expected[i].arrival);
+    }
 }
 
 void TestRuntime::queueRowsCountFromOne()

@@ -95,9 +95,9 @@ QString collection(int entries)
     const QString tool = QStringLiteral(QUIRLANE_GEN_COLLECTION);
     const bool own =
         qEnvironmentVariableIntValue("QUIRLANE_BENCH_OWN_DATA") || !QFile::exists(tool);
-    const QString qdz = dataFolder() + (own ? QStringLiteral("/editing-own-%1.qdz")
-                                            : QStringLiteral("/editing-%1.qdz"))
-                                           .arg(entries);
+    QString qdz = dataFolder() +
+                  (own ? QStringLiteral("/editing-own-%1.qdz") : QStringLiteral("/editing-%1.qdz"))
+                      .arg(entries);
     if (QFile::exists(qdz))
         return qdz;
     QDir().mkpath(dataFolder());

@@ -57,7 +57,7 @@ public:
         const QByteArray bytes = QByteArray::fromRawData(p, n);
         if (const auto it = seen_.constFind(bytes); it != seen_.cend())
             return it.value();
-        const QString value = rt::utf8Text(p, n);
+        QString value = rt::utf8Text(p, n);
         seen_.insert(QByteArray(p, n), value);
         return value;
     }

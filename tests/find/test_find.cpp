@@ -8,6 +8,7 @@
 #include "runtime/scripted_interaction.h"
 #include "runtime/settings_file.h"
 #include "runtime/text.h"
+#include "support/collection_fixture.h"
 
 #include <algorithm>
 #include <memory>
@@ -32,39 +33,8 @@
 
 namespace {
 
-struct Entry
-{
-    QString title;
-    QString artist = {};
-    QString category = {};
-    quint8 deleted = 0;
-    std::function<void(Record&)> fill = {};
-};
-
-// A collection file made through the record store: the header record, then
-// the entries in the order given.
-void makeCollection(const QString& path, const std::vector<Entry>& entries)
-{
-    Record buffer;
-    rt::KeyedFile file(collectionLayout(), buffer);
-    file.setName(path);
-    QVERIFY(createCollection(file));
-    QVERIFY(file.open());
-    QVERIFY(file.begin()); // one commit: a large fixture is made quickly
-    for (const Entry& e : entries) {
-        stampNew(buffer);
-        buffer.TITLE = e.title;
-        buffer.ARTIST = e.artist;
-        buffer.CATEGORY = e.category;
-        if (e.fill)
-            e.fill(buffer);
-        BUILDKEYS(buffer);
-        buffer.DELETED = e.deleted;
-        QVERIFY(file.add());
-    }
-    QVERIFY(file.commit());
-    QVERIFY(file.close());
-}
+using support::Entry;
+using support::makeCollection;
 
 const std::vector<Entry> threeEntries = {
     {QStringLiteral("Beta"), QStringLiteral("Zeta Press"), QStringLiteral("Hero")},
@@ -158,7 +128,7 @@ std::vector<Entry> generatedEntries()
     };
     std::vector<Entry> entries;
     for (int i = 0; i < 400; ++i) {
-        Entry e;
+        Entry e{QString()};
         e.title = i % 37 == 0 ? QString() : phrase(3);
         e.artist = i % 5 == 0 ? QString() : pick();
         e.category = pick();

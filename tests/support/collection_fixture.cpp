@@ -16,6 +16,7 @@ void makeCollection(const QString& path, const std::vector<Entry>& entries)
     file.setName(path);
     QVERIFY2(createCollection(file), qPrintable(path));
     QVERIFY(file.open());
+    QVERIFY(file.begin()); // one commit: a large fixture is made quickly
     for (const Entry& e : entries) {
         stampNew(buffer);
         buffer.TITLE = e.title;
@@ -28,6 +29,7 @@ void makeCollection(const QString& path, const std::vector<Entry>& entries)
         buffer.DELETED = e.deleted;
         QVERIFY(file.add());
     }
+    QVERIFY(file.commit());
     QVERIFY(file.close());
 }
 

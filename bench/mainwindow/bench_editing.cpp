@@ -3,13 +3,13 @@
 // 1,000,000 entries, and the find against the sqlite3 shell scanning every
 // text column with instr, timed in the same run.
 //
-// The collections come from gen-collection (--seed 7) when the shared tools
-// are there, else from a generator of this program's own with the same
-// shape; either is made once and kept in the build's bench-data folder.
+// The collections come from the project's gen-collection (--seed 7), made
+// once and kept in the build's bench-data folder.
 #include "app/pelquin.h"
 #include "app/procedure_calls.h"
 #include "data/captions.h"
 #include "data/collection.h"
+#include "exchange/csv_import.h"
 #include "runtime/delimited_file.h"
 #include "runtime/keyed_file.h"
 #include "runtime/scripted_interaction.h"
@@ -25,7 +25,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -37,101 +36,25 @@ QString dataFolder()
     return QStringLiteral(QUIRLANE_BENCH_DATA);
 }
 
-// Entries in the shape of gen-collection's: titles of two to four words,
-// a handful of categories and publishers, story texts up to 60 words.
-void generate(rt::KeyedFile& target, Record& out, int entries)
-{
-    static const QStringList words = {
-        u"amazing"_qs,    u"atomic"_qs,    u"cosmic"_qs,     u"crypt"_qs,   u"detective"_qs,
-        u"doom"_qs,       u"fantastic"_qs, u"fear"_qs,       u"green"_qs,   u"haunt"_qs,
-        u"incredible"_qs, u"into"_qs,      u"iron"_qs,       u"journey"_qs, u"jungle"_qs,
-        u"knights"_qs,    u"legion"_qs,    u"mystery"_qs,    u"night"_qs,   u"planet"_qs,
-        u"rangers"_qs,    u"savage"_qs,    u"shadow"_qs,     u"silver"_qs,  u"sorcery"_qs,
-        u"star"_qs,       u"strange"_qs,   u"sword"_qs,      u"tales"_qs,   u"thunder"_qs,
-        u"weird"_qs,      u"worlds"_qs,    u"adventures"_qs, u"café"_qs,
-    };
-    static const QStringList categories = {u"Golden Age"_qs, u"Silver Age"_qs, u"Indie"_qs,
-                                           u"Horror"_qs,     u"Manga"_qs,      u"Western"_qs};
-    static const QStringList publishers = {u"Fawcett"_qs,  u"Quality"_qs,  u"Dell"_qs,
-                                           u"Gold Key"_qs, u"Charlton"_qs, u""_qs};
-    QRandomGenerator rng(7);
-    auto pick = [&](const QStringList& list) {
-        return list.at(int(rng.bounded(quint32(list.size()))));
-    };
-    auto phrase = [&](int most) {
-        QStringList text;
-        const int n = int(rng.bounded(quint32(most + 1)));
-        for (int i = 0; i < n; ++i)
-            text << pick(words);
-        return text.join(u' ');
-    };
-    stampNew(out);
-    if (!target.append()) // the header record
-        qFatal("the collection could not be made");
-    for (int i = 0; i < entries; ++i) {
-        stampNew(out);
-        QString title = phrase(3);
-        title = pick(words) + (title.isEmpty() ? QString() : u' ' + title);
-        title[0] = title[0].toUpper();
-        out.TITLE = title;
-        out.CATEGORY = pick(categories);
-        out.ARTIST = pick(publishers);
-        out.LOCATION = QStringLiteral("Box %1").arg(rng.bounded(60));
-        out.LENGTH = QStringLiteral("#%1").arg(rng.bounded(900));
-        out.CONDITION = i % 2 ? u"Near Mint"_qs : u"Poor"_qs;
-        out.VALUE = rt::Decimal::fromCents(rng.bounded(500000)).value();
-        out.CONTENTS = phrase(20);
-        out.SONGS = phrase(60);
-        BUILDKEYS(out);
-        if (!target.append())
-            qFatal("the collection could not be made");
-    }
-}
-
-// A collection of `entries` entries, made once. QUIRLANE_BENCH_OWN_DATA=1
-// takes the generator of this program even when gen-collection is there.
+// A collection of `entries` entries from the project's gen-collection
+// (--seed 7), made once and imported as the program would.
 QString collection(int entries)
 {
-    const QString tool = QStringLiteral(QUIRLANE_GEN_COLLECTION);
-    const bool own =
-        qEnvironmentVariableIntValue("QUIRLANE_BENCH_OWN_DATA") || !QFile::exists(tool);
-    QString qdz = dataFolder() +
-                  (own ? QStringLiteral("/editing-own-%1.qdz") : QStringLiteral("/editing-%1.qdz"))
-                      .arg(entries);
+    const QString qdz = dataFolder() + QStringLiteral("/editing-%1.qdz").arg(entries);
     if (QFile::exists(qdz))
         return qdz;
     QDir().mkpath(dataFolder());
-    Record out;
-    rt::KeyedFile target(collectionLayout(), out);
-    target.setName(qdz + QStringLiteral(".part"));
-    if (!target.create() || !target.open() || !target.stream())
-        qFatal("the collection could not be made");
-    if (!own) {
-        const QString csv = dataFolder() + QStringLiteral("/editing-%1.csv").arg(entries);
-        QProcess gen;
-        gen.setStandardOutputFile(csv);
-        gen.start(tool, {QStringLiteral("--records"), QString::number(entries),
-                         QStringLiteral("--seed"), QStringLiteral("7")});
-        if (!gen.waitForFinished(-1) || gen.exitCode() != 0)
-            qFatal("gen-collection failed");
-        Record in;
-        rt::DelimitedFile source(collectionLayout(), in);
-        source.setName(csv);
-        source.open(rt::ReadOnly | rt::DenyNone);
-        source.set();
-        for (source.next(); rt::errorCode() == rt::NoError; source.next()) {
-            out = in;
-            if (!target.append())
-                qFatal("the collection could not be made");
-        }
-        source.close();
-        QFile::remove(csv);
-    } else {
-        generate(target, out, entries);
-    }
-    if (!target.flush() || !target.close() || !target.build())
-        qFatal("the collection could not be made");
-    QFile::rename(qdz + QStringLiteral(".part"), qdz);
+    const QString csv = dataFolder() + QStringLiteral("/editing-%1.csv").arg(entries);
+    QProcess gen;
+    gen.start(QStringLiteral(QUIRLANE_GEN_COLLECTION),
+              {QStringLiteral("--records"), QString::number(entries), QStringLiteral("--seed"),
+               QStringLiteral("7"), QStringLiteral("-o"), csv});
+    if (!gen.waitForFinished(-1) || gen.exitCode() != 0)
+        qFatal("gen-collection failed");
+    CsvImport conversion;
+    if (!conversion.run(csv, qdz).ok())
+        qFatal("the collection could not be made: %s", qPrintable(rt::errorText()));
+    QFile::remove(csv);
     return qdz;
 }
 

@@ -40,7 +40,7 @@ QString dataFolder()
 // (--seed 7), made once and imported as the program would.
 QString collection(int entries)
 {
-    const QString qdz = dataFolder() + QStringLiteral("/editing-%1.qdz").arg(entries);
+    QString qdz = dataFolder() + QStringLiteral("/editing-%1.qdz").arg(entries);
     if (QFile::exists(qdz))
         return qdz;
     QDir().mkpath(dataFolder());

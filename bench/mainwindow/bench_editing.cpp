@@ -5,6 +5,7 @@
 //
 // The collections come from the project's gen-collection (--seed 7), made
 // once and kept in the build's bench-data folder.
+#include "../support/window_run.h"
 #include "app/pelquin.h"
 #include "app/procedure_calls.h"
 #include "data/captions.h"
@@ -258,17 +259,5 @@ BENCHMARK(BM_FindVersusShell)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings of the run's own, apart from the user's and other runs'.
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWindowBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // The main window over a 100,000-entry collection, driven offscreen: start-up
 // to the first entry shown, a letter jump, the re-sort, scrolling, and the
 // resident memory afterwards.
+#include "../support/window_run.h"
 #include "app/pelquin.h"
 #include "app/procedure_calls.h"
 #include "data/captions.h"
@@ -182,17 +183,5 @@ BENCHMARK(BM_ResidentMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings of the run's own, apart from the user's and other runs'.
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWindowBenchmarks(argc, argv);
 }

@@ -5,6 +5,7 @@
 //
 //   bench_reports COLLECTION.qdz [PROCEDURE...]   (default: PRINTTITLELIST
 //                                                  JUSTTITLEREPORT TITLEREPORT)
+#include "../support/window_run.h"
 #include "app/pelquin.h"
 #include "app/procedure_calls.h"
 #include "data/captions.h"
@@ -76,11 +77,7 @@ Figures measure(PELQUIN& window, const QString& procedure)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    QStandardPaths::setTestModeEnabled(true);
+    const bench::WindowRun run;
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_reports COLLECTION.qdz [PROCEDURE...]\n");

@@ -23,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QTabWidget;
+class QTimer;
 class QToolButton;
 
 // The caption and object name of the tab that lists every entry, and
@@ -192,8 +193,10 @@ private:
     const QString& shownKey(const ListEntry& entry) const { return shownKeyOf(entry, ACTSORTKEY); }
     void sortAllQueue();
     // The purge at open, its failure reported; and ALLQUEUE filled from it.
-    std::vector<LiveEntry> purgeLiveEntries();
-    void fillAllQueue(std::vector<LiveEntry>& live);
+    // The records that go are deleted once the file's page check has passed.
+    LiveEntries purgeLiveEntries();
+    void deleteLeftOutRecords();
+    void fillAllQueue(LiveEntries& live);
     void chooseRow();
     void letterChosen(int letter);
     void resort();
@@ -229,6 +232,14 @@ private:
     void fileSaveAs();
     void createWithHeader();
     void setTitle();
+    // OPENTESSARY's halves: leaving the collection shown, and showing the
+    // one loaded (empty after a failed open, whose message it gives).
+    void leaveCollection();
+    void showCollection(int openError, const QString& openErrorText);
+    // The open's page check runs on while the list is shown; when it ends,
+    // a damaged file is refused as at the open.
+    void watchPageCheck();
+    void pageCheckEnded();
     void pickGraphic();
     void runReport(const QString& procedure, const QString& actionName);
 
@@ -276,6 +287,8 @@ private:
     bool listChanged_ = false;   // the list changed while held
     bool started_ = false;       // start-up reached the layout step
     bool shutDown_ = false;
+    std::vector<qint64> leftOut_; // records the purge deletes once the page check passed
+    QTimer* pageCheckTimer_ = nullptr;
 };
 
 // The procedure the program entry calls: starts the window up, runs its

@@ -3,6 +3,7 @@
 #include "app/pelquin.h"
 #include "app/procedure_calls.h"
 #include "data/collection.h"
+#include "runtime/parallel.h"
 #include "runtime/picture.h"
 #include "runtime/text.h"
 #include "services/check_error.h"
@@ -376,39 +377,66 @@ void PELQUIN::letterChosen(int letter)
     DISPLAYSELECTION();
 }
 
-std::vector<LiveEntry> PELQUIN::purgeLiveEntries()
+LiveEntries PELQUIN::purgeLiveEntries()
 {
-    std::vector<LiveEntry> live = purgeAtOpen(TESSARY);
+    LiveEntries live = readLiveEntries(TESSARY, leftOut_);
     // An empty list must never stand for entries that could not be read; a
     // file whose pages failed their check is refused by the open instead.
-    if (rt::errorCode() != rt::NoError && TESSARY.finishPageCheck())
-        rt::message(QStringLiteral("The entries of %1 could not be read: %2.|The window shows "
-                                   "an empty collection; the file is unchanged.")
-                        .arg(rt::trimRight(TESSARYFILE), rt::errorCode() == rt::FileSystemErr
-                                                             ? rt::fileErrorText()
-                                                             : rt::errorText()),
-                    QStringLiteral("Open Quirlane File"), rt::Icon::Exclamation);
+    if (rt::errorCode() != rt::NoError) {
+        leftOut_.clear();
+        if (TESSARY.finishPageCheck())
+            rt::message(QStringLiteral("The entries of %1 could not be read: %2.|The window shows "
+                                       "an empty collection; the file is unchanged.")
+                            .arg(rt::trimRight(TESSARYFILE), rt::failureText()),
+                        QStringLiteral("Open Quirlane File"), rt::Icon::Exclamation);
+        return live;
+    }
+    if (!TESSARY.pageCheckRunning())
+        deleteLeftOutRecords();
     return live;
 }
 
-void PELQUIN::fillAllQueue(std::vector<LiveEntry>& live)
+void PELQUIN::deleteLeftOutRecords()
+{
+    if (leftOut_.empty())
+        return;
+    const std::vector<qint64> doomed = std::move(leftOut_);
+    leftOut_.clear();
+    // The records stay hidden either way; a file that refuses the change
+    // keeps them until an open that can.
+    if (!deleteLeftOut(TESSARY, doomed) && TESSARY.finishPageCheck())
+        rt::message(QStringLiteral("The deleted entries of %1 could not be removed from the "
+                                   "file: %2.|They stay hidden, and the next open of the file "
+                                   "removes them.")
+                        .arg(rt::trimRight(TESSARYFILE), rt::failureText()),
+                    QStringLiteral("Open Quirlane File"), rt::Icon::Exclamation);
+}
+
+void PELQUIN::fillAllQueue(LiveEntries& read)
 {
     // One sort of the keys, then the rows go in in their order: a large
     // collection loads in O(n log n), each entry moved once.
+    const std::vector<LiveEntry*> live = read.all();
     const std::vector<size_t> order =
         ListQueue::textOrder(live.size(), [&](size_t i) -> const QString& {
-            return LISTBYSTARS ? live[i].artistKey : live[i].titleKey;
+            return LISTBYSTARS ? live[i]->artistKey : live[i]->titleKey;
         });
-    ALLQUEUE.rows().reserve(live.size());
-    for (size_t i : order) {
-        LiveEntry& e = live[i];
-        ListEntry entry;
-        entry.POINTER = e.position;
-        entry.TITLEKEY = std::move(e.titleKey);
-        entry.STARKEY = std::move(e.artistKey);
-        entry.CATEGORY = std::move(e.category);
-        ALLQUEUE.append(std::move(entry));
-    }
+    auto& rows = ALLQUEUE.rows();
+    const size_t start = rows.size();
+    rows.resize(start + live.size());
+    const int parts = rt::partsFor(live.size(), 100'000);
+    rt::runParts(parts, [&](int part) {
+        for (size_t k = rt::partStart(order.size(), parts, part),
+                    end = rt::partStart(order.size(), parts, part + 1);
+             k < end; ++k) {
+            LiveEntry& e = *live[order[k]];
+            ListEntry& entry = rows[start + k];
+            entry.POINTER = e.position;
+            entry.TITLEKEY = std::move(e.titleKey);
+            entry.STARKEY = std::move(e.artistKey);
+            entry.CATEGORY = std::move(e.category);
+        }
+    });
 }
 
 void PELQUIN::resort()
@@ -418,7 +446,7 @@ void PELQUIN::resort()
     // 2. The same purge as at open; entries go in by the new order.
     ALLQUEUE.free();
     if (TESSARY.isOpen()) {
-        std::vector<LiveEntry> live = purgeLiveEntries();
+        LiveEntries live = purgeLiveEntries();
         fillAllQueue(live);
     }
     // 3.

@@ -7,9 +7,11 @@
 #include "runtime/text.h"
 #include "services/check_error.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QTabWidget>
+#include <QTimer>
 #include <set>
 #include <unordered_set>
 
@@ -45,62 +47,65 @@ void PELQUIN::OPENTESSARY()
     // 2.
     CURRENTTEXT = allCaption;
     setNewDuplicateEnabled(true, true);
-    // 3.
+    // 3. and 4.
     LISTBYSTARS = 0;
     listByStars_->setChecked(false);
     designate(&ALLQUEUE, ShownKey::TitleKey);
-    // A find result and the undo history belong to the file being left.
-    removeFindTab();
-    UNDOQUEUE.free();
-    setUndoEnabled(false);
-    PENDINGADD = 0;
-    RECORDCHANGED = 0;
-    // 4.
-    for (int n = CATEGORYQUEUE.records(); n >= 1; --n)
-        removeTab(tabNumber(n));
-    CATEGORYQUEUE.free();
-    ARTISTQUEUE.free();
+    leaveCollection();
     // 5.
     TESSARY.closeKeepingError();
     TESSARY.setName(rt::trimRight(TESSARYFILE));
-    // Every page is checked beside the reading of the entries (step 8).
-    auto failureText = [] {
-        return rt::errorCode() == rt::FileSystemErr ? rt::fileErrorText() : rt::errorText();
-    };
+    // Every page is checked beside the reading of the entries (step 8) and
+    // while they are shown; no change is written before it passed.
     int openError = TESSARY.open(rt::defaultOpenMode, true) ? rt::NoError : rt::errorCode();
-    QString openErrorText = failureText();
+    QString openErrorText = rt::failureText();
     // 6.
     rememberCollection(TESSARYFILE);
-    // 7.
-    ALLQUEUE.free();
-    TABQUEUE.free();
     // 8.
     if (openError == rt::NoError) {
-        std::vector<LiveEntry> live = purgeLiveEntries();
+        LiveEntries live = purgeLiveEntries();
         std::set<QString> categories, artists;
-        // The purge hands out one shared string per value: each is sorted in once.
+        // The purge hands out shared strings: each is sorted in once.
         std::unordered_set<const QChar*> categoriesSeen, artistsSeen;
-        for (const LiveEntry& e : live) {
-            if (!e.category.isEmpty() && categoriesSeen.insert(e.category.constData()).second)
-                categories.insert(e.category);
-            if (!e.artist.isEmpty() && artistsSeen.insert(e.artist.constData()).second)
-                artists.insert(e.artist);
+        for (const auto& part : live.parts) {
+            for (const LiveEntry& e : part) {
+                if (!e.category.isEmpty() && categoriesSeen.insert(e.category.constData()).second)
+                    categories.insert(e.category);
+                if (!e.artist.isEmpty() && artistsSeen.insert(e.artist.constData()).second)
+                    artists.insert(e.artist);
+            }
         }
         fillAllQueue(live);
         for (const QString& c : categories)
             CATEGORYQUEUE.append({c});
         for (const QString& a : artists)
             ARTISTQUEUE.append({a});
-        if (!TESSARY.finishPageCheck()) {
-            // A damaged file is refused as at the open, its entries unshown.
-            openError = rt::errorCode();
-            openErrorText = failureText();
-            TESSARY.closeKeepingError();
-            ALLQUEUE.free();
-            CATEGORYQUEUE.free();
-            ARTISTQUEUE.free();
-        }
     }
+    showCollection(openError, openErrorText);
+    watchPageCheck();
+}
+
+void PELQUIN::leaveCollection()
+{
+    // A find result and the undo history belong to the file being left.
+    removeFindTab();
+    UNDOQUEUE.free();
+    setUndoEnabled(false);
+    PENDINGADD = 0;
+    RECORDCHANGED = 0;
+    leftOut_.clear();
+    // 4.
+    for (int n = CATEGORYQUEUE.records(); n >= 1; --n)
+        removeTab(tabNumber(n));
+    CATEGORYQUEUE.free();
+    ARTISTQUEUE.free();
+    // 7.
+    ALLQUEUE.free();
+    TABQUEUE.free();
+}
+
+void PELQUIN::showCollection(int openError, const QString& openErrorText)
+{
     if (openError != rt::NoError) {
         rt::message(QStringLiteral("The collection file %1 could not be opened: %2.|"
                                    "The window shows an empty collection.")
@@ -138,6 +143,44 @@ void PELQUIN::OPENTESSARY()
     }
     DISPLAYSELECTION();
     update();
+}
+
+void PELQUIN::watchPageCheck()
+{
+    if (!pageCheckTimer_) {
+        pageCheckTimer_ = new QTimer(this);
+        pageCheckTimer_->setInterval(50);
+        connect(pageCheckTimer_, &QTimer::timeout, this, [this] {
+            // A window or message the user is answering is left alone; the
+            // window acts once it is back.
+            if (TESSARY.pageCheckRunning() || QApplication::activeModalWidget())
+                return;
+            pageCheckTimer_->stop();
+            pageCheckEnded();
+        });
+    }
+    if (TESSARY.pageCheckRunning())
+        pageCheckTimer_->start();
+    else
+        pageCheckEnded();
+}
+
+void PELQUIN::pageCheckEnded()
+{
+    if (!TESSARY.isOpen())
+        return;
+    if (TESSARY.finishPageCheck()) {
+        deleteLeftOutRecords();
+        return;
+    }
+    // A damaged file is refused as at the open, its entries no longer shown.
+    const int error = rt::errorCode();
+    const QString text = rt::failureText();
+    TESSARY.closeKeepingError();
+    CURRENTTEXT = allCaption;
+    designate(&ALLQUEUE, ShownKey::TitleKey);
+    leaveCollection();
+    showCollection(error, text);
 }
 
 // Steps 3 to 6 of the New File command, also the first-run creation.

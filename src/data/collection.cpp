@@ -1,8 +1,10 @@
 #include "data/collection.h"
 
 #include "runtime/current_error.h"
+#include "runtime/parallel.h"
 #include "runtime/sqlite_db.h"
 
+#include <iterator>
 #include <QHash>
 
 Record MOV;
@@ -66,83 +68,158 @@ private:
     QHash<QByteArray, QString> seen_;
 };
 
-} // namespace
-
-std::vector<LiveEntry> purgeAtOpen(rt::KeyedFile& file)
+// One stretch of positions read on a connection of its own: what the list
+// needs of its live entries, and the records that go.
+struct LivePart
 {
     std::vector<LiveEntry> live;
+    std::vector<qint64> doomed;
+    int result = SQLITE_DONE;
+
+    void read(sqlite3* db, qint64 after, qint64 last)
+    {
+        if (!db) {
+            result = SQLITE_CANTOPEN;
+            return;
+        }
+        rt::Statement read(db, "SELECT pos, deleted <> 0 OR title = '', titlekey, artistkey, "
+                               "category, artist FROM records WHERE pos > ?1 AND pos <= ?2 "
+                               "ORDER BY pos");
+        if (!read.isValid()) {
+            result = read.prepareResult();
+            return;
+        }
+        read.bind(1, after);
+        read.bind(2, last);
+        Interner intern;
+        while ((result = read.step()) == SQLITE_ROW) {
+            if (read.int64(1)) {
+                doomed.push_back(read.int64(0));
+                continue;
+            }
+            LiveEntry e;
+            e.position = static_cast<qint32>(read.int64(0));
+            e.titleKey = read.text(2);
+            e.artistKey = read.text(3);
+            e.category = intern(read, 4);
+            e.artist = intern(read, 5);
+            live.push_back(std::move(e));
+        }
+    }
+};
+
+} // namespace
+
+size_t LiveEntries::size() const
+{
+    size_t n = 0;
+    for (const auto& part : parts)
+        n += part.size();
+    return n;
+}
+
+std::vector<LiveEntry*> LiveEntries::all()
+{
+    std::vector<LiveEntry*> entries;
+    entries.reserve(size());
+    for (auto& part : parts)
+        for (LiveEntry& e : part)
+            entries.push_back(&e);
+    return entries;
+}
+
+LiveEntries readLiveEntries(rt::KeyedFile& file, std::vector<qint64>& doomed)
+{
+    LiveEntries live;
+    doomed.clear();
     sqlite3* db = file.handle();
     if (!db) {
         rt::setError(rt::NotOpenErr);
         return live;
     }
-    rt::Transaction purging(file);
-    if (!purging.started())
-        return live;
-    // Any failure below leaves the purging transaction to roll back.
-    auto failed = [&](int rc) {
+    // The first record in physical order is the header record, whatever it
+    // holds. This statement stays under way until the parts are read: the
+    // read it holds keeps every writer out, so all parts see the same file.
+    rt::Statement bounds(db,
+                         "SELECT (SELECT min(pos) FROM records), (SELECT max(pos) FROM records)");
+    const int rc = bounds.step();
+    if (rc != SQLITE_ROW) {
         file.setResultError(rc);
-        live.clear();
         return live;
-    };
-    // The first record in physical order is the header record, whatever it holds.
-    rt::Statement first(db, "SELECT min(pos) FROM records");
-    int rc = first.step();
-    if (rc != SQLITE_ROW)
-        return failed(rc);
-    const qint64 header = first.isNull(0) ? 0 : first.int64(0);
-    first = rt::Statement();
-
-    // One pass reads what the list needs and notes what goes; the few records
-    // that go are deleted by position afterwards.
-    rt::Statement read(db, "SELECT pos, deleted <> 0 OR title = '', titlekey, artistkey, "
-                           "category, artist FROM records WHERE pos > ?1 ORDER BY pos");
-    if (!read.isValid())
-        return failed(read.prepareResult());
-    read.bind(1, header);
-    Interner intern;
-    std::vector<qint64> doomed;
-    while ((rc = read.step()) == SQLITE_ROW) {
-        if (read.int64(1)) {
-            doomed.push_back(read.int64(0));
-            continue;
-        }
-        LiveEntry e;
-        e.position = static_cast<qint32>(read.int64(0));
-        e.titleKey = read.text(2);
-        e.artistKey = read.text(3);
-        e.category = intern(read, 4);
-        e.artist = intern(read, 5);
-        live.push_back(std::move(e));
     }
-    if (rc != SQLITE_DONE)
-        return failed(rc);
-    read = rt::Statement();
+    const qint64 header = bounds.isNull(0) ? 0 : bounds.int64(0);
+    const auto span = static_cast<size_t>(std::max<qint64>(bounds.int64(1) - header, 0));
+    // A large file is read in stretches of positions, one thread each.
+    const int parts = rt::partsFor(span, 20'000);
+    std::vector<LivePart> read(static_cast<size_t>(parts));
+    rt::runParts(parts, [&](int part) {
+        const qint64 from = header + qint64(rt::partStart(span, parts, part));
+        const qint64 to = header + qint64(rt::partStart(span, parts, part + 1));
+        if (parts == 1) {
+            read[0].read(db, from, to);
+            return;
+        }
+        const rt::Connection reader = file.openReader();
+        read[static_cast<size_t>(part)].read(reader.get(), from, to);
+    });
+    for (LivePart& part : read) {
+        if (part.result != SQLITE_DONE) {
+            file.setResultError(part.result == SQLITE_OK ? SQLITE_ERROR : part.result);
+            live.parts.clear();
+            doomed.clear();
+            return live;
+        }
+        live.parts.push_back(std::move(part.live));
+        doomed.insert(doomed.end(), part.doomed.begin(), part.doomed.end());
+    }
     file.invalidateCursor();
-    // A page check still running goes on beside the caller's work while
-    // nothing is written: a transaction that wrote nothing ends by rolling
-    // back, which needs no lock the check's reading could hold. Before a
-    // write, the file must have passed the check.
+    rt::clearError();
+    return live;
+}
+
+bool deleteLeftOut(rt::KeyedFile& file, const std::vector<qint64>& doomed)
+{
     if (doomed.empty()) {
         rt::clearError();
-        return live;
+        return true;
     }
-    if (!file.finishPageCheck()) {
-        live.clear();
-        return live;
+    // A write waits for the page check; a file that failed it stays as it is.
+    if (!file.finishPageCheck())
+        return false;
+    rt::Transaction purging(file);
+    if (!purging.started())
+        return false;
+    // Only a record that still qualifies goes: one changed since it was read
+    // is an entry again.
+    rt::Statement purge(file.handle(),
+                        "DELETE FROM records WHERE pos = ?1 AND (deleted <> 0 OR title = '')");
+    if (!purge.isValid()) {
+        file.setResultError(purge.prepareResult());
+        return false;
     }
-    rt::Statement purge(db, "DELETE FROM records WHERE pos = ?1");
-    if (!purge.isValid())
-        return failed(purge.prepareResult());
     for (qint64 position : doomed) {
         purge.reset();
         purge.bind(1, position);
-        rc = purge.step();
-        if (rc != SQLITE_DONE)
-            return failed(rc);
+        const int rc = purge.step();
+        if (rc != SQLITE_DONE) {
+            file.setResultError(rc);
+            return false;
+        }
     }
     purge = rt::Statement();
-    if (!purging.commit())
-        live.clear();
+    file.invalidateCursor();
+    return purging.commit();
+}
+
+std::vector<LiveEntry> purgeAtOpen(rt::KeyedFile& file)
+{
+    std::vector<qint64> doomed;
+    LiveEntries read = readLiveEntries(file, doomed);
+    std::vector<LiveEntry> live;
+    if (rt::errorCode() != rt::NoError || !deleteLeftOut(file, doomed))
+        return live;
+    live.reserve(read.size());
+    for (auto& part : read.parts)
+        std::move(part.begin(), part.end(), std::back_inserter(live));
     return live;
 }

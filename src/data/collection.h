@@ -32,8 +32,27 @@ struct LiveEntry
     QString artist;
 };
 
-// The purge at open: inside one transaction, every record after the first
-// (the header record) that is flagged or has a blank title is deleted; the
-// others are handed back in physical order. The file must be open for
-// writing. Sets the current error; on failure nothing is deleted.
+// The purge at open: every record after the first (the header record) that
+// is flagged or has a blank title is deleted, in one transaction; the others
+// are handed back in physical order. The file must be open for writing. Sets
+// the current error; on failure nothing is deleted and nothing handed back.
 std::vector<LiveEntry> purgeAtOpen(rt::KeyedFile& file);
+
+// Live entries as read in parts, one thread each; the parts follow one
+// another in physical order.
+struct LiveEntries
+{
+    std::vector<std::vector<LiveEntry>> parts;
+
+    size_t size() const;
+    // Every entry, in physical order.
+    std::vector<LiveEntry*> all();
+};
+
+// The purge's two halves, for a caller that shows the entries before the
+// file's page check has ended: the live entries, with the positions of the
+// records that go in `doomed` (nothing written); then the deletion of those
+// that still qualify, which waits for the page check. Both set the current
+// error; a failed read hands back nothing.
+LiveEntries readLiveEntries(rt::KeyedFile& file, std::vector<qint64>& doomed);
+bool deleteLeftOut(rt::KeyedFile& file, const std::vector<qint64>& doomed);

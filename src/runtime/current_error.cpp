@@ -96,4 +96,9 @@ QString fileErrorCode()
     return current().driverCode;
 }
 
+QString failureText()
+{
+    return errorCode() == FileSystemErr ? fileErrorText() : errorText();
+}
+
 } // namespace rt

@@ -37,6 +37,9 @@ QString errorText();
 // The store's own error text and code for error 90; empty otherwise.
 QString fileErrorText();
 QString fileErrorCode();
+// What went wrong, for a message: the store's own text for error 90, the
+// error's text otherwise.
+QString failureText();
 
 // The current error as it stood at construction; restore() puts it back, for
 // clean-up steps (closing, rolling back) that would otherwise clear it.

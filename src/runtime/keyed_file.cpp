@@ -5,11 +5,13 @@
 #include "runtime/os_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -368,32 +370,55 @@ bool KeyedFile::checkSchema(bool checkKeys)
 }
 
 // The page check on a read-only connection of its own, in a thread, so that
-// it reads the pages while the caller reads the records.
+// it reads the pages while the caller reads the records. Closing the file
+// interrupts it.
 struct KeyedFile::PageCheck
 {
     std::thread worker;
+    std::atomic<bool> running{true};
     int result = SQLITE_OK;
     bool sound = false;
+    std::mutex guard; // over db and stopped
+    sqlite3* db = nullptr;
+    bool stopped = false;
 
-    void run(const QByteArray& path)
+    void run(Connection connection)
     {
-        sqlite3* db = openConnection(path, SQLITE_OPEN_READONLY, result);
-        if (!db)
-            return;
         {
+            const std::lock_guard lock(guard);
+            db = stopped ? nullptr : connection.get();
+        }
+        if (db) {
             Statement check(db, "PRAGMA quick_check(1)");
             result = check.step();
             sound = result == SQLITE_ROW && check.text(0) == u"ok";
             if (result == SQLITE_ROW)
                 result = SQLITE_OK;
+        } else if (!connection) {
+            result = SQLITE_CANTOPEN;
         }
-        sqlite3_close(db);
+        {
+            const std::lock_guard lock(guard);
+            db = nullptr;
+        }
+        running = false;
     }
 
     void wait()
     {
         if (worker.joinable())
             worker.join();
+    }
+
+    void stop()
+    {
+        {
+            const std::lock_guard lock(guard);
+            stopped = true;
+            if (db)
+                sqlite3_interrupt(db);
+        }
+        wait();
     }
 };
 
@@ -407,10 +432,31 @@ bool KeyedFile::finishPageCheck()
     return refuse(pageCheck_->result);
 }
 
+bool KeyedFile::pageCheckRunning() const
+{
+    return pageCheck_ && pageCheck_->running;
+}
+
+Connection KeyedFile::openReader() const
+{
+    if (!db_)
+        return {};
+    int result = SQLITE_OK;
+    Connection reader(openConnection(path_, SQLITE_OPEN_READONLY, result));
+    // The name must still lead to the file this one holds open.
+    struct stat held, named;
+    if (reader && (::fstat(lockFd_, &held) != 0 || ::stat(path_.constData(), &named) != 0 ||
+                   held.st_dev != named.st_dev || held.st_ino != named.st_ino))
+        reader.reset();
+    return reader;
+}
+
 bool KeyedFile::checkContent(bool pagesLater)
 {
     // Positions are 32-bit numbers: a file holding others is damaged.
-    Statement range(db_, "SELECT min(pos), max(pos) FROM records");
+    // Each bound on its own, which the store finds at the ends of its tree;
+    // together they would make it read every record.
+    Statement range(db_, "SELECT (SELECT min(pos) FROM records), (SELECT max(pos) FROM records)");
     int rc = range.step();
     if (rc != SQLITE_ROW)
         return refuse(rc);
@@ -418,9 +464,15 @@ bool KeyedFile::checkContent(bool pagesLater)
         return refuse(SQLITE_OK);
     range = Statement();
     if (pagesLater) {
+        Statement pages(db_, "PRAGMA page_count");
+        rc = pages.step();
+        if (rc != SQLITE_ROW)
+            return refuse(rc);
+        pagesLater = pages.int64(0) >= pagesLaterFrom_;
+    }
+    if (pagesLater) {
         pageCheck_ = std::make_unique<PageCheck>();
-        pageCheck_->worker = std::thread(&PageCheck::run, pageCheck_.get(),
-                                         nativePath(QFileInfo(name_).absoluteFilePath()));
+        pageCheck_->worker = std::thread(&PageCheck::run, pageCheck_.get(), openReader());
         return true;
     }
     // Every page read once: a damaged page is found here, not as garbled
@@ -500,8 +552,8 @@ bool KeyedFile::openChecked(quint8 mode, bool checkKeys, bool pagesLater)
         return false;
     }
     int result = SQLITE_OK;
-    db_ = openConnection(nativePath(path), writing ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY,
-                         result);
+    path_ = nativePath(path);
+    db_ = openConnection(path_, writing ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, result);
     if (!db_) {
         ::close(fd);
         setResultError(result);
@@ -546,7 +598,7 @@ bool KeyedFile::close()
         return true;
     }
     if (pageCheck_)
-        pageCheck_->wait();
+        pageCheck_->stop();
     pageCheck_.reset();
     resetStatements();
     if (inTransaction_ || !sqlite3_get_autocommit(db_))
@@ -655,6 +707,8 @@ bool KeyedFile::build()
             return false;
     } else if (isReadOnly()) {
         setError(AccessDeniedErr);
+        return false;
+    } else if (!finishPageCheck()) {
         return false;
     }
     resetStatements();
@@ -872,6 +926,8 @@ bool KeyedFile::prepareChange(bool needsCurrent)
         setError(AccessDeniedErr);
         return false;
     }
+    if (!finishPageCheck())
+        return false;
     if (needsCurrent && current_ <= 0) {
         setError(NoRecordErr);
         return false;
@@ -960,6 +1016,10 @@ bool KeyedFile::begin()
         setError(IsOpenErr);
         return false;
     }
+    // A transaction that may write waits for the page check, whose reading
+    // would hold its commit off.
+    if (!isReadOnly() && !finishPageCheck())
+        return false;
     const int rc = execute(db_, isReadOnly() ? "BEGIN" : "BEGIN IMMEDIATE");
     if (rc != SQLITE_OK) {
         setResultError(rc);

@@ -47,14 +47,23 @@ public:
 
     // Creates an empty file, replacing one of that name; leaves this file closed.
     [[nodiscard]] bool create();
-    // With pagesLater, the check that reads every page runs on a connection
-    // of its own beside the caller's work; finishPageCheck waits for it, and
-    // must come before anything is written.
+    // With pagesLater, the check that reads every page of a large file runs
+    // on a connection of its own beside the caller's work, which may read
+    // meanwhile; every change waits for it, and fails as finishPageCheck
+    // does. A file of fewer pages than pagesLaterFrom is checked at the open.
     [[nodiscard]] bool open(quint8 mode = defaultOpenMode, bool pagesLater = false);
+    void setPagesLaterFrom(qint64 pages) { pagesLaterFrom_ = pages; }
     // False (the file refused as damaged) when the page check of this open
-    // found a fault; true when it passed or none was left to run. Answers the
-    // same until the file is closed.
+    // found a fault; true when it passed or none was left to run. Waits for a
+    // check still running, and answers the same until the file is closed.
     [[nodiscard]] bool finishPageCheck();
+    // Whether the page check of this open is still running.
+    bool pageCheckRunning() const;
+    // A read-only connection of its own to the open file, for reading on
+    // another thread beside this one; null when the file is closed or could
+    // not be reached again as the same file. Safe to call from any thread
+    // while the file stays open.
+    Connection openReader() const;
     // Closing always succeeds: whatever was not committed is rolled back.
     [[nodiscard]] bool close();
     // Closes (which cannot fail) and keeps the current error: for leaving a
@@ -144,6 +153,7 @@ private:
     const FileLayout& layout_;
     RecordBuffer& buffer_;
     QString name_;
+    QByteArray path_; // of the open file, as the store takes it
     sqlite3* db_ = nullptr;
     int lockFd_ = -1;
     quint8 mode_ = 0;
@@ -156,6 +166,7 @@ private:
     bool keysDropped_ = false;
     struct PageCheck;
     std::unique_ptr<PageCheck> pageCheck_;
+    qint64 pagesLaterFrom_ = 4096; // 16 MB of 4 KB pages, checked in some 30 ms
 
     // The statements' texts, made once: the layout never changes.
     QByteArray nextSql_, fetchSql_, insertSql_, updateSql_;

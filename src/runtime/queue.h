@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/current_error.h"
+#include "runtime/parallel.h"
 
 #include <algorithm>
 #include <functional>
@@ -59,22 +60,29 @@ public:
     // The numbers 0 .. n - 1 in the order of operator< on text(i), equal
     // texts in the order of their numbers: what a stable sort by the texts
     // gives, for entries that are to go into a queue in that order.
-    template <class Text> static std::vector<size_t> textOrder(size_t n, Text text)
+    template <class Text> static std::vector<size_t> textOrder(size_t n, const Text& text)
     {
-        std::vector<Slot> slots;
-        slots.reserve(n);
-        char16_t highest = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const QString& t = text(i);
-            for (QChar c : t)
-                highest = std::max(highest, c.unicode());
-            slots.push_back({{}, t.constData(), t.size(), i});
-        }
-        sortSlots(slots.data(), slots.data() + slots.size(), 0, highest < 0xFF ? narrow : wide);
-        std::vector<size_t> order;
-        order.reserve(n);
-        for (const Slot& slot : slots)
-            order.push_back(slot.row);
+        const int parts = partsFor(n, size_t(1) << 16);
+        std::vector<Slot> slots(n);
+        std::vector<char16_t> highest(size_t(parts), 0);
+        runParts(parts, [&](int part) {
+            for (size_t i = partStart(n, parts, part), end = partStart(n, parts, part + 1); i < end;
+                 ++i) {
+                const QString& t = text(i);
+                for (QChar c : t)
+                    highest[size_t(part)] = std::max(highest[size_t(part)], c.unicode());
+                slots[i] = {{}, t.constData(), t.size(), i};
+            }
+        });
+        const Packing packing =
+            *std::max_element(highest.begin(), highest.end()) < 0xFF ? narrow : wide;
+        if (parts > 1)
+            sortInParts(slots, packing, parts);
+        else
+            sortSlots(slots.data(), slots.data() + slots.size(), 0, packing);
+        std::vector<size_t> order(n);
+        for (size_t k = 0; k < n; ++k)
+            order[k] = slots[k].row;
         return order;
     }
 
@@ -180,6 +188,61 @@ private:
                 sortSlots(run, after, next, packing);
             run = after;
         }
+    }
+
+    // A large sort on several threads: the slots are dealt out into parts
+    // that follow one another in the texts' order, split at texts sampled
+    // evenly from them, and each part is sorted on its own. Equal texts go
+    // to the same part, so they keep their rows' order.
+    static void sortInParts(std::vector<Slot>& slots, Packing packing, int parts)
+    {
+        const size_t n = slots.size();
+        auto view = [](const Slot& s) { return QStringView(s.text, s.size); };
+        constexpr size_t perPart = 64;
+        std::vector<QStringView> samples;
+        for (size_t k = 0; k < perPart * size_t(parts); ++k)
+            samples.push_back(view(slots[k * n / (perPart * size_t(parts))]));
+        std::sort(samples.begin(), samples.end());
+        std::vector<QStringView> splits;
+        for (int part = 1; part < parts; ++part)
+            splits.push_back(samples[size_t(part) * perPart]);
+        // Which part each slot goes to, and how many each stretch sends to each part.
+        std::vector<quint8> partOf(n);
+        std::vector<size_t> sent(size_t(parts) * size_t(parts), 0);
+        auto stretch = [&](int s) {
+            return std::pair(partStart(n, parts, s), partStart(n, parts, s + 1));
+        };
+        runParts(parts, [&](int s) {
+            const auto [from, to] = stretch(s);
+            for (size_t i = from; i < to; ++i) {
+                const auto at = std::upper_bound(splits.begin(), splits.end(), view(slots[i]));
+                partOf[i] = quint8(at - splits.begin());
+                ++sent[size_t(s) * size_t(parts) + partOf[i]];
+            }
+        });
+        // Each stretch writes its slots of a part after those of the stretches before it.
+        std::vector<size_t> next(sent.size());
+        std::vector<size_t> starts(size_t(parts) + 1, 0);
+        for (size_t part = 0, at = 0; part < size_t(parts); ++part) {
+            starts[part] = at;
+            for (size_t s = 0; s < size_t(parts); ++s) {
+                next[s * size_t(parts) + part] = at;
+                at += sent[s * size_t(parts) + part];
+            }
+            starts[part + 1] = at;
+        }
+        std::vector<Slot> dealt(n);
+        runParts(parts, [&](int s) {
+            const auto [from, to] = stretch(s);
+            size_t* own = next.data() + size_t(s) * size_t(parts);
+            for (size_t i = from; i < to; ++i)
+                dealt[own[partOf[i]]++] = slots[i];
+        });
+        runParts(parts, [&](int part) {
+            sortSlots(dealt.data() + starts[size_t(part)], dealt.data() + starts[size_t(part) + 1],
+                      0, packing);
+        });
+        slots.swap(dealt);
     }
 
     // Rows move once, into the order of their texts.

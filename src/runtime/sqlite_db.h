@@ -1,9 +1,17 @@
 #pragma once
 
+#include <memory>
 #include <QString>
 #include <sqlite3.h>
 
 namespace rt {
+
+// A connection that closes itself.
+struct ConnectionClose
+{
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+using Connection = std::unique_ptr<sqlite3, ConnectionClose>;
 
 // A prepared statement that finalizes itself. Values are bound by position
 // (1-based) and read by column (0-based), as SQLite counts.

@@ -720,10 +720,13 @@ private Q_SLOTS:
                  (QStringList{QString(), QStringLiteral("Live One"), QStringLiteral("Live Two")}));
     }
 
-    void entriesThatCannotBeRead()
+    void purgeWhileAnotherProgramWrites()
     {
-        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
-        // Another program in the middle of writing the file keeps the purge out.
+        makeCollection(path(QStringLiteral("Example.qdz")), {{QStringLiteral("Live One")},
+                                                             {QStringLiteral("Deleted"), {}, {}, 1},
+                                                             {QStringLiteral("Live Two")}});
+        // Another program in the middle of writing the file: the entries are
+        // read and shown, the deleted one stays in the file, and the user is told.
         sqlite3* other = nullptr;
         QCOMPARE(sqlite3_open(QFile::encodeName(path(QStringLiteral("Example.qdz"))).constData(),
                               &other),
@@ -734,9 +737,11 @@ private Q_SLOTS:
         sqlite3_close(other);
         const auto messages = seam_->messages();
         QCOMPARE(messages.size(), size_t(1));
-        QVERIFY2(messages[0].text.contains(QStringLiteral("could not be read")),
+        QVERIFY2(messages[0].text.contains(QStringLiteral("could not be removed")),
                  qPrintable(messages[0].text));
-        QCOMPARE(w.TOTALENTRIES, 0);
+        QCOMPARE(rows(),
+                 (QStringList{QStringLiteral("Live One ()"), QStringLiteral("Live Two ()")}));
+        QCOMPARE(w.TOTALENTRIES, 2);
         stop();
         QCOMPARE(titlesIn(path(QStringLiteral("Example.qdz"))).size(), 4);
     }

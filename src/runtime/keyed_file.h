@@ -52,6 +52,7 @@ public:
     // meanwhile; every change waits for it, and fails as finishPageCheck
     // does. A file of fewer pages than pagesLaterFrom is checked at the open.
     [[nodiscard]] bool open(quint8 mode = defaultOpenMode, bool pagesLater = false);
+    static constexpr qint64 defaultPagesLaterFrom = 4096; // 16 MB of 4 KB pages, some 30 ms
     void setPagesLaterFrom(qint64 pages) { pagesLaterFrom_ = pages; }
     // False (the file refused as damaged) when the page check of this open
     // found a fault; true when it passed or none was left to run. Waits for a
@@ -166,7 +167,7 @@ private:
     bool keysDropped_ = false;
     struct PageCheck;
     std::unique_ptr<PageCheck> pageCheck_;
-    qint64 pagesLaterFrom_ = 4096; // 16 MB of 4 KB pages, checked in some 30 ms
+    qint64 pagesLaterFrom_ = defaultPagesLaterFrom;
 
     // The statements' texts, made once: the layout never changes.
     QByteArray nextSql_, fetchSql_, insertSql_, updateSql_;

@@ -95,6 +95,7 @@ private Q_SLOTS:
     void keyMembershipAndOrder();
     void purgeRemovesFlaggedAndBlankTitled();
     void purgeOfEmptyAndHeaderOnlyFiles();
+    void entriesReadInPartsKeepPhysicalOrder();
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
@@ -518,6 +519,61 @@ void TestCollection::purgeOfEmptyAndHeaderOnlyFiles()
     QVERIFY(file_->close());
     QVERIFY(purgeAtOpen(*file_).empty());
     QCOMPARE(rt::errorCode(), int(rt::NotOpenErr));
+}
+
+// Positions spread wide make the read go in parts, some of them empty; the
+// entries come back in physical order all the same, and a record changed
+// between the read and the deletion is an entry again.
+void TestCollection::entriesReadInPartsKeepPhysicalOrder()
+{
+    QVERIFY(createCollection(*file_));
+    QVERIFY(file_->open());
+    QStringList titles;
+    for (int i = 0; i < 12; ++i) {
+        const bool doomed = i % 4 == 1;
+        titles << QStringLiteral("Title %1").arg(11 - i);
+        addEntry(i % 4 == 3 ? QString() : titles.back(), u"Acme"_qs, u"Hero"_qs, doomed ? 1 : 0);
+    }
+    // Positions 1, 40001, 80001, ...: parts of a few positions each, some empty.
+    QVERIFY(file_->close());
+    {
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path(u"c.qdz"_qs)).constData(), &db), SQLITE_OK);
+        QCOMPARE(rt::execute(db, "UPDATE records SET pos = (pos - 1) * 40000 + 1 "
+                                 "WHERE pos > 1"),
+                 SQLITE_OK);
+        sqlite3_close(db);
+    }
+    QVERIFY(file_->open());
+    std::vector<qint64> doomed;
+    LiveEntries read = readLiveEntries(*file_, doomed);
+    QCOMPARE(rt::errorCode(), 0);
+    QVERIFY(read.parts.size() > 1);
+    QStringList shown;
+    qint64 last = 0;
+    for (const LiveEntry* e : read.all()) {
+        QVERIFY(e->position > last);
+        last = e->position;
+        shown << e->titleKey;
+    }
+    QStringList expected;
+    std::vector<qint64> expectedDoomed;
+    for (int i = 0; i < 12; ++i) {
+        if (i % 4 == 1 || i % 4 == 3)
+            expectedDoomed.push_back(qint64(i + 1) * 40000 + 1);
+        else
+            expected << titles[i] + u" (Acme)"_qs;
+    }
+    QCOMPARE(shown, expected);
+    QCOMPARE(doomed, expectedDoomed);
+    // The first blank-titled record takes a title before the deletion.
+    QVERIFY(file_->fetch(expectedDoomed[1]));
+    buffer_.TITLE = u"Named since"_qs;
+    QVERIFY(file_->put());
+    QVERIFY(deleteLeftOut(*file_, doomed));
+    QCOMPARE(file_->records(), qint64(1 + expected.size() + 1));
+    QVERIFY(file_->fetch(expectedDoomed[1]));
+    QCOMPARE(buffer_.TITLE.str(), u"Named since"_qs);
 }
 
 QTEST_GUILESS_MAIN(TestCollection)

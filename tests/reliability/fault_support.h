@@ -86,6 +86,25 @@ inline int rootPage(const QString& path, const char* name)
     return page;
 }
 
+// A leaf page of the records in the middle of their tree, as the store's
+// page statistics place it: one that reading the first and last records
+// never reaches.
+inline int middleRecordPage(const QString& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT pageno FROM dbstat WHERE name = 'records' AND pagetype = 'leaf' "
+                       "ORDER BY path LIMIT 1 OFFSET (SELECT count(*) / 2 FROM dbstat "
+                       "WHERE name = 'records' AND pagetype = 'leaf')",
+                       -1, &st, nullptr);
+    const int page = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return page;
+}
+
 // Overwrites part of a page with bytes no b-tree page holds.
 inline bool damagePage(const QString& path, int page)
 {
@@ -107,6 +126,7 @@ enum class Tamper
     PositionBeyond32Bits,
     DamagedKeyPage,
     DamagedRecordPage,
+    DamagedMiddleRecordPage,
 };
 
 inline bool tamper(const QString& path, Tamper how)
@@ -131,6 +151,8 @@ inline bool tamper(const QString& path, Tamper how)
         return damagePage(path, rootPage(path, "key_titlekeykey"));
     case Tamper::DamagedRecordPage:
         return damagePage(path, rootPage(path, "records"));
+    case Tamper::DamagedMiddleRecordPage:
+        return damagePage(path, middleRecordPage(path));
     }
     return false;
 }
@@ -146,6 +168,7 @@ inline void addTamperRows()
     QTest::newRow("position beyond 32 bits") << Tamper::PositionBeyond32Bits;
     QTest::newRow("damaged key page") << Tamper::DamagedKeyPage;
     QTest::newRow("damaged record page") << Tamper::DamagedRecordPage;
+    QTest::newRow("damaged record page in the middle") << Tamper::DamagedMiddleRecordPage;
 }
 
 } // namespace faults

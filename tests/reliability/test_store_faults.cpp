@@ -133,6 +133,8 @@ private Q_SLOTS:
     void diskFullDuringConversion();
     void foreignOrDamagedCollectionIsRefused_data();
     void foreignOrDamagedCollectionIsRefused();
+    void pageCheckLaterHoldsEveryChange_data();
+    void pageCheckLaterHoldsEveryChange();
     void journalLeftByCrash_data();
     void journalLeftByCrash();
     void journalThatCannotBeRecovered();
@@ -261,6 +263,58 @@ void TestStoreFaults::foreignOrDamagedCollectionIsRefused()
 
     QCOMPARE(readFile(file), before);
     QCOMPARE(entries(dir_->path()), QStringList{u"odd.qdz"_s});
+}
+
+void TestStoreFaults::pageCheckLaterHoldsEveryChange_data()
+{
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<Tamper>("how");
+    QTest::newRow("sound file") << false << Tamper::DamagedKeyPage;
+    QTest::newRow("damaged key page") << true << Tamper::DamagedKeyPage;
+    QTest::newRow("damaged record page in the middle") << true << Tamper::DamagedMiddleRecordPage;
+}
+
+// A page check left to run beside the caller lets it read, and holds every
+// change until it has ended: a damaged file takes none.
+void TestStoreFaults::pageCheckLaterHoldsEveryChange()
+{
+    QFETCH(bool, damaged);
+    QFETCH(Tamper, how);
+    const QString file = path(u"later.qdz"_s);
+    QVERIFY(makeCollection(file, 120));
+    if (damaged)
+        QVERIFY(tamper(file, how));
+    const QByteArray before = readFile(file);
+
+    Record buffer;
+    rt::KeyedFile collection(collectionLayout(), buffer);
+    collection.setName(file);
+    collection.setPagesLaterFrom(0);
+    QVERIFY(collection.open(rt::defaultOpenMode, true));
+    const rt::Connection reader = collection.openReader();
+    QVERIFY(reader);
+    QVERIFY(collection.fetch(2) || damaged);
+    const int failing = damaged ? int(rt::BadRecordErr) : int(rt::NoError);
+    for (int change = 0; change < 3; ++change) {
+        QVERIFY(collection.set());
+        const bool done = change == 0   ? collection.begin() && collection.commit()
+                          : change == 1 ? collection.add()
+                                        : collection.fetch(3) && collection.put();
+        QCOMPARE(done, !damaged);
+        QCOMPARE(rt::errorCode(), failing);
+    }
+    QCOMPARE(collection.finishPageCheck(), !damaged);
+    QVERIFY(!collection.pageCheckRunning());
+    collection.closeKeepingError();
+    if (damaged)
+        QCOMPARE(readFile(file), before);
+
+    // Closed while the check runs, the file closes and opens again.
+    QVERIFY(collection.open(rt::defaultOpenMode, true));
+    QVERIFY(collection.close());
+    QCOMPARE(collection.open(rt::defaultOpenMode, true), true);
+    QCOMPARE(collection.finishPageCheck(), !damaged);
+    collection.closeKeepingError();
 }
 
 void TestStoreFaults::journalLeftByCrash_data()

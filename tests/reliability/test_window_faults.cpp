@@ -12,6 +12,7 @@
 #include "runtime/scripted_interaction.h"
 #include "runtime/settings_file.h"
 #include "support/binary_fixtures.h"
+#include "support/collection_fixture.h"
 #include "windows/exchange_commands.h"
 
 #include <csignal>
@@ -109,6 +110,8 @@ private Q_SLOTS:
     void windowRefusesForeignOrDamagedCollection();
     void damagedPagesRefusedWithNothingToPurge_data();
     void damagedPagesRefusedWithNothingToPurge();
+    void pageCheckEndingAfterTheListIsShown_data();
+    void pageCheckEndingAfterTheListIsShown();
     void pipesAreRefusedAtOnce();
     void picturesAreBoundedBeforeDecoding_data();
     void picturesAreBoundedBeforeDecoding();
@@ -148,6 +151,7 @@ void TestWindowFaults::init()
 
 void TestWindowFaults::cleanup()
 {
+    TESSARY.setPagesLaterFrom(rt::KeyedFile::defaultPagesLaterFrom);
     QVERIFY(TESSARY.close());
     seam_.reset();
     QFile::remove(rt::settingsPath(settingsFileName));
@@ -254,6 +258,53 @@ void TestWindowFaults::damagedPagesRefusedWithNothingToPurge()
 {
     QFETCH(Tamper, how);
     refusedAtOpen(how, false);
+}
+
+void TestWindowFaults::pageCheckEndingAfterTheListIsShown_data()
+{
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<Tamper>("how");
+    QTest::newRow("sound file") << false << Tamper::DamagedKeyPage;
+    QTest::newRow("damaged key page") << true << Tamper::DamagedKeyPage;
+    QTest::newRow("damaged record page in the middle") << true << Tamper::DamagedMiddleRecordPage;
+}
+
+// A large file's page check ends while its entries are shown: a sound file
+// is then purged, a damaged one refused as at the open and left as it was.
+void TestWindowFaults::pageCheckEndingAfterTheListIsShown()
+{
+    QFETCH(bool, damaged);
+    QFETCH(Tamper, how);
+    const QString file = path(u"big.qdz"_s);
+    QVERIFY(makeCollection(file, 120));
+    QVERIFY(rawSql(file, "UPDATE records SET deleted = 1 WHERE pos % 3 = 0;"));
+    rememberCollection(file);
+    if (damaged)
+        QVERIFY(tamper(file, how));
+    const QByteArray before = readFile(file);
+    TESSARY.setPagesLaterFrom(0);
+    {
+        PELQUIN window;
+        window.startUp(429);
+        if (damaged) {
+            QTRY_COMPARE(seam_->messages().size(), size_t(1));
+            QCOMPARE(seam_->messages()[0].text,
+                     u"The collection file "_s + file +
+                         u" could not be opened: Invalid Record Declaration.|"
+                         "The window shows an empty collection."_s);
+            QCOMPARE(window.ALLQUEUE.records(), 0);
+            QCOMPARE(window.CATEGORYQUEUE.records(), 0);
+            QCOMPARE(window.TOTALENTRIES, 0);
+            QVERIFY(!TESSARY.isOpen());
+        } else {
+            QCOMPARE(window.ALLQUEUE.records(), 80);
+            QTRY_COMPARE(support::recordCount(file), qint64(81));
+            QVERIFY(seam_->messages().empty());
+        }
+    }
+    QVERIFY(TESSARY.close());
+    if (damaged)
+        QCOMPARE(readFile(file), before);
 }
 
 void TestWindowFaults::pipesAreRefusedAtOnce()

@@ -252,6 +252,17 @@ void TestRuntime::queueBulkSortIsStableTextOrder_data()
     QTest::newRow("0xFF and beyond")
         << common + QStringList{u"\u00FF"_qs,     u"\u00FE"_qs, u"\u0100"_qs,
                                 u"\U0001F600"_qs, u"\uFFFF"_qs, u"\u00FF"_qs};
+    // Enough texts to be sorted in parts on several threads, many of them
+    // equal and many sharing long beginnings.
+    for (const QString& wide : {QString(), u"\u20AC"_qs}) {
+        QStringList many;
+        for (int k = 0; k < 270'000; ++k) {
+            const QString& base = common[k % common.size()];
+            many << (k % 3 == 0 ? base : base + wide + QString::number((k * 7919) % 997));
+        }
+        QTest::newRow(wide.isEmpty() ? "many, sorted in parts" : "many beyond 0xFF, in parts")
+            << many;
+    }
 }
 
 void TestRuntime::queueBulkSortIsStableTextOrder()

@@ -1559,6 +1559,63 @@ private Q_SLOTS:
         QCOMPARE(w.UNDOQUEUE.records(), 0);
     }
 
+    // A save while the file's current record is another than the one shown
+    // (as a failed read-back leaves it) supersedes the shown entry's record
+    // and never writes over the other; when the shown record cannot be read
+    // the save is refused and the file is left alone.
+    void saveWithAnotherRecordCurrent_data()
+    {
+        QTest::addColumn<bool>("shownGone");
+        QTest::newRow("shown record readable") << false;
+        QTest::newRow("shown record gone") << true;
+    }
+    void saveWithAnotherRecordCurrent()
+    {
+        QFETCH(bool, shownGone);
+        const QString file = path(QStringLiteral("Example.qdz"));
+        makeCollection(file, threeEntries);
+        PELQUIN& w = start();
+        clickRow(1);
+        QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), Qt::LeftButton);
+        typeIntoFocus(QStringLiteral("Floppy"));
+        const qint32 alpha = w.CURRENTPOINTER;
+        const qint32 charlie = w.ACTQUEUE->get(3)->POINTER;
+        const Record charlieBefore = storedRow(3);
+        QCOMPARE(charlieBefore.TITLE.str(), QStringLiteral("Charlie"));
+        if (shownGone) {
+            const QByteArray sql = "DELETE FROM records WHERE pos = " + QByteArray::number(alpha);
+            QCOMPARE(sqlite3_exec(TESSARY.handle(), sql.constData(), nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+        }
+        const Record shown = MOV;
+        QVERIFY(TESSARY.fetch(charlie));
+        MOV = shown;
+        seam_->reset();
+        clickTool(QStringLiteral("SAVE"));
+
+        if (shownGone) {
+            const auto messages = seam_->messages();
+            QCOMPARE(messages.size(), size_t(1));
+            QCOMPARE(messages[0].caption, QStringLiteral("Can't Add Saved Record"));
+            QCOMPARE(messages[0].text, QString(10, u' ') + QStringLiteral("Record Not Found"));
+            QCOMPARE(MOV.MEDIA.str(), QStringLiteral("Floppy"));
+            QCOMPARE(w.RECORDCHANGED, quint8(1));
+            QCOMPARE(w.UNDOQUEUE.records(), 0);
+            QCOMPARE(recordCount(file), 3);
+        } else {
+            QVERIFY(seam_->messages().empty());
+            QCOMPARE(w.UNDOQUEUE.records(), 1);
+            QCOMPARE(w.UNDOQUEUE.get(1)->OLDPOINTER, alpha);
+            QCOMPARE(storedRow(w.selectedRow()).MEDIA.str(), QStringLiteral("Floppy"));
+            QVERIFY(TESSARY.fetch(alpha));
+            QCOMPARE(MOV.DELETED, quint8(1));
+            QCOMPARE(MOV.MEDIA.str(), QString());
+        }
+        QVERIFY(TESSARY.fetch(charlie));
+        QString why;
+        QVERIFY2(support::sameRecord(MOV, charlieBefore, why), qPrintable(why));
+    }
+
     // A new entry the file cannot take leaves no row standing for another record.
     void newEntryThatTheFileRefuses()
     {

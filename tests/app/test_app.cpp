@@ -12,6 +12,7 @@
 #include "runtime/values.h"
 #include "support/collection_fixture.h"
 #include "support/gui_helpers.h"
+#include "support/main_window_fixture.h"
 #include "windows/film_splash.h"
 
 #include <cstdio>
@@ -34,9 +35,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -94,55 +93,15 @@ const std::vector<Entry> threeEntries = {
 
 } // namespace
 
-class TestApp : public QObject
+class TestApp : public QObject, private support::MainWindowFixture
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir home_;
-    std::unique_ptr<QTemporaryDir> dir_;
-    QString previousDir_;
-    std::unique_ptr<rt::ScriptedInteraction> seam_;
-    std::unique_ptr<PELQUIN> window_;
+    using MainWindowFixture::find; // beside the test named find
     int splashes_ = 0;
     int newFileNotices_ = 0;
 
-    QString path(const QString& name) const { return dir_->filePath(name); }
-
-    PELQUIN& start(int widthUnits = 429)
-    {
-        window_ = std::make_unique<PELQUIN>();
-        window_->startUp(widthUnits);
-        window_->activateWindow();
-        if (!QTest::qWaitForWindowActive(window_.get()))
-            qWarning("the main window did not become active");
-        return *window_;
-    }
-    void stop()
-    {
-        window_.reset();
-        QVERIFY(TESSARY.close());
-    }
-
-    template <class T> T* find(const QString& name) const { return window_->findChild<T*>(name); }
-    QListView* list() const { return find<QListView>(QStringLiteral("FILMLIST")); }
-    QStringList rows() const
-    {
-        QStringList shown;
-        auto* model = list()->model();
-        for (int r = 0; r < model->rowCount(); ++r)
-            shown << model->index(r, 0).data().toString();
-        return shown;
-    }
-    void clickRow(int row)
-    {
-        const QModelIndex index = list()->model()->index(row - 1, 0);
-        list()->scrollTo(index);
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
-                          list()->visualRect(index).center());
-        // The choice is handled after the click.
-        QCoreApplication::processEvents();
-    }
     // The highlighted rows, from 1.
     QList<int> highlighted() const
     {
@@ -215,39 +174,17 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        // The test-mode settings folder lies under the home folder; a home of
-        // this run's own keeps parallel runs of this program apart.
-        QVERIFY(home_.isValid());
-        qputenv("HOME", QFile::encodeName(home_.path()));
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(rt::configFolder().startsWith(home_.path()));
-        previousDir_ = QDir::currentPath();
-    }
+    void initTestCase() { setUpRun(); }
 
     void init()
     {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-        QVERIFY(QDir::setCurrent(dir_->path()));
-        QFile::remove(rt::settingsPath(settingsFileName));
-        seam_ = std::make_unique<rt::ScriptedInteraction>();
-        resetProcedureCalls();
+        setUpTest();
         splashes_ = newFileNotices_ = 0;
         procedureCalls().FILMSPLASH = [this] { ++splashes_; };
         procedureCalls().NEWFILEOPENED = [this] { ++newFileNotices_; };
-        procedureCalls().PRESSADD = [] {};
     }
 
-    void cleanup()
-    {
-        stop();
-        seam_.reset();
-        QFile::remove(rt::settingsPath(settingsFileName));
-        QDir::setCurrent(previousDir_);
-        dir_.reset();
-    }
+    void cleanup() { tearDownTest(); }
 
     void firstRunWithoutExample()
     {

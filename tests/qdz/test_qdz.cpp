@@ -3,6 +3,7 @@
 #include "data/record.h"
 #include "runtime/current_error.h"
 #include "runtime/keyed_file.h"
+#include "support/file_bytes.h"
 
 #include <csignal>
 #include <QDir>
@@ -15,6 +16,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using support::readFile;
+using support::writeFile;
 
 struct Run
 {
@@ -56,18 +60,6 @@ QByteArray line(const QByteArray& title, int flag = 0, const QByteArray& categor
 const QByteArray sample = line("") + line("Alpha", 0, "Horror", "Acme") +
                           line("Beta", 0, "Horror", "Dell") + line("Gamma", 1, "War", "Zenith") +
                           line("", 0, "Kids", "Nobody");
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QStringList entries(const QString& dir)
 {

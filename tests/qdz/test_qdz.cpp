@@ -4,6 +4,7 @@
 #include "runtime/current_error.h"
 #include "runtime/keyed_file.h"
 #include "support/file_bytes.h"
+#include "support/program_run.h"
 
 #include <csignal>
 #include <QDir>
@@ -20,12 +21,7 @@ namespace {
 using support::readFile;
 using support::writeFile;
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = support::ProgramRun;
 
 Run qdz(const QStringList& arguments, const QString& workingDir = {},
         const std::function<void()>& inChild = {})
@@ -36,13 +32,7 @@ Run qdz(const QStringList& arguments, const QString& workingDir = {},
     if (inChild)
         process.setChildProcessModifier(inChild);
     process.start(QStringLiteral(QDZ_BINARY), arguments);
-    Run run;
-    if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return support::finishRun(process);
 }
 
 // One line of 31 values, the title, flag, category and publisher given.

@@ -3,6 +3,7 @@
 #include "app/procedure_calls.h"
 #include "data/captions.h"
 #include "data/collection.h"
+#include "reports/custom_fields.h"
 #include "runtime/interaction.h"
 #include "windows/window_layout.h"
 

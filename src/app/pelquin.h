@@ -84,7 +84,6 @@ public:
     quint8 IGNORECASE = 0;
     double IWIDTH = 60;
     double IHEIGHT = 80;
-    quint8 CANCELPRINT = 0;
     int KMILLI = 1000; // K in thousandths
     quint8 NEWFILE = 0;
 

@@ -137,7 +137,6 @@ bool PELQUIN::storeWithWait(const std::function<bool()>& change)
 
 bool PELQUIN::storeNewVersion(UndoEntry& entry)
 {
-    const qint64 current = TESSARY.position();
     // 3. The edited entry is parked in CHG while the old version is written.
     CHG = MOV;
     auto failed = [&] {
@@ -146,8 +145,8 @@ bool PELQUIN::storeNewVersion(UndoEntry& entry)
         TESSARY.rollbackKeepingError();
         // The save's failure is the one reported; a current record that
         // cannot be read back is refused again by the next change.
-        if (TESSARY.position() != current)
-            static_cast<void>(TESSARY.fetch(current));
+        if (TESSARY.position() != CURRENTPOINTER)
+            static_cast<void>(TESSARY.fetch(CURRENTPOINTER));
         MOV = CHG;
         failure.restore();
         return false;
@@ -157,6 +156,10 @@ bool PELQUIN::storeNewVersion(UndoEntry& entry)
         rt::setError(rt::NoRecordErr);
         return failed();
     }
+    // The old version is written to the displayed entry's record, whichever
+    // record an earlier failed read-back left current.
+    if (TESSARY.position() != CURRENTPOINTER && !TESSARY.fetch(CURRENTPOINTER))
+        return failed();
     // 1.
     if (!TESSARY.begin())
         return failed();
@@ -167,7 +170,7 @@ bool PELQUIN::storeNewVersion(UndoEntry& entry)
         return failed();
     // 4. The history re-selects the old version's row when the save is undone.
     entry.ACTION = 3;
-    entry.OLDPOINTER = static_cast<qint32>(current);
+    entry.OLDPOINTER = CURRENTPOINTER;
     entry.SORTKEY = LISTBYSTARS ? CURRENTRECORD.ARTISTKEY.str() : CURRENTRECORD.TITLEKEY.str();
     entry.KEYTYPE = CURRENTKEYTYPE;
     // 5.

@@ -24,7 +24,6 @@
 namespace {
 
 const QString windowCaption = QStringLiteral("Set Custom Report Options");
-const QColor darkBlue(0, 0, 128);
 
 constexpr double windowWidth = 320;
 constexpr double windowHeight = 215;
@@ -134,9 +133,9 @@ CustomOptions::CustomOptions(QWidget* parent) : QDialog(parent)
     setFixedSize(units.toPixels(QSizeF(windowWidth, windowHeight)));
 
     text(this, units, QStringLiteral("Select Options for Printing"), 80, 5, windowFont(14, true),
-         darkBlue);
+         Qt::darkBlue);
     text(this, units, QStringLiteral("Select Fields to print:"), 15, 33, windowFont(8, true),
-         darkBlue);
+         Qt::darkBlue);
 
     for (const ChoicePlace& p : choicePlaces) {
         const CustomField& field = choiceOf(p.field);
@@ -161,7 +160,7 @@ CustomOptions::CustomOptions(QWidget* parent) : QDialog(parent)
     sortBy_->setEditText(CUSTOMKEY);
 
     text(this, units, QStringLiteral("Select printing Range"), 170, 70, windowFont(8, true),
-         darkBlue);
+         Qt::darkBlue);
     text(this, units, QStringLiteral("Print from:"), 170, 88, font());
     rangeLow_ = comboBox(this, units, QStringLiteral("RANGELOW"), 170, 100, rangeWidth);
     text(this, units, QStringLiteral("To:"), 170, 118, font());

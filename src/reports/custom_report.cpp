@@ -8,7 +8,6 @@ namespace rpt {
 
 namespace {
 
-const QColor darkBlue(0, 0, 128);
 constexpr qreal textWidth = 2.656;
 constexpr qreal textHeight = 0.167;
 constexpr qreal blockWidth = 5.063;
@@ -38,7 +37,7 @@ rt::Band CustomReport::pageHeader() const
 {
     rt::Band header;
     header.width = 6.0;
-    header.text(QRectF(0.073, 0, 6.0, 0), arial(16, true, true, darkBlue),
+    header.text(QRectF(0.073, 0, 6.0, 0), arial(16, true, true, Qt::darkBlue),
                 QStringLiteral("Quirlane - Custom Report"), Qt::AlignHCenter);
     return header;
 }

@@ -40,7 +40,7 @@ PrintPagesWindow::PrintPagesWindow(QWidget* parent) : QDialog(parent)
     big.setBold(true);
     heading->setFont(big);
     QPalette blue = heading->palette();
-    blue.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    blue.setColor(QPalette::WindowText, Qt::darkBlue);
     heading->setPalette(blue);
     at(heading, 15, 10);
 

@@ -27,7 +27,7 @@ AboutTessary::AboutTessary(QWidget* parent) : QDialog(parent), address_(windows:
     QLabel* product = windows::addText(
         this, units, QStringLiteral("Quirlane 5.0"), Place{10, 12}, QStringLiteral("STRING12"),
         windows::textFont(QStringLiteral("MS Sans Serif"), 14, true));
-    windows::setTextColor(product, QColor(0, 0, 128));
+    windows::setTextColor(product, Qt::darkBlue);
 
     // The logo is 146 x 107 pixels, shown at its natural size.
     auto* logo = new QLabel(this);

@@ -111,7 +111,7 @@ CommentWindow::CommentWindow(const Description& description, QWidget* parent)
         windows::addText(this, units, rt::cutToWidth(MOV.TITLEKEY.str(), 80), Place{10, 5},
                          QStringLiteral("MOV:TITLEKEY"),
                          windows::textFont(QStringLiteral("MS Sans Serif"), 10, true));
-    windows::setTextColor(heading, QColor(0, 0, 128));
+    windows::setTextColor(heading, Qt::darkBlue);
 
     auto* panel = new QFrame(this);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);

@@ -58,7 +58,7 @@ FilmSplash::FilmSplash(QWidget* parent)
     QLabel* version = windows::addText(this, units, QStringLiteral("Version 5.0"),
                                        Place{159, 92, 53, 10}, QStringLiteral("STRING3"),
                                        windows::textFont(QStringLiteral("Arial"), 8, true));
-    windows::setTextColor(version, QColor(0, 0, 128));
+    windows::setTextColor(version, Qt::darkBlue);
 
     addPanel(this, units, Place{11, 100, 201, 6}, QFrame::HLine, QFrame::Sunken);
 

@@ -12,6 +12,7 @@
 #include "runtime/values.h"
 #include "support/collection_fixture.h"
 #include "support/gui_helpers.h"
+#include "support/main_window_fixture.h"
 #include "windows/film_splash.h"
 
 #include <cstdio>
@@ -34,9 +35,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -94,55 +93,15 @@ const std::vector<Entry> threeEntries = {
 
 } // namespace
 
-class TestApp : public QObject
+class TestApp : public QObject, private support::MainWindowFixture
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir home_;
-    std::unique_ptr<QTemporaryDir> dir_;
-    QString previousDir_;
-    std::unique_ptr<rt::ScriptedInteraction> seam_;
-    std::unique_ptr<PELQUIN> window_;
+    using MainWindowFixture::find; // beside the test named find
     int splashes_ = 0;
     int newFileNotices_ = 0;
 
-    QString path(const QString& name) const { return dir_->filePath(name); }
-
-    PELQUIN& start(int widthUnits = 429)
-    {
-        window_ = std::make_unique<PELQUIN>();
-        window_->startUp(widthUnits);
-        window_->activateWindow();
-        if (!QTest::qWaitForWindowActive(window_.get()))
-            qWarning("the main window did not become active");
-        return *window_;
-    }
-    void stop()
-    {
-        window_.reset();
-        QVERIFY(TESSARY.close());
-    }
-
-    template <class T> T* find(const QString& name) const { return window_->findChild<T*>(name); }
-    QListView* list() const { return find<QListView>(QStringLiteral("FILMLIST")); }
-    QStringList rows() const
-    {
-        QStringList shown;
-        auto* model = list()->model();
-        for (int r = 0; r < model->rowCount(); ++r)
-            shown << model->index(r, 0).data().toString();
-        return shown;
-    }
-    void clickRow(int row)
-    {
-        const QModelIndex index = list()->model()->index(row - 1, 0);
-        list()->scrollTo(index);
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
-                          list()->visualRect(index).center());
-        // The choice is handled after the click.
-        QCoreApplication::processEvents();
-    }
     // The highlighted rows, from 1.
     QList<int> highlighted() const
     {
@@ -215,39 +174,17 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        // The test-mode settings folder lies under the home folder; a home of
-        // this run's own keeps parallel runs of this program apart.
-        QVERIFY(home_.isValid());
-        qputenv("HOME", QFile::encodeName(home_.path()));
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(rt::configFolder().startsWith(home_.path()));
-        previousDir_ = QDir::currentPath();
-    }
+    void initTestCase() { setUpRun(); }
 
     void init()
     {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-        QVERIFY(QDir::setCurrent(dir_->path()));
-        QFile::remove(rt::settingsPath(settingsFileName));
-        seam_ = std::make_unique<rt::ScriptedInteraction>();
-        resetProcedureCalls();
+        setUpTest();
         splashes_ = newFileNotices_ = 0;
         procedureCalls().FILMSPLASH = [this] { ++splashes_; };
         procedureCalls().NEWFILEOPENED = [this] { ++newFileNotices_; };
-        procedureCalls().PRESSADD = [] {};
     }
 
-    void cleanup()
-    {
-        stop();
-        seam_.reset();
-        QFile::remove(rt::settingsPath(settingsFileName));
-        QDir::setCurrent(previousDir_);
-        dir_.reset();
-    }
+    void cleanup() { tearDownTest(); }
 
     void firstRunWithoutExample()
     {
@@ -1562,6 +1499,63 @@ private Q_SLOTS:
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alpha"));
         QCOMPARE(MOV.MEDIA.str(), QString());
         QCOMPARE(w.UNDOQUEUE.records(), 0);
+    }
+
+    // A save while the file's current record is another than the one shown
+    // (as a failed read-back leaves it) supersedes the shown entry's record
+    // and never writes over the other; when the shown record cannot be read
+    // the save is refused and the file is left alone.
+    void saveWithAnotherRecordCurrent_data()
+    {
+        QTest::addColumn<bool>("shownGone");
+        QTest::newRow("shown record readable") << false;
+        QTest::newRow("shown record gone") << true;
+    }
+    void saveWithAnotherRecordCurrent()
+    {
+        QFETCH(bool, shownGone);
+        const QString file = path(QStringLiteral("Example.qdz"));
+        makeCollection(file, threeEntries);
+        PELQUIN& w = start();
+        clickRow(1);
+        QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), Qt::LeftButton);
+        typeIntoFocus(QStringLiteral("Floppy"));
+        const qint32 alpha = w.CURRENTPOINTER;
+        const qint32 charlie = w.ACTQUEUE->get(3)->POINTER;
+        const Record charlieBefore = storedRow(3);
+        QCOMPARE(charlieBefore.TITLE.str(), QStringLiteral("Charlie"));
+        if (shownGone) {
+            const QByteArray sql = "DELETE FROM records WHERE pos = " + QByteArray::number(alpha);
+            QCOMPARE(sqlite3_exec(TESSARY.handle(), sql.constData(), nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+        }
+        const Record shown = MOV;
+        QVERIFY(TESSARY.fetch(charlie));
+        MOV = shown;
+        seam_->reset();
+        clickTool(QStringLiteral("SAVE"));
+
+        if (shownGone) {
+            const auto messages = seam_->messages();
+            QCOMPARE(messages.size(), size_t(1));
+            QCOMPARE(messages[0].caption, QStringLiteral("Can't Add Saved Record"));
+            QCOMPARE(messages[0].text, QString(10, u' ') + QStringLiteral("Record Not Found"));
+            QCOMPARE(MOV.MEDIA.str(), QStringLiteral("Floppy"));
+            QCOMPARE(w.RECORDCHANGED, quint8(1));
+            QCOMPARE(w.UNDOQUEUE.records(), 0);
+            QCOMPARE(recordCount(file), 3);
+        } else {
+            QVERIFY(seam_->messages().empty());
+            QCOMPARE(w.UNDOQUEUE.records(), 1);
+            QCOMPARE(w.UNDOQUEUE.get(1)->OLDPOINTER, alpha);
+            QCOMPARE(storedRow(w.selectedRow()).MEDIA.str(), QStringLiteral("Floppy"));
+            QVERIFY(TESSARY.fetch(alpha));
+            QCOMPARE(MOV.DELETED, quint8(1));
+            QCOMPARE(MOV.MEDIA.str(), QString());
+        }
+        QVERIFY(TESSARY.fetch(charlie));
+        QString why;
+        QVERIFY2(support::sameRecord(MOV, charlieBefore, why), qPrintable(why));
     }
 
     // A new entry the file cannot take leaves no row standing for another record.

@@ -323,6 +323,7 @@ void TestCustomReport::noFieldTickedPrintsSeparatorsOnly()
     // Only the page header and footer.
     QCOMPARE(texts, (QStringList{QStringLiteral("Quirlane - Custom Report"),
                                  QStringLiteral("Page #"), QStringLiteral("1")}));
+    QCOMPARE(pages[0].texts[0].color, QColor(0, 0, 128)); // dark blue
 }
 
 void TestCustomReport::bandsFollowThePrintOrder()

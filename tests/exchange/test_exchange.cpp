@@ -8,6 +8,7 @@
 #include "runtime/keyed_file.h"
 #include "runtime/scripted_interaction.h"
 #include "support/collection_fixture.h"
+#include "support/file_bytes.h"
 
 #include <csignal>
 #include <map>
@@ -21,6 +22,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using support::readFile;
+using support::writeFile;
 
 using Fields = QStringList; // "NAME=value": text as it should read, numbers in cents or units
 using Records = QList<Fields>;
@@ -62,18 +66,6 @@ QByteArray rawLine(const std::map<int, QByteArray>& values, const QByteArray& en
         parts << (it == values.end() ? QByteArray() : it->second);
     }
     return parts.join(',') + end;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Every record of an exchange file, read as the import reads it.

@@ -4,6 +4,7 @@
 #include "runtime/current_error.h"
 #include "runtime/scripted_interaction.h"
 #include "support/collection_fixture.h"
+#include "support/file_bytes.h"
 #include "windows/exchange_commands.h"
 
 #include <QApplication>
@@ -15,6 +16,8 @@
 #include <QTest>
 
 namespace {
+
+using support::readFile;
 
 QStringList counts;
 bool shownOnScreen = false;
@@ -30,12 +33,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QByteArray line(const QString& title, const QString& amount = QStringLiteral("12.50"))

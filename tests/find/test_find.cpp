@@ -9,6 +9,7 @@
 #include "runtime/settings_file.h"
 #include "runtime/text.h"
 #include "support/collection_fixture.h"
+#include "support/main_window_fixture.h"
 
 #include <algorithm>
 #include <memory>
@@ -161,47 +162,17 @@ QString headerImage(const QString& path)
 
 } // namespace
 
-class TestFind : public QObject
+class TestFind : public QObject, private support::MainWindowFixture
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir home_;
-    std::unique_ptr<QTemporaryDir> dir_;
-    QString previousDir_;
-    std::unique_ptr<rt::ScriptedInteraction> seam_;
-    std::unique_ptr<PELQUIN> window_;
     QString findText_;
     bool ignoreCase_ = false;
 
-    QString path(const QString& name) const { return dir_->filePath(name); }
     QString example() const { return path(QStringLiteral("Example.qdz")); }
 
-    PELQUIN& start()
-    {
-        window_ = std::make_unique<PELQUIN>();
-        window_->startUp(429);
-        window_->activateWindow();
-        if (!QTest::qWaitForWindowActive(window_.get()))
-            qWarning("the main window did not become active");
-        return *window_;
-    }
-    void stop()
-    {
-        window_.reset();
-        QVERIFY(TESSARY.close());
-    }
-    template <class T> T* find(const QString& name) const { return window_->findChild<T*>(name); }
     QTabWidget* sheet() const { return find<QTabWidget>(QStringLiteral("SHEET")); }
-    QListView* list() const { return find<QListView>(QStringLiteral("FILMLIST")); }
-    QStringList rows() const
-    {
-        QStringList shown;
-        auto* model = list()->model();
-        for (int r = 0; r < model->rowCount(); ++r)
-            shown << model->index(r, 0).data().toString();
-        return shown;
-    }
     void trigger(const char* name)
     {
         QAction* action = window_->action(QString::fromLatin1(name));
@@ -215,14 +186,6 @@ private:
         ignoreCase_ = ignoreCase;
         trigger("FILMFIND");
     }
-    void clickRow(int row)
-    {
-        const QModelIndex index = list()->model()->index(row - 1, 0);
-        list()->scrollTo(index);
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
-                          list()->visualRect(index).center());
-        QCoreApplication::processEvents();
-    }
     QList<std::pair<QString, qint32>> activeRows() const
     {
         QList<std::pair<QString, qint32>> shown;
@@ -232,39 +195,18 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(home_.isValid());
-        qputenv("HOME", QFile::encodeName(home_.path()));
-        QStandardPaths::setTestModeEnabled(true);
-        previousDir_ = QDir::currentPath();
-    }
+    void initTestCase() { setUpRun(); }
 
     void init()
     {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-        QVERIFY(QDir::setCurrent(dir_->path()));
-        QFile::remove(rt::settingsPath(settingsFileName));
-        seam_ = std::make_unique<rt::ScriptedInteraction>();
-        resetProcedureCalls();
-        procedureCalls().FILMSPLASH = [] {};
-        procedureCalls().NEWFILEOPENED = [] {};
-        procedureCalls().PRESSADD = [] {};
+        setUpTest();
         procedureCalls().GETFINDSTRING = [this](QString& text, quint8& ignoreCase) {
             text = findText_;
             ignoreCase = ignoreCase_ ? 1 : 0;
         };
     }
 
-    void cleanup()
-    {
-        stop();
-        seam_.reset();
-        QFile::remove(rt::settingsPath(settingsFileName));
-        QDir::setCurrent(previousDir_);
-        dir_.reset();
-    }
+    void cleanup() { tearDownTest(); }
 
     void findAgreesWithTheRecordImage_data()
     {

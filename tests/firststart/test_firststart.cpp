@@ -3,6 +3,7 @@
 // a later start, or one beside an Example.qdz, is left alone.
 #include "app/first_start.h"
 #include "data/captions.h"
+#include "support/file_bytes.h"
 #include "support/settings_fixture.h"
 
 #include <QDir>
@@ -16,11 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using support::readFile;
 
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {
@@ -125,8 +122,8 @@ void TestFirstStart::copiesTheExampleWithItsCovers()
     const QString delivered = deliver(path(u"share"_s));
     QVERIFY(QFile::setPermissions(delivered + u"/Example.qdz"_s, QFile::ReadOwner));
     QVERIFY(copyExample(delivered, path(u"user"_s)));
-    QCOMPARE(readBytes(path(u"user/Example.qdz"_s)), QByteArray("collection"));
-    QCOMPARE(readBytes(path(u"user/covers/one.png"_s)), QByteArray("cover"));
+    QCOMPARE(readFile(path(u"user/Example.qdz"_s)), QByteArray("collection"));
+    QCOMPARE(readFile(path(u"user/covers/one.png"_s)), QByteArray("cover"));
     // The copy is the user's to change, whatever the installed file allows.
     QVERIFY(QFileInfo(path(u"user/Example.qdz"_s)).permissions() & QFile::WriteOwner);
 }
@@ -136,7 +133,7 @@ void TestFirstStart::keepsTheUsersCopy()
     const QString delivered = deliver(path(u"share"_s));
     QVERIFY(writeBytes(path(u"user/Example.qdz"_s), "edited by the user"));
     QVERIFY(copyExample(delivered, path(u"user"_s)));
-    QCOMPARE(readBytes(path(u"user/Example.qdz"_s)), QByteArray("edited by the user"));
+    QCOMPARE(readFile(path(u"user/Example.qdz"_s)), QByteArray("edited by the user"));
 }
 
 void TestFirstStart::failedCopyIsReported()
@@ -157,9 +154,9 @@ void TestFirstStart::firstStartMovesToTheCopy()
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(),
              QFileInfo(data).canonicalFilePath());
-    QCOMPARE(readBytes(data + u"/Example.qdz"_s), QByteArray("collection"));
-    QCOMPARE(readBytes(data + u"/covers/one.png"_s), QByteArray("cover"));
-    QCOMPARE(readBytes(delivered + u"/Example.qdz"_s), QByteArray("collection"));
+    QCOMPARE(readFile(data + u"/Example.qdz"_s), QByteArray("collection"));
+    QCOMPARE(readFile(data + u"/covers/one.png"_s), QByteArray("cover"));
+    QCOMPARE(readFile(delivered + u"/Example.qdz"_s), QByteArray("collection"));
 }
 
 void TestFirstStart::laterStartsStayWhereTheyAre_data()

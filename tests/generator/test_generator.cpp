@@ -5,6 +5,7 @@
 #include "exchange/exchange_file.h"
 #include "runtime/current_error.h"
 #include "runtime/delimited_file.h"
+#include "support/file_bytes.h"
 
 #include <QFile>
 #include <QProcess>
@@ -18,11 +19,7 @@ namespace {
 const QStringList fixtureArguments{u"--records"_s, u"40"_s,  u"--seed"_s,        u"5"_s,
                                    u"--flagged"_s, u"0.2"_s, u"--story-words"_s, u"30"_s};
 
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using support::readFile;
 
 struct Read
 {
@@ -110,7 +107,7 @@ void TestGenerator::sameArgumentsGiveTheCommittedBytes()
     const QString committed = QFINDTESTDATA(fixture);
     QVERIFY2(!committed.isEmpty(), qPrintable(fixture));
     QCOMPARE(generate(fixtureArguments + encoding, path(u"out.csv"_s)), 0);
-    QCOMPARE(readBytes(path(u"out.csv"_s)), readBytes(committed));
+    QCOMPARE(readFile(path(u"out.csv"_s)), readFile(committed));
 }
 
 void TestGenerator::windows1252HoldsTheSameRecords()

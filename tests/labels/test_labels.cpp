@@ -1,13 +1,16 @@
 #include "reports/label_sheets.h"
+#include "support/page_pixels.h"
 #include "support/report_fixture.h"
 
 #include <QImage>
-#include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
+
+using support::darkPixels;
+using support::renderPage;
 
 using test::Entry;
 
@@ -21,32 +24,6 @@ const LabelSheet& sheet(const char* name)
 }
 
 constexpr int dpi = 100; // pixels per inch of a rendered page
-
-QImage render(const rt::PageQueue& queue)
-{
-    const QSizeF paper = queue.layout.fullRect(QPageLayout::Inch).size();
-    QImage image(qRound(paper.width() * dpi), qRound(paper.height() * dpi), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    rt::drawPage(painter, queue.pages.front().picture, QRectF(QPointF(0, 0), QSizeF(image.size())),
-                 queue.layout);
-    painter.end();
-    return image;
-}
-
-// Dark pixels inside a rectangle given in inches.
-int ink(const QImage& image, const QRectF& inches)
-{
-    const QRect r = QRect(qRound(inches.left() * dpi), qRound(inches.top() * dpi),
-                          qRound(inches.width() * dpi), qRound(inches.height() * dpi))
-                        .intersected(image.rect());
-    int count = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        for (int x = r.left(); x <= r.right(); ++x)
-            count += qGray(image.pixel(x, y)) < 160 ? 1 : 0;
-    }
-    return count;
-}
 
 // How a point of a report font comes out of the recording: a one-point
 // text laid out and recorded the same way.
@@ -332,17 +309,21 @@ void TestLabels::textIsClippedAtItsControl()
             QStringLiteral("88888")}},
           0, &queue);
     QCOMPARE(queue.records(), 1);
-    const QImage image = render(queue);
+    const QImage image = renderPage(queue, 0, dpi);
     const QPointF cell(0.150, 0.500);
     // The publisher's control, 2.490 in wide: ink inside, none beyond it in
     // the rest of the cell.
     const QRectF publisher(cell.x() + 0.073, cell.y() + 0.365, 2.490, 0.198);
-    QVERIFY(ink(image, publisher) > 0);
-    QCOMPARE(ink(image, QRectF(publisher.right() + 0.02, publisher.top(),
-                               cell.x() + 2.802 - publisher.right() - 0.02, publisher.height())),
+    QVERIFY(darkPixels(image, publisher, dpi) > 0);
+    QCOMPARE(darkPixels(image,
+                        QRectF(publisher.right() + 0.02, publisher.top(),
+                               cell.x() + 2.802 - publisher.right() - 0.02, publisher.height()),
+                        dpi),
              0);
     // The issue number's control is 0.012 in high: nothing of the digits below it.
-    QCOMPARE(ink(image, QRectF(cell.x() + 0.078, cell.y() + 0.029 + 0.012 + 0.01, 0.5, 0.09)), 0);
+    QCOMPARE(darkPixels(image, QRectF(cell.x() + 0.078, cell.y() + 0.029 + 0.012 + 0.01, 0.5, 0.09),
+                        dpi),
+             0);
 }
 
 void TestLabels::issueNumberOnFolderLabelIsRightAligned()

@@ -3,6 +3,8 @@
 #include "data/record.h"
 #include "runtime/current_error.h"
 #include "runtime/keyed_file.h"
+#include "support/file_bytes.h"
+#include "support/program_run.h"
 
 #include <csignal>
 #include <QDir>
@@ -16,12 +18,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using support::readFile;
+using support::writeFile;
+
+using Run = support::ProgramRun;
 
 Run qdz(const QStringList& arguments, const QString& workingDir = {},
         const std::function<void()>& inChild = {})
@@ -32,13 +32,7 @@ Run qdz(const QStringList& arguments, const QString& workingDir = {},
     if (inChild)
         process.setChildProcessModifier(inChild);
     process.start(QStringLiteral(QDZ_BINARY), arguments);
-    Run run;
-    if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return support::finishRun(process);
 }
 
 // One line of 31 values, the title, flag, category and publisher given.
@@ -56,18 +50,6 @@ QByteArray line(const QByteArray& title, int flag = 0, const QByteArray& categor
 const QByteArray sample = line("") + line("Alpha", 0, "Horror", "Acme") +
                           line("Beta", 0, "Horror", "Dell") + line("Gamma", 1, "War", "Zenith") +
                           line("", 0, "Kids", "Nobody");
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QStringList entries(const QString& dir)
 {

@@ -5,6 +5,7 @@
 #include "runtime/current_error.h"
 #include "runtime/keyed_file.h"
 #include "support/pdf_pages.h"
+#include "support/program_run.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,16 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-} // namespace
+using Run = support::ProgramRun;
 
 class TestQdzReport : public QObject
 {
@@ -43,13 +35,7 @@ private:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(QDZ_BINARY), arguments);
-        Run run;
-        if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit)
-            return run;
-        run.exitCode = process.exitCode();
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
+        return support::finishRun(process);
     }
 
     void makeCollection(const QString& file, int entries, qint64 value = 0)

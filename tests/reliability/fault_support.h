@@ -7,6 +7,7 @@
 #include "data/record.h"
 #include "runtime/current_error.h"
 #include "runtime/keyed_file.h"
+#include "support/file_bytes.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -18,17 +19,8 @@
 
 namespace faults {
 
-inline bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-inline QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using support::readFile;
+using support::writeFile;
 
 inline QStringList entries(const QString& dir)
 {

@@ -6,6 +6,7 @@
 #include "fault_support.h"
 #include "runtime/delimited_file.h"
 #include "runtime/os_file.h"
+#include "support/program_run.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -23,13 +24,7 @@ using namespace faults;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    bool signalled = false;
-    QString out;
-    QString err;
-};
+using Run = support::ProgramRun;
 
 QProcess* startQdz(QProcess& process, const QStringList& arguments, const QString& dir,
                    const std::function<void()>& inChild = {})
@@ -41,20 +36,10 @@ QProcess* startQdz(QProcess& process, const QStringList& arguments, const QStrin
     return &process;
 }
 
+// A refused file is refused at once.
 Run finish(QProcess& process)
 {
-    Run run;
-    // A refused file is refused at once; a hang shows as a failed run.
-    if (!process.waitForFinished(30'000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.signalled = process.exitStatus() != QProcess::NormalExit;
-    run.exitCode = run.signalled ? -1 : process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return support::finishRun(process, 30'000);
 }
 
 Run qdz(const QStringList& arguments, const QString& dir, const std::function<void()>& inChild = {})

@@ -10,9 +10,9 @@
 #include "runtime/picture.h"
 #include "runtime/qt_interaction.h"
 #include "runtime/scripted_interaction.h"
-#include "runtime/settings_file.h"
 #include "support/binary_fixtures.h"
 #include "support/collection_fixture.h"
+#include "support/main_window_fixture.h"
 #include "windows/exchange_commands.h"
 
 #include <csignal>
@@ -21,8 +21,6 @@
 #include <QApplication>
 #include <QListView>
 #include <QMessageBox>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -95,7 +93,7 @@ QByteArray metafileWithText()
 
 } // namespace
 
-class TestWindowFaults : public QObject
+class TestWindowFaults : public QObject, private support::MainWindowFixture
 {
     Q_OBJECT
 
@@ -119,44 +117,23 @@ private Q_SLOTS:
     void messageBoxesShowPlainText();
 
 private:
-    QString path(const QString& name) const { return dir_->filePath(name); }
     void refusedAtOpen(Tamper how, bool flagged);
-
-    QTemporaryDir home_;
-    QString previousDir_;
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<rt::ScriptedInteraction> seam_;
 };
 
 void TestWindowFaults::initTestCase()
 {
-    QVERIFY(home_.isValid());
-    qputenv("HOME", QFile::encodeName(home_.path()));
-    QStandardPaths::setTestModeEnabled(true);
-    previousDir_ = QDir::currentPath();
+    setUpRun();
 }
 
 void TestWindowFaults::init()
 {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    QVERIFY(QDir::setCurrent(dir_->path()));
-    QFile::remove(rt::settingsPath(settingsFileName));
-    seam_ = std::make_unique<rt::ScriptedInteraction>();
-    resetProcedureCalls();
-    procedureCalls().FILMSPLASH = [] {};
-    procedureCalls().NEWFILEOPENED = [] {};
-    procedureCalls().PRESSADD = [] {};
+    setUpTest();
 }
 
 void TestWindowFaults::cleanup()
 {
     TESSARY.setPagesLaterFrom(rt::KeyedFile::defaultPagesLaterFrom);
-    QVERIFY(TESSARY.close());
-    seam_.reset();
-    QFile::remove(rt::settingsPath(settingsFileName));
-    QDir::setCurrent(previousDir_);
-    dir_.reset();
+    tearDownTest();
 }
 
 void TestWindowFaults::conversionOnFullDiskKeepsTheTarget_data()

@@ -1,6 +1,7 @@
 #include "runtime/page_queue.h"
 #include "runtime/report_engine.h"
 #include "runtime/report_printing.h"
+#include "support/page_pixels.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -12,41 +13,11 @@
 
 namespace {
 
+using support::darkPixels;
+using support::isDark;
+using support::renderPage;
+
 constexpr int dpi = 50; // pixels per inch of the rendered pages
-
-QImage render(const rt::PageQueue& queue, int index)
-{
-    const QSizeF paper = queue.layout.fullRect(QPageLayout::Inch).size();
-    QImage image(qRound(paper.width() * dpi), qRound(paper.height() * dpi), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    // The image's own resolution, unlike that of the pictures, must not matter.
-    image.setDotsPerMeterX(qRound(dpi / 0.0254));
-    image.setDotsPerMeterY(qRound(dpi / 0.0254));
-    QPainter painter(&image);
-    rt::drawPage(painter, queue.pages.at(static_cast<std::size_t>(index)).picture,
-                 QRectF(QPointF(0, 0), QSizeF(image.size())), queue.layout);
-    painter.end();
-    return image;
-}
-
-bool dark(const QImage& image, int x, int y)
-{
-    return qGray(image.pixel(x, y)) < 128;
-}
-
-// Dark pixels inside a rectangle given in inches.
-int darkPixels(const QImage& image, const QRectF& inches)
-{
-    const QRect r = QRect(qRound(inches.left() * dpi), qRound(inches.top() * dpi),
-                          qRound(inches.width() * dpi), qRound(inches.height() * dpi))
-                        .intersected(image.rect());
-    int count = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        for (int x = r.left(); x <= r.right(); ++x)
-            count += dark(image, x, y) ? 1 : 0;
-    }
-    return count;
-}
 
 // First and last pixel rows with a dark pixel in column `x` (inches), -1 when none.
 std::pair<int, int> darkRows(const QImage& image, qreal x, int from = 0)
@@ -55,7 +26,7 @@ std::pair<int, int> darkRows(const QImage& image, qreal x, int from = 0)
     int first = -1;
     int last = -1;
     for (int y = from; y < image.height(); ++y) {
-        if (dark(image, column, y)) {
+        if (isDark(image, column, y)) {
             if (first < 0)
                 first = y;
             last = y;
@@ -141,20 +112,20 @@ void TestReportEngine::bandsStackInPrintOrder()
     engine.end();
 
     QCOMPARE(queue.records(), 1);
-    const QImage page = render(queue, 0);
+    const QImage page = renderPage(queue, 0, dpi);
     const int x = 1.5 * dpi;
     const auto [first, last] = darkRows(page, 1.5);
     QCOMPARE(first, 100); // 2.0 in
-    QVERIFY(dark(page, x, 109));
-    QVERIFY(!dark(page, x, 112)); // the first bar ends at 2.2 in
-    QVERIFY(!dark(page, x, 140));
-    QVERIFY(dark(page, x, 146)); // 2.9 in
-    QVERIFY(!dark(page, x, 158));
-    QVERIFY(dark(page, x, 181)); // 3.6 in
-    QCOMPARE(last, 184);         // 3.7 in
+    QVERIFY(isDark(page, x, 109));
+    QVERIFY(!isDark(page, x, 112)); // the first bar ends at 2.2 in
+    QVERIFY(!isDark(page, x, 140));
+    QVERIFY(isDark(page, x, 146)); // 2.9 in
+    QVERIFY(!isDark(page, x, 158));
+    QVERIFY(isDark(page, x, 181)); // 3.6 in
+    QCOMPARE(last, 184);           // 3.7 in
     // Bands sit at the area's left edge.
-    QVERIFY(!dark(page, qRound(0.95 * dpi), 105));
-    QVERIFY(dark(page, qRound(1.05 * dpi), 105));
+    QVERIFY(!isDark(page, qRound(0.95 * dpi), 105));
+    QVERIFY(isDark(page, qRound(1.05 * dpi), 105));
 }
 
 void TestReportEngine::newPageWhenRoomRunsOut_data()
@@ -187,12 +158,12 @@ void TestReportEngine::newPageWhenRoomRunsOut()
 
     QCOMPARE(queue.records(), pages);
     QCOMPARE(engine.pageNumber(), pages);
-    const QImage page = render(queue, pages - 1);
+    const QImage page = renderPage(queue, pages - 1, dpi);
     const auto [first, last] = darkRows(page, 1.5);
     Q_UNUSED(first);
     QCOMPARE(last, qRound((lastBandTop + 0.1) * dpi) - 1);
     // Nothing is drawn below the area.
-    QCOMPARE(darkPixels(render(queue, 0), QRectF(0, 10.01, 8.5, 0.99)), 0);
+    QCOMPARE(darkPixels(renderPage(queue, 0, dpi), QRectF(0, 10.01, 8.5, 0.99), dpi), 0);
 }
 
 void TestReportEngine::headerAndFooterOnEveryPage()
@@ -234,17 +205,17 @@ void TestReportEngine::headerAndFooterOnEveryPage()
         reference.printBand(barBand(2.0));
         reference.end();
 
-        const QImage page = render(queue, n - 1);
+        const QImage page = renderPage(queue, n - 1, dpi);
         const QRectF footerArea(1.0, 9.9, 6.0, 0.4);
         const QRect footerPixels(50, 495, 300, 20);
-        QVERIFY(darkPixels(page, footerArea) > 0);
-        QCOMPARE(page.copy(footerPixels), render(expected, 0).copy(footerPixels));
+        QVERIFY(darkPixels(page, footerArea, dpi) > 0);
+        QCOMPARE(page.copy(footerPixels), renderPage(expected, 0, dpi).copy(footerPixels));
         // The header's box from 0.8 in, on every page.
         QCOMPARE(page.pixel(3 * dpi, 50), qRgb(255, 255, 128));
     }
     // Different numbers look different.
-    QVERIFY(render(queue, 0).copy(QRect(50, 495, 300, 20)) !=
-            render(queue, 1).copy(QRect(50, 495, 300, 20)));
+    QVERIFY(renderPage(queue, 0, dpi).copy(QRect(50, 495, 300, 20)) !=
+            renderPage(queue, 1, dpi).copy(QRect(50, 495, 300, 20)));
 }
 
 void TestReportEngine::growingBlockPushesWhatFollows()
@@ -263,7 +234,7 @@ void TestReportEngine::growingBlockPushesWhatFollows()
     engine.printBand(barBand(0.5, 0, 0.1));
     engine.end();
     QCOMPARE(queue.records(), 1);
-    const QImage page = render(queue, 0);
+    const QImage page = renderPage(queue, 0, dpi);
 
     // The block takes many lines inside its width.
     const QRectF block(2.45, 2.4, 2.1, 4.0);
@@ -272,7 +243,7 @@ void TestReportEngine::growingBlockPushesWhatFollows()
         int bottom = -1;
         for (int y = qRound(block.top() * dpi); y < qRound(block.bottom() * dpi); ++y) {
             for (int x = qRound(block.left() * dpi); x < qRound(block.right() * dpi); ++x) {
-                if (dark(page, x, y)) {
+                if (isDark(page, x, y)) {
                     if (top < 0)
                         top = y;
                     bottom = y;
@@ -285,7 +256,7 @@ void TestReportEngine::growingBlockPushesWhatFollows()
     const qreal textHeight = qreal(textBottom - textTop) / dpi;
     QVERIFY2(textHeight > 0.6, qPrintable(QString::number(textHeight)));
     // Nothing of the block reaches past its width.
-    QCOMPARE(darkPixels(page, QRectF(4.55, 2.4, 0.4, 3.0)), 0);
+    QCOMPARE(darkPixels(page, QRectF(4.55, 2.4, 0.4, 3.0), dpi), 0);
 
     const int grown = qRound((textHeight - 0.052) * dpi);
     const auto [movedTop, movedBottom] = darkRows(page, 5.25);
@@ -312,7 +283,7 @@ void TestReportEngine::emptyBlockKeepsDeclaredHeight()
     engine.printBand(band);
     engine.printBand(barBand(0.5, 0, 0.1));
     engine.end();
-    const QImage page = render(queue, 0);
+    const QImage page = renderPage(queue, 0, dpi);
     const auto [first, last] = darkRows(page, 1.5);
     QCOMPARE(first, qRound(3.24 * dpi));
     QCOMPARE(last, qRound((2.0 + 1.583 + 0.1) * dpi) - 1);
@@ -335,22 +306,22 @@ void TestReportEngine::blockTallerThanPageContinues()
 
     QVERIFY2(queue.records() >= 3, qPrintable(QString::number(queue.records())));
     // The story starts on the rest of page 1 rather than moving whole.
-    const QImage first = render(queue, 0);
+    const QImage first = renderPage(queue, 0, dpi);
     QCOMPARE(darkRows(first, 1.5, qRound(2.2 * dpi)).first, qRound(8.0 * dpi));
-    QVERIFY(darkPixels(first, QRectF(1.2, 8.2, 1.5, 1.8)) > 0);
+    QVERIFY(darkPixels(first, QRectF(1.2, 8.2, 1.5, 1.8), dpi) > 0);
     for (int i = 0; i < queue.records(); ++i) {
-        const QImage page = render(queue, i);
-        QCOMPARE(darkPixels(page, QRectF(0, 10.02, 8.5, 0.98)), 0);
+        const QImage page = renderPage(queue, i, dpi);
+        QCOMPARE(darkPixels(page, QRectF(0, 10.02, 8.5, 0.98), dpi), 0);
         if (i > 0) // each further page goes on at the top of the area
-            QVERIFY(darkPixels(page, QRectF(1.2, 2.0, 1.5, 0.3)) > 0);
+            QVERIFY(darkPixels(page, QRectF(1.2, 2.0, 1.5, 0.3), dpi) > 0);
     }
     // The box declared below the block comes after the last line.
-    const QImage last = render(queue, queue.records() - 1);
+    const QImage last = renderPage(queue, queue.records() - 1, dpi);
     const auto [boxTop, boxBottom] = darkRows(last, 1.1);
     Q_UNUSED(boxBottom);
     QVERIFY(boxTop > 0);
-    QVERIFY(darkPixels(last, QRectF(1.2, 2.0, 1.5, boxTop / qreal(dpi) - 2.0)) > 0);
-    QCOMPARE(darkPixels(last, QRectF(1.2, boxTop / qreal(dpi) + 0.15, 1.5, 0.5)), 0);
+    QVERIFY(darkPixels(last, QRectF(1.2, 2.0, 1.5, boxTop / qreal(dpi) - 2.0), dpi) > 0);
+    QCOMPARE(darkPixels(last, QRectF(1.2, boxTop / qreal(dpi) + 0.15, 1.5, 0.5), dpi), 0);
 }
 
 void TestReportEngine::labelsFillRowsThenPages_data()
@@ -400,18 +371,18 @@ void TestReportEngine::labelsFillRowsThenPages()
     const auto marked = [&](const QImage& page, int column, int row) {
         const QRectF mark(area.left() + column * cell.width() + 0.15,
                           area.top() + row * cell.height() + 0.15, 0.1, 0.1);
-        return darkPixels(page, mark) > 0;
+        return darkPixels(page, mark, dpi) > 0;
     };
-    const QImage first = render(queue, 0);
+    const QImage first = renderPage(queue, 0, dpi);
     for (int row = 0; row < down; ++row) {
         for (int column = 0; column < across; ++column)
             QVERIFY2(marked(first, column, row),
                      qPrintable(QStringLiteral("%1,%2").arg(column).arg(row)));
     }
-    const QImage second = render(queue, 1);
+    const QImage second = renderPage(queue, 1, dpi);
     QVERIFY(marked(second, 0, 0));
     const QRectF firstCell(area.left(), area.top(), cell.width(), cell.height());
-    QCOMPARE(darkPixels(second, QRectF(0, 0, 20, 20)), darkPixels(second, firstCell));
+    QCOMPARE(darkPixels(second, QRectF(0, 0, 20, 20), dpi), darkPixels(second, firstCell, dpi));
 }
 
 void TestReportEngine::labelOffsetShiftsContent()
@@ -430,10 +401,10 @@ void TestReportEngine::labelOffsetShiftsContent()
     engine.printLabel(label);
     engine.printLabel(label);
     engine.end();
-    const QImage page = render(queue, 0);
-    QVERIFY(darkPixels(page, QRectF(0.95 + 0.05, 0.9 + 0.05, 0.1, 0.1)) > 0);
-    QVERIFY(darkPixels(page, QRectF(4.45 + 0.05, 0.9 + 0.05, 0.1, 0.1)) > 0);
-    QCOMPARE(darkPixels(page, QRectF(0.75, 0.5, 0.2, 0.4)), 0);
+    const QImage page = renderPage(queue, 0, dpi);
+    QVERIFY(darkPixels(page, QRectF(0.95 + 0.05, 0.9 + 0.05, 0.1, 0.1), dpi) > 0);
+    QVERIFY(darkPixels(page, QRectF(4.45 + 0.05, 0.9 + 0.05, 0.1, 0.1), dpi) > 0);
+    QCOMPARE(darkPixels(page, QRectF(0.75, 0.5, 0.2, 0.4), dpi), 0);
 }
 
 void TestReportEngine::bandAfterLabelsStartsBelowRow()
@@ -451,7 +422,7 @@ void TestReportEngine::bandAfterLabelsStartsBelowRow()
     engine.printLabel(label);
     engine.printBand(barBand(0.5, 0, 0.1));
     engine.end();
-    const QImage page = render(queue, 0);
+    const QImage page = renderPage(queue, 0, dpi);
     QCOMPARE(darkRows(page, 1.1, qRound(2.3 * dpi)).first, qRound(3.0 * dpi));
 }
 
@@ -474,10 +445,10 @@ void TestReportEngine::landscapeTurnsPaper()
     engine.end();
     QCOMPARE(queue.layout.orientation(), QPageLayout::Landscape);
     QCOMPARE(queue.records(), 2); // 7.5 in hold three bands of 2.5
-    const QImage page = render(queue, 0);
+    const QImage page = renderPage(queue, 0, dpi);
     QCOMPARE(page.size(), QSize(11 * dpi, qRound(8.5 * dpi)));
-    QVERIFY(darkPixels(page, QRectF(9.6, 0.6, 0.2, 0.2)) > 0);
-    QVERIFY(darkPixels(page, QRectF(9.6, 5.6, 0.2, 0.2)) > 0);
+    QVERIFY(darkPixels(page, QRectF(9.6, 0.6, 0.2, 0.2), dpi) > 0);
+    QVERIFY(darkPixels(page, QRectF(9.6, 5.6, 0.2, 0.2), dpi) > 0);
 }
 
 void TestReportEngine::pageRange_data()
@@ -537,7 +508,7 @@ void TestReportEngine::endPageWithoutBandsAddsNothing()
     engine.end();
     QCOMPARE(names(queue), (QStringList{QStringLiteral("Page 1"), QStringLiteral("Page 2")}));
     // A page ended by hand starts the next band at the top again.
-    QCOMPARE(darkRows(render(queue, 1), 1.5).first, 2 * dpi);
+    QCOMPARE(darkRows(renderPage(queue, 1, dpi), 1.5).first, 2 * dpi);
 }
 
 void TestReportEngine::textIsDrawnInsideItsRect()
@@ -552,11 +523,11 @@ void TestReportEngine::textIsDrawnInsideItsRect()
     engine.begin(plainLayout(), queue);
     engine.printBand(band);
     engine.end();
-    const QImage page = render(queue, 0);
+    const QImage page = renderPage(queue, 0, dpi);
     const QRectF rect(1.5, 2.3, 2.0, 0.2);
-    QVERIFY(darkPixels(page, rect) > 20);
-    const int all = darkPixels(page, QRectF(0, 0, 8.5, 11));
-    QCOMPARE(darkPixels(page, rect.adjusted(-0.02, -0.02, 0.02, 0.02)), all);
+    QVERIFY(darkPixels(page, rect, dpi) > 20);
+    const int all = darkPixels(page, QRectF(0, 0, 8.5, 11), dpi);
+    QCOMPARE(darkPixels(page, rect.adjusted(-0.02, -0.02, 0.02, 0.02), dpi), all);
 }
 
 void TestReportEngine::textAlignment_data()
@@ -580,9 +551,9 @@ void TestReportEngine::textAlignment()
     engine.begin(plainLayout(), queue);
     engine.printBand(band);
     engine.end();
-    const QImage page = render(queue, 0);
-    const int left = darkPixels(page, QRectF(1.0, 2.0, 1.5, 0.2));
-    const int right = darkPixels(page, QRectF(2.5, 2.0, 1.5, 0.2));
+    const QImage page = renderPage(queue, 0, dpi);
+    const int left = darkPixels(page, QRectF(1.0, 2.0, 1.5, 0.2), dpi);
+    const int right = darkPixels(page, QRectF(2.5, 2.0, 1.5, 0.2), dpi);
     QCOMPARE(left > 0, leftHalf);
     QCOMPARE(right > 0, !leftHalf);
 }
@@ -600,7 +571,7 @@ void TestReportEngine::imageKeepsAspect()
     engine.begin(plainLayout(), queue);
     engine.printBand(band);
     engine.end();
-    const QImage page = render(queue, 0);
+    const QImage page = renderPage(queue, 0, dpi);
     // Kept: 2 x 1 in, centred in the 2 in square.
     QCOMPARE(darkRows(page, 2.0), (std::pair{qRound(2.5 * dpi), qRound(3.5 * dpi) - 1}));
     // Stretched: the whole square.

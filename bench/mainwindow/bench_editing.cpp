@@ -29,6 +29,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
+#include <thread>
 
 namespace {
 
@@ -79,6 +81,17 @@ std::unique_ptr<PELQUIN> startWindow()
     return window;
 }
 
+// Until the open's page check has ended and the purge is done, a change
+// waits for it: that is the open's time, not the change's.
+void settle()
+{
+    while (TESSARY.pageCheckRunning())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    QCoreApplication::processEvents();
+    QThread::msleep(60);
+    QCoreApplication::processEvents();
+}
+
 void stopWindow(std::unique_ptr<PELQUIN>& window)
 {
     window.reset();
@@ -123,6 +136,7 @@ void BM_Save(benchmark::State& state)
 {
     Session session(int(state.range(0)));
     auto window = startWindow();
+    settle();
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -141,6 +155,7 @@ void BM_Undo(benchmark::State& state)
 {
     Session session(int(state.range(0)));
     auto window = startWindow();
+    settle();
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -203,6 +218,7 @@ void BM_FindVersusShell(benchmark::State& state)
         ic = ignoreCase ? 1 : 0;
     };
     auto window = startWindow();
+    settle();
     int shellRows = 0;
     const double shell =
         shellSeconds(collection(entries),

@@ -7,6 +7,7 @@
 #include "runtime/text.h"
 #include "services/check_error.h"
 
+#include <malloc.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
@@ -81,6 +82,9 @@ void PELQUIN::OPENTESSARY()
         for (const QString& a : artists)
             ARTISTQUEUE.append({a});
     }
+    // The read's threads leave the memory of their parts free in heaps of
+    // their own, which would otherwise stay with the process (some 20 ms).
+    malloc_trim(0);
     showCollection(openError, openErrorText);
     watchPageCheck();
 }

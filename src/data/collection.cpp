@@ -91,6 +91,9 @@ struct LivePart
         }
         read.bind(1, after);
         read.bind(2, last);
+        // Positions are unique: the stretch bounds the count (its memory is
+        // only taken as the entries come).
+        live.reserve(static_cast<size_t>(std::min<qint64>(last - after, qint64(1) << 20)));
         Interner intern;
         while ((result = read.step()) == SQLITE_ROW) {
             if (read.int64(1)) {

@@ -59,7 +59,8 @@ public:
 
     // The numbers 0 .. n - 1 in the order of operator< on text(i), equal
     // texts in the order of their numbers: what a stable sort by the texts
-    // gives, for entries that are to go into a queue in that order.
+    // gives, for entries that are to go into a queue in that order. A large
+    // sort runs on several threads, which call text(i) at the same time.
     template <class Text> static std::vector<size_t> textOrder(size_t n, const Text& text)
     {
         const int parts = partsFor(n, size_t(1) << 16);

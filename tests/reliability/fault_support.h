@@ -110,6 +110,7 @@ inline bool damagePage(const QString& path, int page)
 // The ways a collection file is made foreign or damaged; each must be refused.
 enum class Tamper
 {
+    None, // a sound file, to compare with
     DeletingTrigger,
     EndlessTrigger,
     View,
@@ -124,6 +125,8 @@ enum class Tamper
 inline bool tamper(const QString& path, Tamper how)
 {
     switch (how) {
+    case Tamper::None:
+        return true;
     case Tamper::DeletingTrigger:
         return rawSql(path, "CREATE TRIGGER wipe AFTER DELETE ON records "
                             "BEGIN DELETE FROM records; END;");
@@ -160,6 +163,15 @@ inline void addTamperRows()
     QTest::newRow("position beyond 32 bits") << Tamper::PositionBeyond32Bits;
     QTest::newRow("damaged key page") << Tamper::DamagedKeyPage;
     QTest::newRow("damaged record page") << Tamper::DamagedRecordPage;
+    QTest::newRow("damaged record page in the middle") << Tamper::DamagedMiddleRecordPage;
+}
+
+// A sound file and the damage that only reading every page finds.
+inline void addPageCheckRows()
+{
+    QTest::addColumn<Tamper>("how");
+    QTest::newRow("sound file") << Tamper::None;
+    QTest::newRow("damaged key page") << Tamper::DamagedKeyPage;
     QTest::newRow("damaged record page in the middle") << Tamper::DamagedMiddleRecordPage;
 }
 

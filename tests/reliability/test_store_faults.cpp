@@ -252,23 +252,18 @@ void TestStoreFaults::foreignOrDamagedCollectionIsRefused()
 
 void TestStoreFaults::pageCheckLaterHoldsEveryChange_data()
 {
-    QTest::addColumn<bool>("damaged");
-    QTest::addColumn<Tamper>("how");
-    QTest::newRow("sound file") << false << Tamper::DamagedKeyPage;
-    QTest::newRow("damaged key page") << true << Tamper::DamagedKeyPage;
-    QTest::newRow("damaged record page in the middle") << true << Tamper::DamagedMiddleRecordPage;
+    addPageCheckRows();
 }
 
 // A page check left to run beside the caller lets it read, and holds every
 // change until it has ended: a damaged file takes none.
 void TestStoreFaults::pageCheckLaterHoldsEveryChange()
 {
-    QFETCH(bool, damaged);
     QFETCH(Tamper, how);
+    const bool damaged = how != Tamper::None;
     const QString file = path(u"later.qdz"_s);
     QVERIFY(makeCollection(file, 120));
-    if (damaged)
-        QVERIFY(tamper(file, how));
+    QVERIFY(tamper(file, how));
     const QByteArray before = readFile(file);
 
     Record buffer;

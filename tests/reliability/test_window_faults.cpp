@@ -239,25 +239,20 @@ void TestWindowFaults::damagedPagesRefusedWithNothingToPurge()
 
 void TestWindowFaults::pageCheckEndingAfterTheListIsShown_data()
 {
-    QTest::addColumn<bool>("damaged");
-    QTest::addColumn<Tamper>("how");
-    QTest::newRow("sound file") << false << Tamper::DamagedKeyPage;
-    QTest::newRow("damaged key page") << true << Tamper::DamagedKeyPage;
-    QTest::newRow("damaged record page in the middle") << true << Tamper::DamagedMiddleRecordPage;
+    addPageCheckRows();
 }
 
 // A large file's page check ends while its entries are shown: a sound file
 // is then purged, a damaged one refused as at the open and left as it was.
 void TestWindowFaults::pageCheckEndingAfterTheListIsShown()
 {
-    QFETCH(bool, damaged);
     QFETCH(Tamper, how);
+    const bool damaged = how != Tamper::None;
     const QString file = path(u"big.qdz"_s);
     QVERIFY(makeCollection(file, 120));
     QVERIFY(rawSql(file, "UPDATE records SET deleted = 1 WHERE pos % 3 = 0;"));
     rememberCollection(file);
-    if (damaged)
-        QVERIFY(tamper(file, how));
+    QVERIFY(tamper(file, how));
     const QByteArray before = readFile(file);
     TESSARY.setPagesLaterFrom(0);
     {

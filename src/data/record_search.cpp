@@ -7,17 +7,18 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
 // The image is searched as UTF-8 bytes: a needle's bytes occur in the bytes
 // of a text exactly when its characters occur in the characters. Texts are
 // read straight from the store, never built into QStrings; only malformed
-// UTF-8, and characters beyond ASCII when the case is ignored, take the
-// slower road through QString, so both roads agree with QString::fromUtf8
-// and QString::toUpper.
+// UTF-8 takes the slower road through QString, so both roads agree with
+// QString::fromUtf8 and QString::toUpper.
 class ImageBuilder
 {
 public:
@@ -43,25 +44,17 @@ public:
     void appendText(const char* p, size_t n, int width)
     {
         size_t pad = 0;
-        if (isAscii(p, n)) {
-            size_t len = std::min(n, size_t(width));
-            while (len > 0 && p[len - 1] == ' ')
-                --len;
-            if (fold_) {
-                for (size_t i = 0; i < len; ++i)
-                    image_.push_back(upperAscii(p[i]));
-            } else {
-                image_.append(p, len);
-            }
-            pad = size_t(width) - len;
-        } else if (size_t cut = 0, chars = 0; !fold_ && validPrefix(p, n, width, cut, chars)) {
+        if (size_t cut = 0, chars = 0; measure(p, n, size_t(width), cut, chars)) {
             // Well-formed UTF-8 reads as QString::fromUtf8 would: cut and
             // trimmed on the bytes, characters counted as code points.
             while (cut > 0 && p[cut - 1] == ' ') {
                 --cut;
                 --chars;
             }
-            image_.append(p, cut);
+            if (fold_)
+                appendUpper(p, cut);
+            else
+                image_.append(p, cut);
             pad = size_t(width) - chars;
         } else {
             QString value =
@@ -82,24 +75,51 @@ public:
     }
 
 private:
-    static bool isAscii(const char* p, size_t n)
+    static constexpr quint64 highBits = 0x8080808080808080ULL;
+    static quint64 word(const char* p)
     {
-        unsigned char any = 0;
-        for (size_t i = 0; i < n; ++i)
-            any |= static_cast<unsigned char>(p[i]);
-        return any < 0x80;
+        quint64 w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
     }
-    static char upperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+    // How many bytes from p are ASCII, counted up to the first other byte
+    // or eight bytes, whichever comes first.
+    static size_t asciiRun(const char* p, size_t n)
+    {
+        if (n >= 8) {
+            const quint64 high = word(p) & highBits;
+            if (high == 0)
+                return 8;
+            return size_t(std::endian::native == std::endian::little ? std::countr_zero(high)
+                                                                     : std::countl_zero(high)) /
+                   8;
+        }
+        size_t k = 0;
+        while (k < n && static_cast<unsigned char>(p[k]) < 0x80)
+            ++k;
+        return k;
+    }
 
     // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates
     // or code points past U+10FFFF); if so, `cut` is the length of their first
-    // `width` code points and `chars` how many those are.
-    static bool validPrefix(const char* text, size_t n, int width, size_t& cut, size_t& chars)
+    // `width` code points and `chars` how many those are. Runs of ASCII go
+    // eight bytes at a time.
+    static bool measure(const char* text, size_t n, size_t width, size_t& cut, size_t& chars)
     {
         const auto* p = reinterpret_cast<const unsigned char*>(text);
         chars = 0;
         cut = 0;
         for (size_t i = 0; i < n;) {
+            if (const size_t ascii = asciiRun(text + i, n - i); ascii > 0) {
+                if (chars < width) {
+                    const size_t take = std::min(ascii, width - chars);
+                    chars += take;
+                    cut = i + take;
+                }
+                i += ascii;
+                continue;
+            }
             const unsigned char c = p[i];
             size_t extra = 0;
             unsigned char low = 0x80, high = 0xBF; // what the second byte may be
@@ -124,7 +144,7 @@ private:
                         return false;
             }
             i += extra + 1;
-            if (chars < size_t(width)) {
+            if (chars < width) {
                 ++chars;
                 cut = i;
             }
@@ -132,10 +152,56 @@ private:
         return true;
     }
 
+    // Well-formed UTF-8 upper-cased as QString::toUpper does, which maps
+    // each code point by itself.
+    void appendUpper(const char* text, size_t n)
+    {
+        const auto* p = reinterpret_cast<const unsigned char*>(text);
+        for (size_t i = 0; i < n;) {
+            if (const size_t ascii = asciiRun(text + i, n - i); ascii > 0) {
+                quint64 w = 0;
+                std::memcpy(&w, text + i, ascii);
+                // Bytes 'a' to 'z' lose their 0x20; no byte carries into the next.
+                constexpr quint64 ones = 0x0101010101010101ULL;
+                const quint64 fromA = w + ones * (0x80 - 'a');
+                const quint64 pastZ = w + ones * (0x80 - 'z' - 1);
+                w ^= ((fromA & ~pastZ) & highBits) >> 2;
+                const size_t at = image_.size();
+                image_.resize(at + ascii);
+                std::memcpy(image_.data() + at, &w, ascii);
+                i += ascii;
+                continue;
+            }
+            const unsigned char c = p[i];
+            const size_t len = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            char32_t cp = c & (0x7F >> len);
+            for (size_t k = 1; k < len; ++k)
+                cp = (cp << 6) | (p[i + k] & 0x3F);
+            image_ += upperOf(cp);
+            i += len;
+        }
+    }
+
+    const std::string& upperOf(char32_t cp)
+    {
+        if (cp < twoByteUpper_.size()) {
+            std::string& upper = twoByteUpper_[cp]; // never empty once known
+            if (upper.empty())
+                upper = QString::fromUcs4(&cp, 1).toUpper().toStdString();
+            return upper;
+        }
+        auto it = upper_.find(cp);
+        if (it == upper_.end())
+            it = upper_.emplace(cp, QString::fromUcs4(&cp, 1).toUpper().toStdString()).first;
+        return it->second;
+    }
+
     bool fold_ = false;
     size_t blankCap_ = 0;
     std::string image_;
     std::array<std::string, 256> latin1_;
+    std::array<std::string, 0x800> twoByteUpper_;     // code points below U+0800
+    std::unordered_map<char32_t, std::string> upper_; // the others met so far
 };
 
 // What the image test of a scan works with. The store calls the test step

@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -34,8 +35,8 @@ public:
         }
     }
 
-    void clear() { image_.clear(); }
-    const std::string& image() const { return image_; }
+    void clear() { size_ = 0; }
+    std::string_view image() const { return {image_.data(), size_}; }
 
     // A text field, cut to its width and without trailing blanks as a record
     // holds it, then its padding. A run of padding longer than the needle is
@@ -54,7 +55,7 @@ public:
             if (fold_)
                 appendUpper(p, cut);
             else
-                image_.append(p, cut);
+                append(p, cut);
             pad = size_t(width) - chars;
         } else {
             QString value =
@@ -62,19 +63,42 @@ public:
             pad = size_t(width - rt::characterCount(value));
             if (fold_)
                 value = value.toUpper();
-            image_ += value.toStdString();
+            append(value.toStdString());
         }
-        image_.append(std::min(pad, blankCap_), ' ');
+        // Blanks eight at a time: room() leaves eight bytes to spare.
+        const size_t blanks = std::min(pad, blankCap_);
+        char* out = room(blanks);
+        for (size_t k = 0; k < blanks; k += 8)
+            std::memcpy(out + k, "        ", 8);
+        size_ += blanks;
     }
 
     // A number's stored bytes, low byte first, each one character.
     void appendNumber(quint64 value, int bytes)
     {
         for (int b = 0; b < bytes; ++b)
-            image_ += latin1_[(value >> (8 * b)) & 0xFF];
+            append(latin1_[(value >> (8 * b)) & 0xFF]);
     }
 
 private:
+    // Room for `extra` more bytes and eight to spare, at the image's end.
+    char* room(size_t extra)
+    {
+        if (size_ + extra + 8 > image_.size()) [[unlikely]]
+            grow(extra);
+        return image_.data() + size_;
+    }
+    [[gnu::noinline]] void grow(size_t extra)
+    {
+        image_.resize(std::max(2 * image_.size(), size_ + extra + 8));
+    }
+    void append(const char* p, size_t n)
+    {
+        std::memcpy(room(n), p, n);
+        size_ += n;
+    }
+    void append(const std::string& text) { append(text.data(), text.size()); }
+
     static constexpr quint64 highBits = 0x8080808080808080ULL;
     static quint64 word(const char* p)
     {
@@ -83,19 +107,22 @@ private:
         return w;
     }
 
-    // How many bytes from p are ASCII, counted up to the first other byte
-    // or eight bytes, whichever comes first.
+    // How many bytes from p are ASCII, up to the first other byte: 32
+    // bytes at a time, then 8, then one.
     static size_t asciiRun(const char* p, size_t n)
     {
-        if (n >= 8) {
-            const quint64 high = word(p) & highBits;
-            if (high == 0)
-                return 8;
-            return size_t(std::endian::native == std::endian::little ? std::countr_zero(high)
-                                                                     : std::countl_zero(high)) /
-                   8;
-        }
         size_t k = 0;
+        while (n - k >= 32 &&
+               ((word(p + k) | word(p + k + 8) | word(p + k + 16) | word(p + k + 24)) & highBits) ==
+                   0)
+            k += 32;
+        for (; n - k >= 8; k += 8) {
+            if (const quint64 high = word(p + k) & highBits; high != 0)
+                return k + size_t(std::endian::native == std::endian::little
+                                      ? std::countr_zero(high)
+                                      : std::countl_zero(high)) /
+                               8;
+        }
         while (k < n && static_cast<unsigned char>(p[k]) < 0x80)
             ++k;
         return k;
@@ -159,16 +186,22 @@ private:
         const auto* p = reinterpret_cast<const unsigned char*>(text);
         for (size_t i = 0; i < n;) {
             if (const size_t ascii = asciiRun(text + i, n - i); ascii > 0) {
-                quint64 w = 0;
-                std::memcpy(&w, text + i, ascii);
-                // Bytes 'a' to 'z' lose their 0x20; no byte carries into the next.
-                constexpr quint64 ones = 0x0101010101010101ULL;
-                const quint64 fromA = w + ones * (0x80 - 'a');
-                const quint64 pastZ = w + ones * (0x80 - 'z' - 1);
-                w ^= ((fromA & ~pastZ) & highBits) >> 2;
-                const size_t at = image_.size();
-                image_.resize(at + ascii);
-                std::memcpy(image_.data() + at, &w, ascii);
+                char* out = room(ascii);
+                for (size_t k = 0; k < ascii; k += 8) {
+                    const size_t part = std::min<size_t>(8, ascii - k);
+                    quint64 w = 0;
+                    if (part == 8)
+                        w = word(text + i + k);
+                    else
+                        std::memcpy(&w, text + i + k, part);
+                    // Bytes 'a' to 'z' lose their 0x20; no byte carries into the next.
+                    constexpr quint64 ones = 0x0101010101010101ULL;
+                    const quint64 fromA = w + ones * (0x80 - 'a');
+                    const quint64 pastZ = w + ones * (0x80 - 'z' - 1);
+                    w ^= ((fromA & ~pastZ) & highBits) >> 2;
+                    std::memcpy(out + k, &w, 8);
+                }
+                size_ += ascii;
                 i += ascii;
                 continue;
             }
@@ -177,7 +210,7 @@ private:
             char32_t cp = c & (0x7F >> len);
             for (size_t k = 1; k < len; ++k)
                 cp = (cp << 6) | (p[i + k] & 0x3F);
-            image_ += upperOf(cp);
+            append(upperOf(cp));
             i += len;
         }
     }
@@ -198,7 +231,8 @@ private:
 
     bool fold_ = false;
     size_t blankCap_ = 0;
-    std::string image_;
+    std::string image_; // the image is its first size_ bytes
+    size_t size_ = 0;
     std::array<std::string, 256> latin1_;
     std::array<std::string, 0x800> twoByteUpper_;     // code points below U+0800
     std::unordered_map<char32_t, std::string> upper_; // the others met so far
@@ -220,6 +254,23 @@ ImageTest& imageTest()
 {
     static ImageTest test;
     return test;
+}
+
+// Whether the bytes hold the needle: its first byte found by memchr, which
+// goes through the bytes many at a time, then the rest compared.
+bool contains(const char* p, size_t size, const std::string& needle)
+{
+    const size_t n = needle.size();
+    const char* const end = p + size;
+    while (size_t(end - p) >= n) {
+        p = static_cast<const char*>(std::memchr(p, needle[0], size_t(end - p) - n + 1));
+        if (!p)
+            return false;
+        if (std::memcmp(p + 1, needle.data() + 1, n - 1) == 0)
+            return true;
+        ++p;
+    }
+    return false;
 }
 
 // imageHas(pos, first, field first, ..., field last): whether the image of
@@ -258,12 +309,11 @@ void imageHas(sqlite3_context* context, int argc, sqlite3_value** argv)
     }
     test.fields = end;
     // Only what the image gained is new, with what a match may need before it.
-    const std::string& image = test.builder.image();
+    const std::string_view image = test.builder.image();
     const size_t n = test.needle.size();
     const size_t from = test.searched >= n ? test.searched - n + 1 : 0;
     test.searched = image.size();
-    const bool match = image.size() >= from + n &&
-                       memmem(image.data() + from, image.size() - from, test.needle.data(), n);
+    const bool match = contains(image.data() + from, image.size() - from, test.needle);
     sqlite3_result_int(context, match);
 }
 

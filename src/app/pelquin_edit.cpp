@@ -9,6 +9,7 @@
 #include "services/check_error.h"
 #include "services/standard_warning.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -413,6 +414,42 @@ void PELQUIN::undo()
     list_->setFocus();
 }
 
+namespace {
+
+// A list's rows by position, when the positions are close enough together
+// for a table.
+class ListedRows
+{
+public:
+    explicit ListedRows(const ListQueue& queue)
+    {
+        const auto& rows = queue.rows();
+        if (rows.empty())
+            return;
+        const auto [low, high] = std::minmax_element(
+            rows.begin(), rows.end(),
+            [](const ListEntry& a, const ListEntry& b) { return a.POINTER < b.POINTER; });
+        low_ = low->POINTER;
+        const qint64 span = qint64(high->POINTER) - low_ + 1;
+        if (span > 4 * qint64(rows.size()) + 4096)
+            return;
+        at_.assign(static_cast<size_t>(span), nullptr);
+        for (const ListEntry& row : rows)
+            at_[static_cast<size_t>(row.POINTER - low_)] = &row;
+    }
+    const ListEntry* at(qint64 position) const
+    {
+        const qint64 i = position - low_;
+        return i >= 0 && i < qint64(at_.size()) ? at_[static_cast<size_t>(i)] : nullptr;
+    }
+
+private:
+    qint64 low_ = 0;
+    std::vector<const ListEntry*> at_;
+};
+
+} // namespace
+
 // The order of a find result taken from ALLQUEUE, which lists the entries
 // in title key order already: the found records as it lists them, each run
 // of equal keys then put in the file's order. Empty when that cannot be had
@@ -469,8 +506,16 @@ void PELQUIN::find()
     if (IGNORECASE)
         FINDSTRING = FINDSTRING.toUpper();
     // 4. and 5. The scan reads the file by itself: the buffer and the file's
-    // current record stay those of the displayed entry.
-    std::vector<FoundRecord> found = findRecords(TESSARY, FINDSTRING, IGNORECASE != 0);
+    // current record stay those of the displayed entry. The result shares
+    // the keys of ALLQUEUE's rows where the file holds the same ones.
+    const ListedRows listed(ALLQUEUE);
+    std::vector<FoundRecord> found = findRecords(
+        TESSARY, FINDSTRING, IGNORECASE != 0, [&](qint32 position, int field) -> const QString* {
+            const ListEntry* row = listed.at(position);
+            if (!row)
+                return nullptr;
+            return field == Record::TITLEKEY_FIELD ? &row->TITLEKEY : &row->STARKEY;
+        });
     // 6. Without a match the shown list stays as it was.
     if (found.empty()) {
         rt::message(QStringLiteral("No Matching Comics Were Found"),

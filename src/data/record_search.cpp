@@ -319,10 +319,11 @@ void imageHas(sqlite3_context* context, int argc, sqlite3_value** argv)
 
 constexpr char imageHasName[] = "quirlane_image_has";
 
-// The scan's statement. With `steps` the record is tested in three steps,
+// The scan's statement. With `steps` the record is tested in four steps,
 // each over the image of more of its fields: the title, which most finds
-// that match at all match in; the fields before the long texts, which the
-// store keeps apart (its overflow pages); the rest. The store reads a field
+// that match at all match in; the fields up to the publisher, the next
+// most likely; those before the long texts, which the store keeps apart
+// (its overflow pages); the rest. The store reads a field
 // only when a step asks for it, so a record matched early is not read
 // further; a match in part of the image is a match in the whole image.
 // Without `steps`, one test takes the whole record.
@@ -337,30 +338,41 @@ QByteArray scanSql(bool steps)
         return test + '(' + args.join(", ") + ')';
     };
     const int all = int(fields.size());
-    const QByteArray tests = steps ? step(0, 1) + " OR " + step(1, Record::CONTENTS_FIELD) +
-                                         " OR " + step(Record::CONTENTS_FIELD, all)
+    const int publisher = Record::ARTIST_FIELD + 1;
+    const QByteArray tests = steps ? step(0, 1) + " OR " + step(1, publisher) + " OR " +
+                                         step(publisher, Record::CONTENTS_FIELD) + " OR " +
+                                         step(Record::CONTENTS_FIELD, all)
                                    : step(0, all);
     return "SELECT pos, titlekey, artistkey FROM records "
            "WHERE pos > (SELECT min(pos) FROM records) AND (deleted & 255) = 0 AND (" +
            tests + ") ORDER BY pos";
 }
 
-// A key field as the record buffer holds it.
-QString keyText(const rt::Statement& st, int column, int field)
+// A key field as the record buffer holds it; `held`, when it is the same
+// text, shared rather than copied.
+QString keyText(const rt::Statement& st, int column, int field, const QString* held)
 {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), column));
     const int n = sqlite3_column_bytes(st.handle(), column);
     const int width = collectionLayout().fields[size_t(field)].width;
     // Most keys are plain ASCII that fits: one conversion, no copies.
     if (p && n <= width && (n == 0 || p[n - 1] != ' ') &&
-        std::all_of(p, p + n, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return QString::fromLatin1(p, n);
-    return rt::trimRight(rt::cutToWidth(st.text(column), width));
+        std::all_of(p, p + n, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        const QLatin1StringView key(p, n);
+        if (held && *held == key)
+            return *held;
+        return key;
+    }
+    QString key = rt::trimRight(rt::cutToWidth(st.text(column), width));
+    if (held && *held == key)
+        return *held;
+    return key;
 }
 
 } // namespace
 
-std::vector<FoundRecord> findRecords(rt::KeyedFile& file, const QString& text, bool ignoreCase)
+std::vector<FoundRecord> findRecords(rt::KeyedFile& file, const QString& text, bool ignoreCase,
+                                     const HeldKey& held)
 {
     std::vector<FoundRecord> found;
     sqlite3* db = file.handle();
@@ -388,10 +400,13 @@ std::vector<FoundRecord> findRecords(rt::KeyedFile& file, const QString& text, b
         while ((rc = st.step()) == SQLITE_ROW) {
             FoundRecord row;
             row.position = static_cast<qint32>(st.int64(0));
-            row.sortKey = keyText(st, 1, Record::TITLEKEY_FIELD);
+            auto key = [&](int column, int field) {
+                return keyText(st, column, field, held ? held(row.position, field) : nullptr);
+            };
+            row.sortKey = key(1, Record::TITLEKEY_FIELD);
             row.keyType = 1;
             if (row.sortKey.isEmpty()) {
-                row.sortKey = keyText(st, 2, Record::ARTISTKEY_FIELD);
+                row.sortKey = key(2, Record::ARTISTKEY_FIELD);
                 row.keyType = 2;
             }
             found.push_back(std::move(row));

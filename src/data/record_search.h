@@ -2,6 +2,7 @@
 
 #include "runtime/keyed_file.h"
 
+#include <functional>
 #include <QString>
 #include <vector>
 
@@ -20,4 +21,11 @@ struct FoundRecord
 // their stored bytes (low byte first, one character each); with ignoreCase
 // it is upper-cased as QString::toUpper does, and `text` is taken as given.
 // A read error ends the scan as the end of the file does.
-std::vector<FoundRecord> findRecords(rt::KeyedFile& file, const QString& text, bool ignoreCase);
+//
+// `held` may give a key the caller already holds for a record's key field
+// (Record::TITLEKEY_FIELD or Record::ARTISTKEY_FIELD), or null: when the
+// key the file gives is that same text, the result shares the caller's
+// string instead of making its own. The keys are the file's either way.
+using HeldKey = std::function<const QString*(qint32 position, int field)>;
+std::vector<FoundRecord> findRecords(rt::KeyedFile& file, const QString& text, bool ignoreCase,
+                                     const HeldKey& held = {});

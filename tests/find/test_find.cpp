@@ -340,6 +340,55 @@ private Q_SLOTS:
                  (QList<std::pair<QString, qint32>>(expected.begin(), expected.end())));
     }
 
+    // The result lists each record under the key the file holds, as the
+    // buffer reads it (cut to its width, trailing blanks off), whatever the
+    // entry list was filled with or the file became since.
+    void resultKeysAreTheFileKeys_data()
+    {
+        QTest::addColumn<QByteArray>("change"); // SQL on the file
+        QTest::addColumn<bool>("beforeOpen");
+        QTest::addColumn<bool>("byPublisher");
+        QTest::newRow("trailing blanks in the file")
+            << QByteArray("UPDATE records SET titlekey = titlekey || '   '") << true << false;
+        QTest::newRow("key longer than its field")
+            << QByteArray("UPDATE records SET titlekey = titlekey || printf('%.60c', 'k')") << true
+            << false;
+        QTest::newRow("publisher key with trailing blanks, list by publisher")
+            << QByteArray("UPDATE records SET titlekey = '', artistkey = artistkey || '  '") << true
+            << true;
+        QTest::newRow("key changed after the open")
+            << QByteArray("UPDATE records SET titlekey = 'Changed ' || titlekey WHERE "
+                          "title = 'Charlie'")
+            << false << false;
+        QTest::newRow("key blanked after the open")
+            << QByteArray("UPDATE records SET titlekey = '' WHERE title = 'Beta'") << false
+            << false;
+    }
+    void resultKeysAreTheFileKeys()
+    {
+        QFETCH(QByteArray, change);
+        QFETCH(bool, beforeOpen);
+        QFETCH(bool, byPublisher);
+        makeCollection(example(), threeEntries);
+        auto edit = [&](sqlite3* db) {
+            QCOMPARE(sqlite3_exec(db, change.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        };
+        if (beforeOpen) {
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(example()).constData(), &db), SQLITE_OK);
+            edit(db);
+            sqlite3_close(db);
+        }
+        PELQUIN& w = start();
+        if (byPublisher)
+            find<QCheckBox>(QStringLiteral("LISTBYSTARS"))->click();
+        if (!beforeOpen)
+            edit(TESSARY.handle());
+        findText(QStringLiteral("a"), true);
+        QVERIFY(w.PENDINGFIND != 0);
+        QCOMPARE(activeRows(), simpleFind(example(), QStringLiteral("a"), true));
+    }
+
     void noMatchOnACategoryTabKeepsTheList()
     {
         makeCollection(example(), threeEntries);

@@ -15,6 +15,84 @@
 
 namespace {
 
+constexpr quint64 highBits = 0x8080808080808080ULL;
+quint64 word(const char* p)
+{
+    quint64 w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// How many bytes from p are ASCII, up to the first other byte: 32
+// bytes at a time, then 8, then one.
+size_t asciiRun(const char* p, size_t n)
+{
+    size_t k = 0;
+    while (n - k >= 32 &&
+           ((word(p + k) | word(p + k + 8) | word(p + k + 16) | word(p + k + 24)) & highBits) == 0)
+        k += 32;
+    for (; n - k >= 8; k += 8) {
+        if (const quint64 high = word(p + k) & highBits; high != 0)
+            return k + size_t(std::endian::native == std::endian::little ? std::countr_zero(high)
+                                                                         : std::countl_zero(high)) /
+                           8;
+    }
+    while (k < n && static_cast<unsigned char>(p[k]) < 0x80)
+        ++k;
+    return k;
+}
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates
+// or code points past U+10FFFF); if so, `cut` is the length of their first
+// `width` code points and `chars` how many those are. Runs of ASCII go
+// eight bytes at a time.
+bool measure(const char* text, size_t n, size_t width, size_t& cut, size_t& chars)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    chars = 0;
+    cut = 0;
+    for (size_t i = 0; i < n;) {
+        if (const size_t ascii = asciiRun(text + i, n - i); ascii > 0) {
+            if (chars < width) {
+                const size_t take = std::min(ascii, width - chars);
+                chars += take;
+                cut = i + take;
+            }
+            i += ascii;
+            continue;
+        }
+        const unsigned char c = p[i];
+        size_t extra = 0;
+        unsigned char low = 0x80, high = 0xBF; // what the second byte may be
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        } else if (c >= 0x80) {
+            return false;
+        }
+        if (extra > 0) {
+            if (n - i <= extra || p[i + 1] < low || p[i + 1] > high)
+                return false;
+            for (size_t k = 2; k <= extra; ++k)
+                if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+                    return false;
+        }
+        i += extra + 1;
+        if (chars < width) {
+            ++chars;
+            cut = i;
+        }
+    }
+    return true;
+}
+
 // The image is searched as UTF-8 bytes: a needle's bytes occur in the bytes
 // of a text exactly when its characters occur in the characters. Texts are
 // read straight from the store, never built into QStrings; only malformed
@@ -98,86 +176,6 @@ private:
         size_ += n;
     }
     void append(const std::string& text) { append(text.data(), text.size()); }
-
-    static constexpr quint64 highBits = 0x8080808080808080ULL;
-    static quint64 word(const char* p)
-    {
-        quint64 w;
-        std::memcpy(&w, p, sizeof w);
-        return w;
-    }
-
-    // How many bytes from p are ASCII, up to the first other byte: 32
-    // bytes at a time, then 8, then one.
-    static size_t asciiRun(const char* p, size_t n)
-    {
-        size_t k = 0;
-        while (n - k >= 32 &&
-               ((word(p + k) | word(p + k + 8) | word(p + k + 16) | word(p + k + 24)) & highBits) ==
-                   0)
-            k += 32;
-        for (; n - k >= 8; k += 8) {
-            if (const quint64 high = word(p + k) & highBits; high != 0)
-                return k + size_t(std::endian::native == std::endian::little
-                                      ? std::countr_zero(high)
-                                      : std::countl_zero(high)) /
-                               8;
-        }
-        while (k < n && static_cast<unsigned char>(p[k]) < 0x80)
-            ++k;
-        return k;
-    }
-
-    // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates
-    // or code points past U+10FFFF); if so, `cut` is the length of their first
-    // `width` code points and `chars` how many those are. Runs of ASCII go
-    // eight bytes at a time.
-    static bool measure(const char* text, size_t n, size_t width, size_t& cut, size_t& chars)
-    {
-        const auto* p = reinterpret_cast<const unsigned char*>(text);
-        chars = 0;
-        cut = 0;
-        for (size_t i = 0; i < n;) {
-            if (const size_t ascii = asciiRun(text + i, n - i); ascii > 0) {
-                if (chars < width) {
-                    const size_t take = std::min(ascii, width - chars);
-                    chars += take;
-                    cut = i + take;
-                }
-                i += ascii;
-                continue;
-            }
-            const unsigned char c = p[i];
-            size_t extra = 0;
-            unsigned char low = 0x80, high = 0xBF; // what the second byte may be
-            if (c >= 0xC2 && c <= 0xDF) {
-                extra = 1;
-            } else if (c >= 0xE0 && c <= 0xEF) {
-                extra = 2;
-                low = c == 0xE0 ? 0xA0 : 0x80;
-                high = c == 0xED ? 0x9F : 0xBF;
-            } else if (c >= 0xF0 && c <= 0xF4) {
-                extra = 3;
-                low = c == 0xF0 ? 0x90 : 0x80;
-                high = c == 0xF4 ? 0x8F : 0xBF;
-            } else if (c >= 0x80) {
-                return false;
-            }
-            if (extra > 0) {
-                if (n - i <= extra || p[i + 1] < low || p[i + 1] > high)
-                    return false;
-                for (size_t k = 2; k <= extra; ++k)
-                    if (p[i + k] < 0x80 || p[i + k] > 0xBF)
-                        return false;
-            }
-            i += extra + 1;
-            if (chars < width) {
-                ++chars;
-                cut = i;
-            }
-        }
-        return true;
-    }
 
     // Well-formed UTF-8 upper-cased as QString::toUpper does, which maps
     // each code point by itself.
@@ -353,15 +351,23 @@ QByteArray scanSql(bool steps)
 QString keyText(const rt::Statement& st, int column, int field, const QString* held)
 {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), column));
-    const int n = sqlite3_column_bytes(st.handle(), column);
+    const auto n = static_cast<size_t>(sqlite3_column_bytes(st.handle(), column));
     const int width = collectionLayout().fields[size_t(field)].width;
-    // Most keys are plain ASCII that fits: one conversion, no copies.
-    if (p && n <= width && (n == 0 || p[n - 1] != ' ') &&
-        std::all_of(p, p + n, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        const QLatin1StringView key(p, n);
-        if (held && *held == key)
+    // Most keys fit their field without trailing blanks: no cut, no trim.
+    if (p && n <= size_t(width) && (n == 0 || p[n - 1] != ' ')) {
+        if (asciiRun(p, n) == n) {
+            const QLatin1StringView key(p, qsizetype(n));
+            if (held && *held == key)
+                return *held;
+            return key;
+        }
+        // Well-formed UTF-8 is compared without decoding it; a leading byte
+        // order mark, which the decoding keeps, goes the long way.
+        size_t cut = 0, chars = 0;
+        if (held && !(n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) &&
+            measure(p, n, n, cut, chars) &&
+            QtPrivate::equalStrings(QStringView(*held), QUtf8StringView(p, qsizetype(n))))
             return *held;
-        return key;
     }
     QString key = rt::trimRight(rt::cutToWidth(st.text(column), width));
     if (held && *held == key)

@@ -356,6 +356,8 @@ private Q_SLOTS:
         QTest::newRow("publisher key with trailing blanks, list by publisher")
             << QByteArray("UPDATE records SET titlekey = '', artistkey = artistkey || '  '") << true
             << true;
+        QTest::newRow("byte order mark leading the key")
+            << QByteArray("UPDATE records SET titlekey = char(65279) || titlekey") << true << false;
         QTest::newRow("key changed after the open")
             << QByteArray("UPDATE records SET titlekey = 'Changed ' || titlekey WHERE "
                           "title = 'Charlie'")

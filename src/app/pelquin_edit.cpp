@@ -480,11 +480,10 @@ std::vector<size_t> PELQUIN::orderByList(const std::vector<FoundRecord>& found) 
         return {};
     for (size_t k = 1, run = 0; k <= order.size(); ++k) {
         if (k < order.size()) {
-            const QString& before = found[order[k - 1]].sortKey;
-            const QString& key = found[order[k]].sortKey;
-            if (key < before)
+            const int c = found[order[k]].sortKey.compare(found[order[k - 1]].sortKey);
+            if (c < 0)
                 return {};
-            if (key == before)
+            if (c == 0)
                 continue;
         }
         std::sort(order.begin() + std::ptrdiff_t(run), order.begin() + std::ptrdiff_t(k));

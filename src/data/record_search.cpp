@@ -25,7 +25,7 @@ quint64 word(const char* p)
 
 // How many bytes from p are ASCII, up to the first other byte: 32
 // bytes at a time, then 8, then one.
-size_t asciiRun(const char* p, size_t n)
+[[gnu::always_inline]] inline size_t asciiRun(const char* p, size_t n)
 {
     size_t k = 0;
     while (n - k >= 32 &&
@@ -46,7 +46,8 @@ size_t asciiRun(const char* p, size_t n)
 // or code points past U+10FFFF); if so, `cut` is the length of their first
 // `width` code points and `chars` how many those are. Runs of ASCII go
 // eight bytes at a time.
-bool measure(const char* text, size_t n, size_t width, size_t& cut, size_t& chars)
+[[gnu::always_inline]] inline bool measure(const char* text, size_t n, size_t width, size_t& cut,
+                                           size_t& chars)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     chars = 0;

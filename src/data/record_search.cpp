@@ -23,23 +23,59 @@ quint64 word(const char* p)
     return w;
 }
 
+// The first n bytes (fewer than eight) as word() would read them, the rest
+// zero; no byte past the n is read.
+quint64 shortWord(const char* p, size_t n)
+{
+    const auto byte = [p](size_t i) { return quint64(static_cast<unsigned char>(p[i])); };
+    if constexpr (std::endian::native != std::endian::little) {
+        quint64 w = 0;
+        std::memcpy(&w, p, n);
+        return w;
+    } else if (n >= 4) {
+        quint32 low, high; // overlapping halves
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + n - 4, 4);
+        return low | (quint64(high) << (8 * (n - 4)));
+    } else if (n > 0) {
+        return byte(0) | byte(n / 2) << (8 * (n / 2)) | byte(n - 1) << (8 * (n - 1));
+    }
+    return 0;
+}
+
+// Copies n bytes; up to sixteen by whole words, which a call to memcpy
+// costs more than for the short texts most fields hold.
+[[gnu::always_inline]] inline void copyBytes(char* to, const char* from, size_t n)
+{
+    if (n > 16) {
+        std::memcpy(to, from, n);
+    } else if (n >= 8) {
+        const quint64 first = word(from), last = word(from + n - 8);
+        std::memcpy(to, &first, 8);
+        std::memcpy(to + n - 8, &last, 8);
+    } else {
+        // Eight bytes written: the image keeps eight to spare.
+        const quint64 w = shortWord(from, n);
+        std::memcpy(to, &w, 8);
+    }
+}
+
 // How many bytes from p are ASCII, up to the first other byte: 32
-// bytes at a time, then 8, then one.
+// bytes at a time, then 8.
 [[gnu::always_inline]] inline size_t asciiRun(const char* p, size_t n)
 {
     size_t k = 0;
     while (n - k >= 32 &&
            ((word(p + k) | word(p + k + 8) | word(p + k + 16) | word(p + k + 24)) & highBits) == 0)
         k += 32;
-    for (; n - k >= 8; k += 8) {
-        if (const quint64 high = word(p + k) & highBits; high != 0)
+    for (; k < n; k += 8) {
+        const quint64 w = n - k >= 8 ? word(p + k) : shortWord(p + k, n - k);
+        if (const quint64 high = w & highBits; high != 0)
             return k + size_t(std::endian::native == std::endian::little ? std::countr_zero(high)
                                                                          : std::countl_zero(high)) /
                            8;
     }
-    while (k < n && static_cast<unsigned char>(p[k]) < 0x80)
-        ++k;
-    return k;
+    return n;
 }
 
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates
@@ -173,7 +209,7 @@ private:
     }
     void append(const char* p, size_t n)
     {
-        std::memcpy(room(n), p, n);
+        copyBytes(room(n), p, n);
         size_ += n;
     }
     void append(const std::string& text) { append(text.data(), text.size()); }

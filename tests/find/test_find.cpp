@@ -308,6 +308,40 @@ private Q_SLOTS:
         QCOMPARE(activeRows(), expected);
     }
 
+    // Texts of every length up to past two words, with the needle and a
+    // character beyond ASCII at every offset, read by whole words.
+    void findAgreesAtEveryOffset_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ignoreCase");
+        QTest::newRow("ASCII tail") << QStringLiteral("lq") << false;
+        QTest::newRow("ASCII tail, any case") << QStringLiteral("LQ") << true;
+        QTest::newRow("across an accent") << QStringLiteral("x\u00E9a") << false;
+        QTest::newRow("across an accent, any case") << QStringLiteral("X\u00C9A") << true;
+        QTest::newRow("letters next to a-z") << QStringLiteral("`{@[") << true;
+    }
+    void findAgreesAtEveryOffset()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ignoreCase);
+        std::vector<Entry> entries;
+        for (int k = 0; k <= 20; ++k) {
+            const QString run(k, u'x');
+            entries.push_back({run + QStringLiteral("\u00E9ab"), run + QStringLiteral("zq"),
+                               QString(), 0, QString(), [run](Record& r) {
+                                   r.CUSTOM1 = run + QStringLiteral("`{@[");
+                                   r.LOCATION = run + QStringLiteral("lq"); // in no key
+                               }});
+        }
+        makeCollection(example(), entries);
+        PELQUIN& w = start();
+        const auto expected = simpleFind(example(), text, ignoreCase);
+        QVERIFY(!expected.isEmpty());
+        findText(text, ignoreCase);
+        QVERIFY(w.PENDINGFIND != 0);
+        QCOMPARE(activeRows(), expected);
+    }
+
     void listOrderAgreesWithAStableSort_data()
     {
         QTest::addColumn<bool>("byPublisher");

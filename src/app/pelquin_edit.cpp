@@ -416,36 +416,47 @@ void PELQUIN::undo()
 
 namespace {
 
-// A list's rows by position, when the positions are close enough together
-// for a table.
-class ListedRows
+// Positions to the indexes of the items that have them (the last one for
+// a position several have), when the positions are close enough together
+// for a table; without one, no position is found.
+class PositionIndex
 {
 public:
-    explicit ListedRows(const ListQueue& queue)
+    template <class Position> PositionIndex(size_t count, Position position)
     {
-        const auto& rows = queue.rows();
-        if (rows.empty())
+        if (count == 0)
             return;
-        const auto [low, high] = std::minmax_element(
-            rows.begin(), rows.end(),
-            [](const ListEntry& a, const ListEntry& b) { return a.POINTER < b.POINTER; });
-        low_ = low->POINTER;
-        const qint64 span = qint64(high->POINTER) - low_ + 1;
-        if (span > 4 * qint64(rows.size()) + 4096)
+        qint64 low = position(0), high = low;
+        for (size_t i = 1; i < count; ++i) {
+            low = std::min<qint64>(low, position(i));
+            high = std::max<qint64>(high, position(i));
+        }
+        if (high - low + 1 > 4 * qint64(count) + 4096)
             return;
-        at_.assign(static_cast<size_t>(span), nullptr);
-        for (const ListEntry& row : rows)
-            at_[static_cast<size_t>(row.POINTER - low_)] = &row;
+        low_ = low;
+        at_.assign(static_cast<size_t>(high - low + 1), -1);
+        for (size_t i = 0; i < count; ++i)
+            at_[static_cast<size_t>(position(i) - low)] = qint32(i);
     }
-    const ListEntry* at(qint64 position) const
+    bool made() const { return !at_.empty(); }
+    // The index for a position, -1 when none.
+    qint32 at(qint64 position) const
     {
         const qint64 i = position - low_;
-        return i >= 0 && i < qint64(at_.size()) ? at_[static_cast<size_t>(i)] : nullptr;
+        return i >= 0 && i < qint64(at_.size()) ? at_[static_cast<size_t>(i)] : -1;
+    }
+    // The same, the position then forgotten.
+    qint32 take(qint64 position)
+    {
+        const qint32 i = at(position);
+        if (i >= 0)
+            at_[static_cast<size_t>(position - low_)] = -1;
+        return i;
     }
 
 private:
     qint64 low_ = 0;
-    std::vector<const ListEntry*> at_;
+    std::vector<qint32> at_;
 };
 
 } // namespace
@@ -459,22 +470,14 @@ std::vector<size_t> PELQUIN::orderByList(const std::vector<FoundRecord>& found) 
 {
     if (found.empty())
         return {};
-    // The found records come by position; a table from position to record.
-    const qint64 low = found.front().position;
-    const qint64 span = qint64(found.back().position) - low + 1;
-    if (span > 4 * qint64(found.size()) + 4096)
+    PositionIndex index(found.size(), [&](size_t i) { return found[i].position; });
+    if (!index.made())
         return {};
-    std::vector<qint32> index(static_cast<size_t>(span), -1);
-    for (size_t i = 0; i < found.size(); ++i)
-        index[static_cast<size_t>(found[i].position - low)] = qint32(i);
     std::vector<size_t> order;
     order.reserve(found.size());
     for (const ListEntry& row : ALLQUEUE.rows()) {
-        const qint64 at = qint64(row.POINTER) - low;
-        if (at < 0 || at >= span || index[static_cast<size_t>(at)] < 0)
-            continue;
-        order.push_back(size_t(index[static_cast<size_t>(at)]));
-        index[static_cast<size_t>(at)] = -1; // listed once
+        if (const qint32 i = index.take(row.POINTER); i >= 0) // listed once
+            order.push_back(size_t(i));
     }
     if (order.size() != found.size())
         return {};
@@ -507,13 +510,15 @@ void PELQUIN::find()
     // 4. and 5. The scan reads the file by itself: the buffer and the file's
     // current record stay those of the displayed entry. The result shares
     // the keys of ALLQUEUE's rows where the file holds the same ones.
-    const ListedRows listed(ALLQUEUE);
+    const auto& listed = ALLQUEUE.rows();
+    const PositionIndex rowOf(listed.size(), [&](size_t i) { return listed[i].POINTER; });
     std::vector<FoundRecord> found = findRecords(
         TESSARY, FINDSTRING, IGNORECASE != 0, [&](qint32 position, int field) -> const QString* {
-            const ListEntry* row = listed.at(position);
-            if (!row)
+            const qint32 i = rowOf.at(position);
+            if (i < 0)
                 return nullptr;
-            return field == Record::TITLEKEY_FIELD ? &row->TITLEKEY : &row->STARKEY;
+            const ListEntry& row = listed[size_t(i)];
+            return field == Record::TITLEKEY_FIELD ? &row.TITLEKEY : &row.STARKEY;
         });
     // 6. Without a match the shown list stays as it was.
     if (found.empty()) {

@@ -25,7 +25,7 @@ quint64 word(const char* p)
 
 // The first n bytes (fewer than eight) as word() would read them, the rest
 // zero; no byte past the n is read.
-quint64 shortWord(const char* p, size_t n)
+[[gnu::always_inline]] inline quint64 shortWord(const char* p, size_t n)
 {
     const auto byte = [p](size_t i) { return quint64(static_cast<unsigned char>(p[i])); };
     if constexpr (std::endian::native != std::endian::little) {
@@ -146,7 +146,12 @@ public:
             QString one(1, QChar(char16_t(c)));
             if (fold)
                 one = one.toUpper();
-            latin1_[static_cast<size_t>(c)] = one.toStdString();
+            const std::string bytes = one.toStdString(); // up to two characters
+            Q_ASSERT(bytes.size() <= 8);
+            Latin1& entry = latin1_[static_cast<size_t>(c)];
+            entry.bytes = 0;
+            std::memcpy(&entry.bytes, bytes.data(), bytes.size());
+            entry.size = quint8(bytes.size());
         }
     }
 
@@ -191,8 +196,12 @@ public:
     // A number's stored bytes, low byte first, each one character.
     void appendNumber(quint64 value, int bytes)
     {
-        for (int b = 0; b < bytes; ++b)
-            append(latin1_[(value >> (8 * b)) & 0xFF]);
+        for (int b = 0; b < bytes; ++b) {
+            // Eight bytes written, the size kept: room() leaves eight to spare.
+            const Latin1& entry = latin1_[(value >> (8 * b)) & 0xFF];
+            std::memcpy(room(8), &entry.bytes, 8);
+            size_ += entry.size;
+        }
     }
 
 private:
@@ -268,7 +277,12 @@ private:
     size_t blankCap_ = 0;
     std::string image_; // the image is its first size_ bytes
     size_t size_ = 0;
-    std::array<std::string, 256> latin1_;
+    struct Latin1
+    {
+        quint64 bytes = 0; // UTF-8, as word() reads them
+        quint8 size = 0;
+    };
+    std::array<Latin1, 256> latin1_;
     std::array<std::string, 0x800> twoByteUpper_;     // code points below U+0800
     std::unordered_map<char32_t, std::string> upper_; // the others met so far
 };

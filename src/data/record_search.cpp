@@ -134,7 +134,7 @@ quint64 word(const char* p)
 // of a text exactly when its characters occur in the characters. Texts are
 // read straight from the store, never built into QStrings; only malformed
 // UTF-8 takes the slower road through QString, so both roads agree with
-// QString::fromUtf8 and QString::toUpper.
+// the buffer's decoding (rt::utf8Text) and QString::toUpper.
 class ImageBuilder
 {
 public:
@@ -164,9 +164,11 @@ public:
     // begins or ends in it still fits.
     void appendText(const char* p, size_t n, int width)
     {
-        size_t pad = 0;
-        if (size_t cut = 0, chars = 0; measure(p, n, size_t(width), cut, chars)) {
-            // Well-formed UTF-8 reads as QString::fromUtf8 would: cut and
+        size_t pad = size_t(width);
+        if (n == 0) {
+            // Many fields are blank: padding only.
+        } else if (size_t cut = 0, chars = 0; measure(p, n, size_t(width), cut, chars)) {
+            // Well-formed UTF-8 reads as rt::utf8Text would: cut and
             // trimmed on the bytes, characters counted as code points.
             while (cut > 0 && p[cut - 1] == ' ') {
                 --cut;
@@ -178,8 +180,8 @@ public:
                 append(p, cut);
             pad = size_t(width) - chars;
         } else {
-            QString value =
-                rt::trimRight(rt::cutToWidth(QString::fromUtf8(p, qsizetype(n)), width));
+            // Decoded as the buffer decodes it, a leading byte order mark kept.
+            QString value = rt::trimRight(rt::cutToWidth(rt::utf8Text(p, qsizetype(n)), width));
             pad = size_t(width - rt::characterCount(value));
             if (fold_)
                 value = value.toUpper();

@@ -342,6 +342,36 @@ private Q_SLOTS:
         QCOMPARE(activeRows(), expected);
     }
 
+    // Malformed UTF-8 in the file reads as the buffer reads it.
+    void findReadsMalformedTextAsTheBuffer_data()
+    {
+        QTest::addColumn<QByteArray>("stored"); // the Custom 2 text, as SQL
+        QTest::addColumn<QString>("text");
+        QTest::newRow("stray byte")
+            << QByteArray("'ab' || CAST(X'80' AS TEXT) || 'cd'") << QStringLiteral("b\uFFFDc");
+        QTest::newRow("byte order mark, then a stray byte")
+            << QByteArray("CAST(X'EFBBBF' AS TEXT) || 'bom' || CAST(X'80' AS TEXT)")
+            << QStringLiteral("\uFEFFbom");
+    }
+    void findReadsMalformedTextAsTheBuffer()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, text);
+        makeCollection(example(), threeEntries);
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(example()).constData(), &db), SQLITE_OK);
+        const QByteArray sql =
+            "UPDATE records SET custom2 = " + stored + " WHERE title = 'Charlie'";
+        QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        PELQUIN& w = start();
+        const auto expected = simpleFind(example(), text, false);
+        QCOMPARE(expected.size(), 1);
+        findText(text);
+        QVERIFY(w.PENDINGFIND != 0);
+        QCOMPARE(activeRows(), expected);
+    }
+
     void listOrderAgreesWithAStableSort_data()
     {
         QTest::addColumn<bool>("byPublisher");

@@ -80,8 +80,8 @@ quint64 word(const char* p)
 
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates
 // or code points past U+10FFFF); if so, `cut` is the length of their first
-// `width` code points and `chars` how many those are. Runs of ASCII go
-// eight bytes at a time.
+// `width` code points and `chars` how many those are. Runs of ASCII go by
+// whole words.
 [[gnu::always_inline]] inline bool measure(const char* text, size_t n, size_t width, size_t& cut,
                                            size_t& chars)
 {

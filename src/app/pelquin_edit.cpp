@@ -520,6 +520,15 @@ void PELQUIN::find()
             const ListEntry& row = listed[size_t(i)];
             return field == Record::TITLEKEY_FIELD ? &row.TITLEKEY : &row.STARKEY;
         });
+    // A scan that failed is no empty result: the list stays as it was.
+    if (rt::errorCode() != rt::NoError) {
+        rt::message(
+            QStringLiteral("The collection could not be searched: %1.|The list stays as "
+                           "it was; try the find again.")
+                .arg(rt::errorCode() == rt::FileSystemErr ? rt::fileErrorText() : rt::errorText()),
+            QStringLiteral("Find Matching Comic Entries"), rt::Icon::Exclamation);
+        return;
+    }
     // 6. Without a match the shown list stays as it was.
     if (found.empty()) {
         rt::message(QStringLiteral("No Matching Comics Were Found"),

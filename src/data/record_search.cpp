@@ -434,6 +434,7 @@ std::vector<FoundRecord> findRecords(rt::KeyedFile& file, const QString& text, b
                                      const HeldKey& held)
 {
     std::vector<FoundRecord> found;
+    rt::clearError();
     sqlite3* db = file.handle();
     ImageTest& test = imageTest();
     test.needle = rt::trimRight(text).toStdString();
@@ -452,8 +453,10 @@ std::vector<FoundRecord> findRecords(rt::KeyedFile& file, const QString& text, b
             sqlite3_create_function_v2(db, imageHasName, -1, SQLITE_UTF8, &test, imageHas, nullptr,
                                        nullptr, nullptr);
             st = rt::Statement(db, sql.constData());
-            if (!st.isValid())
+            if (!st.isValid()) {
+                file.setResultError(st.prepareResult());
                 return found;
+            }
         }
         int rc = SQLITE_ROW;
         while ((rc = st.step()) == SQLITE_ROW) {
@@ -470,11 +473,17 @@ std::vector<FoundRecord> findRecords(rt::KeyedFile& file, const QString& text, b
             }
             found.push_back(std::move(row));
         }
+        if (rc == SQLITE_DONE) {
+            rt::clearError();
+            return found;
+        }
         // Should the store ever run the steps out of order, one test over the
         // whole record gives the same result.
-        if (rc != SQLITE_ERROR || !steps)
-            break;
+        if (rc != SQLITE_ERROR || !steps) {
+            file.setResultError(rc);
+            found.clear();
+            return found;
+        }
     }
-    rt::clearError();
     return found;
 }

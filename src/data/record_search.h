@@ -20,7 +20,9 @@ struct FoundRecord
 // record order, texts blank-padded to their width in characters, numbers as
 // their stored bytes (low byte first, one character each); with ignoreCase
 // it is upper-cased as QString::toUpper does, and `text` is taken as given.
-// A read error ends the scan as the end of the file does.
+// When the file cannot be read to its end (another program holds it, a
+// read fails), the result is empty and the failure the current error;
+// otherwise the error is clear.
 //
 // `held` may give a key the caller already holds for a record's key field
 // (Record::TITLEKEY_FIELD or Record::ARTISTKEY_FIELD), or null: when the

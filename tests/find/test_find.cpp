@@ -455,6 +455,31 @@ private Q_SLOTS:
         QCOMPARE(activeRows(), simpleFind(example(), QStringLiteral("a"), true));
     }
 
+    // A scan the file refuses (another program holds it) says so rather
+    // than that nothing matched, and the list stays as it was.
+    void aFindTheFileRefusesSaysSo()
+    {
+        makeCollection(example(), threeEntries);
+        PELQUIN& w = start();
+        const QStringList shown = rows();
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(example()).constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        findText(QStringLiteral("Alpha"));
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        QCOMPARE(w.PENDINGFIND, 0);
+        QCOMPARE(seam_->messages().size(), size_t(1));
+        QCOMPARE(seam_->messages()[0].caption, QStringLiteral("Find Matching Comic Entries"));
+        QVERIFY2(seam_->messages()[0].text.startsWith(QStringLiteral("The collection could not "
+                                                                     "be searched")),
+                 qPrintable(seam_->messages()[0].text));
+        QCOMPARE(rows(), shown);
+        // Once the file is free again, the find works.
+        findText(QStringLiteral("Alpha"));
+        QVERIFY(w.PENDINGFIND != 0);
+    }
+
     void noMatchOnACategoryTabKeepsTheList()
     {
         makeCollection(example(), threeEntries);

@@ -9,6 +9,7 @@
 #include "services/check_error.h"
 #include "services/standard_warning.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -416,6 +417,53 @@ void PELQUIN::undo()
     list_->setFocus();
 }
 
+namespace {
+
+// Positions to the indexes of the items that have them (the last one for
+// a position several have), when the positions are close enough together
+// for a table; without one, no position is found.
+class PositionIndex
+{
+public:
+    template <class Position> PositionIndex(size_t count, Position position)
+    {
+        if (count == 0)
+            return;
+        qint64 low = position(0), high = low;
+        for (size_t i = 1; i < count; ++i) {
+            low = std::min<qint64>(low, position(i));
+            high = std::max<qint64>(high, position(i));
+        }
+        if (high - low + 1 > 4 * qint64(count) + 4096)
+            return;
+        low_ = low;
+        at_.assign(static_cast<size_t>(high - low + 1), -1);
+        for (size_t i = 0; i < count; ++i)
+            at_[static_cast<size_t>(position(i) - low)] = qint32(i);
+    }
+    bool made() const { return !at_.empty(); }
+    // The index for a position, -1 when none.
+    qint32 at(qint64 position) const
+    {
+        const qint64 i = position - low_;
+        return i >= 0 && i < qint64(at_.size()) ? at_[static_cast<size_t>(i)] : -1;
+    }
+    // The same, the position then forgotten.
+    qint32 take(qint64 position)
+    {
+        const qint32 i = at(position);
+        if (i >= 0)
+            at_[static_cast<size_t>(position - low_)] = -1;
+        return i;
+    }
+
+private:
+    qint64 low_ = 0;
+    std::vector<qint32> at_;
+};
+
+} // namespace
+
 // The order of a find result taken from ALLQUEUE, which lists the entries
 // in title key order already: the found records as it lists them, each run
 // of equal keys then put in the file's order. Empty when that cannot be had
@@ -425,32 +473,23 @@ std::vector<size_t> PELQUIN::orderByList(const std::vector<FoundRecord>& found) 
 {
     if (found.empty())
         return {};
-    // The found records come by position; a table from position to record.
-    const qint64 low = found.front().position;
-    const qint64 span = qint64(found.back().position) - low + 1;
-    if (span > 4 * qint64(found.size()) + 4096)
+    PositionIndex index(found.size(), [&](size_t i) { return found[i].position; });
+    if (!index.made())
         return {};
-    std::vector<qint32> index(static_cast<size_t>(span), -1);
-    for (size_t i = 0; i < found.size(); ++i)
-        index[static_cast<size_t>(found[i].position - low)] = qint32(i);
     std::vector<size_t> order;
     order.reserve(found.size());
     for (const ListEntry& row : ALLQUEUE.rows()) {
-        const qint64 at = qint64(row.POINTER) - low;
-        if (at < 0 || at >= span || index[static_cast<size_t>(at)] < 0)
-            continue;
-        order.push_back(size_t(index[static_cast<size_t>(at)]));
-        index[static_cast<size_t>(at)] = -1; // listed once
+        if (const qint32 i = index.take(row.POINTER); i >= 0) // listed once
+            order.push_back(size_t(i));
     }
     if (order.size() != found.size())
         return {};
     for (size_t k = 1, run = 0; k <= order.size(); ++k) {
         if (k < order.size()) {
-            const QString& before = found[order[k - 1]].sortKey;
-            const QString& key = found[order[k]].sortKey;
-            if (key < before)
+            const int c = found[order[k]].sortKey.compare(found[order[k - 1]].sortKey);
+            if (c < 0)
                 return {};
-            if (key == before)
+            if (c == 0)
                 continue;
         }
         std::sort(order.begin() + std::ptrdiff_t(run), order.begin() + std::ptrdiff_t(k));
@@ -472,8 +511,27 @@ void PELQUIN::find()
     if (IGNORECASE)
         FINDSTRING = FINDSTRING.toUpper();
     // 4. and 5. The scan reads the file by itself: the buffer and the file's
-    // current record stay those of the displayed entry.
-    std::vector<FoundRecord> found = findRecords(TESSARY, FINDSTRING, IGNORECASE != 0);
+    // current record stay those of the displayed entry. The result shares
+    // the keys of ALLQUEUE's rows where the file holds the same ones.
+    const auto& listed = ALLQUEUE.rows();
+    const PositionIndex rowOf(listed.size(), [&](size_t i) { return listed[i].POINTER; });
+    std::vector<FoundRecord> found = findRecords(
+        TESSARY, FINDSTRING, IGNORECASE != 0, [&](qint32 position, int field) -> const QString* {
+            const qint32 i = rowOf.at(position);
+            if (i < 0)
+                return nullptr;
+            const ListEntry& row = listed[size_t(i)];
+            return field == Record::TITLEKEY_FIELD ? &row.TITLEKEY : &row.STARKEY;
+        });
+    // A scan that failed is no empty result: the list stays as it was.
+    if (rt::errorCode() != rt::NoError) {
+        rt::message(
+            QStringLiteral("The collection could not be searched: %1.|The list stays as "
+                           "it was; try the find again.")
+                .arg(rt::errorCode() == rt::FileSystemErr ? rt::fileErrorText() : rt::errorText()),
+            QStringLiteral("Find Matching Comic Entries"), rt::Icon::Exclamation);
+        return;
+    }
     // 6. Without a match the shown list stays as it was.
     if (found.empty()) {
         rt::message(QStringLiteral("No Matching Comics Were Found"),

@@ -7,17 +7,134 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
+
+constexpr quint64 highBits = 0x8080808080808080ULL;
+quint64 word(const char* p)
+{
+    quint64 w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// The first n bytes (fewer than eight) as word() would read them, the rest
+// zero; no byte past the n is read.
+[[gnu::always_inline]] inline quint64 shortWord(const char* p, size_t n)
+{
+    const auto byte = [p](size_t i) { return quint64(static_cast<unsigned char>(p[i])); };
+    if constexpr (std::endian::native != std::endian::little) {
+        quint64 w = 0;
+        std::memcpy(&w, p, n);
+        return w;
+    } else if (n >= 4) {
+        quint32 low, high; // overlapping halves
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + n - 4, 4);
+        return low | (quint64(high) << (8 * (n - 4)));
+    } else if (n > 0) {
+        return byte(0) | byte(n / 2) << (8 * (n / 2)) | byte(n - 1) << (8 * (n - 1));
+    }
+    return 0;
+}
+
+// Copies n bytes; up to sixteen by whole words, which a call to memcpy
+// costs more than for the short texts most fields hold.
+[[gnu::always_inline]] inline void copyBytes(char* to, const char* from, size_t n)
+{
+    if (n > 16) {
+        std::memcpy(to, from, n);
+    } else if (n >= 8) {
+        const quint64 first = word(from), last = word(from + n - 8);
+        std::memcpy(to, &first, 8);
+        std::memcpy(to + n - 8, &last, 8);
+    } else {
+        // Eight bytes written: the image keeps eight to spare.
+        const quint64 w = shortWord(from, n);
+        std::memcpy(to, &w, 8);
+    }
+}
+
+// How many bytes from p are ASCII, up to the first other byte: 32
+// bytes at a time, then 8.
+[[gnu::always_inline]] inline size_t asciiRun(const char* p, size_t n)
+{
+    size_t k = 0;
+    while (n - k >= 32 &&
+           ((word(p + k) | word(p + k + 8) | word(p + k + 16) | word(p + k + 24)) & highBits) == 0)
+        k += 32;
+    for (; k < n; k += 8) {
+        const quint64 w = n - k >= 8 ? word(p + k) : shortWord(p + k, n - k);
+        if (const quint64 high = w & highBits; high != 0)
+            return k + size_t(std::endian::native == std::endian::little ? std::countr_zero(high)
+                                                                         : std::countl_zero(high)) /
+                           8;
+    }
+    return n;
+}
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates
+// or code points past U+10FFFF); if so, `cut` is the length of their first
+// `width` code points and `chars` how many those are. Runs of ASCII go by
+// whole words.
+[[gnu::always_inline]] inline bool measure(const char* text, size_t n, size_t width, size_t& cut,
+                                           size_t& chars)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    chars = 0;
+    cut = 0;
+    for (size_t i = 0; i < n;) {
+        if (const size_t ascii = asciiRun(text + i, n - i); ascii > 0) {
+            if (chars < width) {
+                const size_t take = std::min(ascii, width - chars);
+                chars += take;
+                cut = i + take;
+            }
+            i += ascii;
+            continue;
+        }
+        const unsigned char c = p[i];
+        size_t extra = 0;
+        unsigned char low = 0x80, high = 0xBF; // what the second byte may be
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        } else if (c >= 0x80) {
+            return false;
+        }
+        if (extra > 0) {
+            if (n - i <= extra || p[i + 1] < low || p[i + 1] > high)
+                return false;
+            for (size_t k = 2; k <= extra; ++k)
+                if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+                    return false;
+        }
+        i += extra + 1;
+        if (chars < width) {
+            ++chars;
+            cut = i;
+        }
+    }
+    return true;
+}
 
 // The image is searched as UTF-8 bytes: a needle's bytes occur in the bytes
 // of a text exactly when its characters occur in the characters. Texts are
 // read straight from the store, never built into QStrings; only malformed
-// UTF-8, and characters beyond ASCII when the case is ignored, take the
-// slower road through QString, so both roads agree with QString::fromUtf8
-// and QString::toUpper.
+// UTF-8 takes the slower road through QString, so both roads agree with
+// the buffer's decoding (rt::utf8Text) and QString::toUpper.
 class ImageBuilder
 {
 public:
@@ -29,12 +146,17 @@ public:
             QString one(1, QChar(char16_t(c)));
             if (fold)
                 one = one.toUpper();
-            latin1_[static_cast<size_t>(c)] = one.toStdString();
+            const std::string bytes = one.toStdString(); // up to two characters
+            Q_ASSERT(bytes.size() <= 8);
+            Latin1& entry = latin1_[static_cast<size_t>(c)];
+            entry.bytes = 0;
+            std::memcpy(&entry.bytes, bytes.data(), bytes.size());
+            entry.size = quint8(bytes.size());
         }
     }
 
-    void clear() { image_.clear(); }
-    const std::string& image() const { return image_; }
+    void clear() { size_ = 0; }
+    std::string_view image() const { return {image_.data(), size_}; }
 
     // A text field, cut to its width and without trailing blanks as a record
     // holds it, then its padding. A run of padding longer than the needle is
@@ -42,100 +164,129 @@ public:
     // begins or ends in it still fits.
     void appendText(const char* p, size_t n, int width)
     {
-        size_t pad = 0;
-        if (isAscii(p, n)) {
-            size_t len = std::min(n, size_t(width));
-            while (len > 0 && p[len - 1] == ' ')
-                --len;
-            if (fold_) {
-                for (size_t i = 0; i < len; ++i)
-                    image_.push_back(upperAscii(p[i]));
-            } else {
-                image_.append(p, len);
-            }
-            pad = size_t(width) - len;
-        } else if (size_t cut = 0, chars = 0; !fold_ && validPrefix(p, n, width, cut, chars)) {
-            // Well-formed UTF-8 reads as QString::fromUtf8 would: cut and
+        size_t pad = size_t(width);
+        if (n == 0) {
+            // Many fields are blank: padding only.
+        } else if (size_t cut = 0, chars = 0; measure(p, n, size_t(width), cut, chars)) {
+            // Well-formed UTF-8 reads as rt::utf8Text would: cut and
             // trimmed on the bytes, characters counted as code points.
             while (cut > 0 && p[cut - 1] == ' ') {
                 --cut;
                 --chars;
             }
-            image_.append(p, cut);
+            if (fold_)
+                appendUpper(p, cut);
+            else
+                append(p, cut);
             pad = size_t(width) - chars;
         } else {
-            QString value =
-                rt::trimRight(rt::cutToWidth(QString::fromUtf8(p, qsizetype(n)), width));
+            // Decoded as the buffer decodes it, a leading byte order mark kept.
+            QString value = rt::trimRight(rt::cutToWidth(rt::utf8Text(p, qsizetype(n)), width));
             pad = size_t(width - rt::characterCount(value));
             if (fold_)
                 value = value.toUpper();
-            image_ += value.toStdString();
+            append(value.toStdString());
         }
-        image_.append(std::min(pad, blankCap_), ' ');
+        // Blanks eight at a time: room() leaves eight bytes to spare.
+        const size_t blanks = std::min(pad, blankCap_);
+        char* out = room(blanks);
+        for (size_t k = 0; k < blanks; k += 8)
+            std::memcpy(out + k, "        ", 8);
+        size_ += blanks;
     }
 
     // A number's stored bytes, low byte first, each one character.
     void appendNumber(quint64 value, int bytes)
     {
-        for (int b = 0; b < bytes; ++b)
-            image_ += latin1_[(value >> (8 * b)) & 0xFF];
+        for (int b = 0; b < bytes; ++b) {
+            // Eight bytes written, the size kept: room() leaves eight to spare.
+            const Latin1& entry = latin1_[(value >> (8 * b)) & 0xFF];
+            std::memcpy(room(8), &entry.bytes, 8);
+            size_ += entry.size;
+        }
     }
 
 private:
-    static bool isAscii(const char* p, size_t n)
+    // Room for `extra` more bytes and eight to spare, at the image's end.
+    char* room(size_t extra)
     {
-        unsigned char any = 0;
-        for (size_t i = 0; i < n; ++i)
-            any |= static_cast<unsigned char>(p[i]);
-        return any < 0x80;
+        if (size_ + extra + 8 > image_.size()) [[unlikely]]
+            grow(extra);
+        return image_.data() + size_;
     }
-    static char upperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+    [[gnu::noinline]] void grow(size_t extra)
+    {
+        image_.resize(std::max(2 * image_.size(), size_ + extra + 8));
+    }
+    void append(const char* p, size_t n)
+    {
+        copyBytes(room(n), p, n);
+        size_ += n;
+    }
+    void append(const std::string& text) { append(text.data(), text.size()); }
 
-    // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates
-    // or code points past U+10FFFF); if so, `cut` is the length of their first
-    // `width` code points and `chars` how many those are.
-    static bool validPrefix(const char* text, size_t n, int width, size_t& cut, size_t& chars)
+    // Well-formed UTF-8 upper-cased as QString::toUpper does, which maps
+    // each code point by itself.
+    void appendUpper(const char* text, size_t n)
     {
         const auto* p = reinterpret_cast<const unsigned char*>(text);
-        chars = 0;
-        cut = 0;
         for (size_t i = 0; i < n;) {
+            if (const size_t ascii = asciiRun(text + i, n - i); ascii > 0) {
+                char* out = room(ascii);
+                for (size_t k = 0; k < ascii; k += 8) {
+                    const size_t part = std::min<size_t>(8, ascii - k);
+                    quint64 w = 0;
+                    if (part == 8)
+                        w = word(text + i + k);
+                    else
+                        std::memcpy(&w, text + i + k, part);
+                    // Bytes 'a' to 'z' lose their 0x20; no byte carries into the next.
+                    constexpr quint64 ones = 0x0101010101010101ULL;
+                    const quint64 fromA = w + ones * (0x80 - 'a');
+                    const quint64 pastZ = w + ones * (0x80 - 'z' - 1);
+                    w ^= ((fromA & ~pastZ) & highBits) >> 2;
+                    std::memcpy(out + k, &w, 8);
+                }
+                size_ += ascii;
+                i += ascii;
+                continue;
+            }
             const unsigned char c = p[i];
-            size_t extra = 0;
-            unsigned char low = 0x80, high = 0xBF; // what the second byte may be
-            if (c >= 0xC2 && c <= 0xDF) {
-                extra = 1;
-            } else if (c >= 0xE0 && c <= 0xEF) {
-                extra = 2;
-                low = c == 0xE0 ? 0xA0 : 0x80;
-                high = c == 0xED ? 0x9F : 0xBF;
-            } else if (c >= 0xF0 && c <= 0xF4) {
-                extra = 3;
-                low = c == 0xF0 ? 0x90 : 0x80;
-                high = c == 0xF4 ? 0x8F : 0xBF;
-            } else if (c >= 0x80) {
-                return false;
-            }
-            if (extra > 0) {
-                if (n - i <= extra || p[i + 1] < low || p[i + 1] > high)
-                    return false;
-                for (size_t k = 2; k <= extra; ++k)
-                    if (p[i + k] < 0x80 || p[i + k] > 0xBF)
-                        return false;
-            }
-            i += extra + 1;
-            if (chars < size_t(width)) {
-                ++chars;
-                cut = i;
-            }
+            const size_t len = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            char32_t cp = c & (0x7F >> len);
+            for (size_t k = 1; k < len; ++k)
+                cp = (cp << 6) | (p[i + k] & 0x3F);
+            append(upperOf(cp));
+            i += len;
         }
-        return true;
+    }
+
+    const std::string& upperOf(char32_t cp)
+    {
+        if (cp < twoByteUpper_.size()) {
+            std::string& upper = twoByteUpper_[cp]; // never empty once known
+            if (upper.empty())
+                upper = QString::fromUcs4(&cp, 1).toUpper().toStdString();
+            return upper;
+        }
+        auto it = upper_.find(cp);
+        if (it == upper_.end())
+            it = upper_.emplace(cp, QString::fromUcs4(&cp, 1).toUpper().toStdString()).first;
+        return it->second;
     }
 
     bool fold_ = false;
     size_t blankCap_ = 0;
-    std::string image_;
-    std::array<std::string, 256> latin1_;
+    std::string image_; // the image is its first size_ bytes
+    size_t size_ = 0;
+    struct Latin1
+    {
+        quint64 bytes = 0; // UTF-8, as word() reads them
+        quint8 size = 0;
+    };
+    std::array<Latin1, 256> latin1_;
+    std::array<std::string, 0x800> twoByteUpper_;     // code points below U+0800
+    std::unordered_map<char32_t, std::string> upper_; // the others met so far
 };
 
 // What the image test of a scan works with. The store calls the test step
@@ -154,6 +305,23 @@ ImageTest& imageTest()
 {
     static ImageTest test;
     return test;
+}
+
+// Whether the bytes hold the needle: its first byte found by memchr, which
+// goes through the bytes many at a time, then the rest compared.
+bool contains(const char* p, size_t size, const std::string& needle)
+{
+    const size_t n = needle.size();
+    const char* const end = p + size;
+    while (size_t(end - p) >= n) {
+        p = static_cast<const char*>(std::memchr(p, needle[0], size_t(end - p) - n + 1));
+        if (!p)
+            return false;
+        if (std::memcmp(p + 1, needle.data() + 1, n - 1) == 0)
+            return true;
+        ++p;
+    }
+    return false;
 }
 
 // imageHas(pos, first, field first, ..., field last): whether the image of
@@ -192,21 +360,21 @@ void imageHas(sqlite3_context* context, int argc, sqlite3_value** argv)
     }
     test.fields = end;
     // Only what the image gained is new, with what a match may need before it.
-    const std::string& image = test.builder.image();
+    const std::string_view image = test.builder.image();
     const size_t n = test.needle.size();
     const size_t from = test.searched >= n ? test.searched - n + 1 : 0;
     test.searched = image.size();
-    const bool match = image.size() >= from + n &&
-                       memmem(image.data() + from, image.size() - from, test.needle.data(), n);
+    const bool match = contains(image.data() + from, image.size() - from, test.needle);
     sqlite3_result_int(context, match);
 }
 
 constexpr char imageHasName[] = "quirlane_image_has";
 
-// The scan's statement. With `steps` the record is tested in three steps,
+// The scan's statement. With `steps` the record is tested in four steps,
 // each over the image of more of its fields: the title, which most finds
-// that match at all match in; the fields before the long texts, which the
-// store keeps apart (its overflow pages); the rest. The store reads a field
+// that match at all match in; the fields up to the publisher, the next
+// most likely; those before the long texts, which the store keeps apart
+// (its overflow pages); the rest. The store reads a field
 // only when a step asks for it, so a record matched early is not read
 // further; a match in part of the image is a match in the whole image.
 // Without `steps`, one test takes the whole record.
@@ -221,32 +389,52 @@ QByteArray scanSql(bool steps)
         return test + '(' + args.join(", ") + ')';
     };
     const int all = int(fields.size());
-    const QByteArray tests = steps ? step(0, 1) + " OR " + step(1, Record::CONTENTS_FIELD) +
-                                         " OR " + step(Record::CONTENTS_FIELD, all)
+    const int publisher = Record::ARTIST_FIELD + 1;
+    const QByteArray tests = steps ? step(0, 1) + " OR " + step(1, publisher) + " OR " +
+                                         step(publisher, Record::CONTENTS_FIELD) + " OR " +
+                                         step(Record::CONTENTS_FIELD, all)
                                    : step(0, all);
     return "SELECT pos, titlekey, artistkey FROM records "
            "WHERE pos > (SELECT min(pos) FROM records) AND (deleted & 255) = 0 AND (" +
            tests + ") ORDER BY pos";
 }
 
-// A key field as the record buffer holds it.
-QString keyText(const rt::Statement& st, int column, int field)
+// A key field as the record buffer holds it; `held`, when it is the same
+// text, shared rather than copied.
+QString keyText(const rt::Statement& st, int column, int field, const QString* held)
 {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), column));
-    const int n = sqlite3_column_bytes(st.handle(), column);
+    const auto n = static_cast<size_t>(sqlite3_column_bytes(st.handle(), column));
     const int width = collectionLayout().fields[size_t(field)].width;
-    // Most keys are plain ASCII that fits: one conversion, no copies.
-    if (p && n <= width && (n == 0 || p[n - 1] != ' ') &&
-        std::all_of(p, p + n, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return QString::fromLatin1(p, n);
-    return rt::trimRight(rt::cutToWidth(st.text(column), width));
+    // Most keys fit their field without trailing blanks: no cut, no trim.
+    if (p && n <= size_t(width) && (n == 0 || p[n - 1] != ' ')) {
+        if (asciiRun(p, n) == n) {
+            const QLatin1StringView key(p, qsizetype(n));
+            if (held && *held == key)
+                return *held;
+            return key;
+        }
+        // Well-formed UTF-8 is compared without decoding it; a leading byte
+        // order mark, which the decoding keeps, goes the long way.
+        size_t cut = 0, chars = 0;
+        if (held && !(n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) &&
+            measure(p, n, n, cut, chars) &&
+            QtPrivate::equalStrings(QStringView(*held), QUtf8StringView(p, qsizetype(n))))
+            return *held;
+    }
+    QString key = rt::trimRight(rt::cutToWidth(st.text(column), width));
+    if (held && *held == key)
+        return *held;
+    return key;
 }
 
 } // namespace
 
-std::vector<FoundRecord> findRecords(rt::KeyedFile& file, const QString& text, bool ignoreCase)
+std::vector<FoundRecord> findRecords(rt::KeyedFile& file, const QString& text, bool ignoreCase,
+                                     const HeldKey& held)
 {
     std::vector<FoundRecord> found;
+    rt::clearError();
     sqlite3* db = file.handle();
     ImageTest& test = imageTest();
     test.needle = rt::trimRight(text).toStdString();
@@ -265,26 +453,37 @@ std::vector<FoundRecord> findRecords(rt::KeyedFile& file, const QString& text, b
             sqlite3_create_function_v2(db, imageHasName, -1, SQLITE_UTF8, &test, imageHas, nullptr,
                                        nullptr, nullptr);
             st = rt::Statement(db, sql.constData());
-            if (!st.isValid())
+            if (!st.isValid()) {
+                file.setResultError(st.prepareResult());
                 return found;
+            }
         }
         int rc = SQLITE_ROW;
         while ((rc = st.step()) == SQLITE_ROW) {
             FoundRecord row;
             row.position = static_cast<qint32>(st.int64(0));
-            row.sortKey = keyText(st, 1, Record::TITLEKEY_FIELD);
+            auto key = [&](int column, int field) {
+                return keyText(st, column, field, held ? held(row.position, field) : nullptr);
+            };
+            row.sortKey = key(1, Record::TITLEKEY_FIELD);
             row.keyType = 1;
             if (row.sortKey.isEmpty()) {
-                row.sortKey = keyText(st, 2, Record::ARTISTKEY_FIELD);
+                row.sortKey = key(2, Record::ARTISTKEY_FIELD);
                 row.keyType = 2;
             }
             found.push_back(std::move(row));
         }
+        if (rc == SQLITE_DONE) {
+            rt::clearError();
+            return found;
+        }
         // Should the store ever run the steps out of order, one test over the
         // whole record gives the same result.
-        if (rc != SQLITE_ERROR || !steps)
-            break;
+        if (rc != SQLITE_ERROR || !steps) {
+            file.setResultError(rc);
+            found.clear();
+            return found;
+        }
     }
-    rt::clearError();
     return found;
 }

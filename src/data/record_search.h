@@ -2,6 +2,7 @@
 
 #include "runtime/keyed_file.h"
 
+#include <functional>
 #include <QString>
 #include <vector>
 
@@ -19,5 +20,14 @@ struct FoundRecord
 // record order, texts blank-padded to their width in characters, numbers as
 // their stored bytes (low byte first, one character each); with ignoreCase
 // it is upper-cased as QString::toUpper does, and `text` is taken as given.
-// A read error ends the scan as the end of the file does.
-std::vector<FoundRecord> findRecords(rt::KeyedFile& file, const QString& text, bool ignoreCase);
+// When the file cannot be read to its end (another program holds it, a
+// read fails), the result is empty and the failure the current error;
+// otherwise the error is clear.
+//
+// `held` may give a key the caller already holds for a record's key field
+// (Record::TITLEKEY_FIELD or Record::ARTISTKEY_FIELD), or null: when the
+// key the file gives is that same text, the result shares the caller's
+// string instead of making its own. The keys are the file's either way.
+using HeldKey = std::function<const QString*(qint32 position, int field)>;
+std::vector<FoundRecord> findRecords(rt::KeyedFile& file, const QString& text, bool ignoreCase,
+                                     const HeldKey& held = {});

@@ -250,6 +250,70 @@ private Q_SLOTS:
         QCOMPARE(activeRows(), expected);
     }
 
+    // Texts of every length up to past two words, with the needle and a
+    // character beyond ASCII at every offset, read by whole words.
+    void findAgreesAtEveryOffset_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ignoreCase");
+        QTest::newRow("ASCII tail") << QStringLiteral("lq") << false;
+        QTest::newRow("ASCII tail, any case") << QStringLiteral("LQ") << true;
+        QTest::newRow("across an accent") << QStringLiteral("x\u00E9a") << false;
+        QTest::newRow("across an accent, any case") << QStringLiteral("X\u00C9A") << true;
+        QTest::newRow("letters next to a-z") << QStringLiteral("`{@[") << true;
+    }
+    void findAgreesAtEveryOffset()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ignoreCase);
+        std::vector<Entry> entries;
+        for (int k = 0; k <= 20; ++k) {
+            const QString run(k, u'x');
+            entries.push_back({run + QStringLiteral("\u00E9ab"), run + QStringLiteral("zq"),
+                               QString(), 0, QString(), [run](Record& r) {
+                                   r.CUSTOM1 = run + QStringLiteral("`{@[");
+                                   r.LOCATION = run + QStringLiteral("lq"); // in no key
+                               }});
+        }
+        makeCollection(example(), entries);
+        PELQUIN& w = start();
+        const auto expected = simpleFind(example(), text, ignoreCase);
+        QVERIFY(!expected.isEmpty());
+        findText(text, ignoreCase);
+        QVERIFY(w.PENDINGFIND != 0);
+        QCOMPARE(activeRows(), expected);
+    }
+
+    // Malformed UTF-8 in the file reads as the buffer reads it.
+    void findReadsMalformedTextAsTheBuffer_data()
+    {
+        QTest::addColumn<QByteArray>("stored"); // the Custom 2 text, as SQL
+        QTest::addColumn<QString>("text");
+        QTest::newRow("stray byte")
+            << QByteArray("'ab' || CAST(X'80' AS TEXT) || 'cd'") << QStringLiteral("b\uFFFDc");
+        QTest::newRow("byte order mark, then a stray byte")
+            << QByteArray("CAST(X'EFBBBF' AS TEXT) || 'bom' || CAST(X'80' AS TEXT)")
+            << QStringLiteral("\uFEFFbom");
+    }
+    void findReadsMalformedTextAsTheBuffer()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, text);
+        makeCollection(example(), threeEntries);
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(example()).constData(), &db), SQLITE_OK);
+        const QByteArray sql =
+            "UPDATE records SET custom2 = " + stored + " WHERE title = 'Charlie'";
+        QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        PELQUIN& w = start();
+        const auto expected = simpleFind(example(), text, false);
+        QCOMPARE(expected.size(), 1);
+        findText(text);
+        QVERIFY(w.PENDINGFIND != 0);
+        QCOMPARE(activeRows(), expected);
+    }
+
     void listOrderAgreesWithAStableSort_data()
     {
         QTest::addColumn<bool>("byPublisher");
@@ -280,6 +344,82 @@ private Q_SLOTS:
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         QCOMPARE(activeRows(),
                  (QList<std::pair<QString, qint32>>(expected.begin(), expected.end())));
+    }
+
+    // The result lists each record under the key the file holds, as the
+    // buffer reads it (cut to its width, trailing blanks off), whatever the
+    // entry list was filled with or the file became since.
+    void resultKeysAreTheFileKeys_data()
+    {
+        QTest::addColumn<QByteArray>("change"); // SQL on the file
+        QTest::addColumn<bool>("beforeOpen");
+        QTest::addColumn<bool>("byPublisher");
+        QTest::newRow("trailing blanks in the file")
+            << QByteArray("UPDATE records SET titlekey = titlekey || '   '") << true << false;
+        QTest::newRow("key longer than its field")
+            << QByteArray("UPDATE records SET titlekey = titlekey || printf('%.60c', 'k')") << true
+            << false;
+        QTest::newRow("publisher key with trailing blanks, list by publisher")
+            << QByteArray("UPDATE records SET titlekey = '', artistkey = artistkey || '  '") << true
+            << true;
+        QTest::newRow("byte order mark leading the key")
+            << QByteArray("UPDATE records SET titlekey = char(65279) || titlekey") << true << false;
+        QTest::newRow("key changed after the open")
+            << QByteArray("UPDATE records SET titlekey = 'Changed ' || titlekey WHERE "
+                          "title = 'Charlie'")
+            << false << false;
+        QTest::newRow("key blanked after the open")
+            << QByteArray("UPDATE records SET titlekey = '' WHERE title = 'Beta'") << false
+            << false;
+    }
+    void resultKeysAreTheFileKeys()
+    {
+        QFETCH(QByteArray, change);
+        QFETCH(bool, beforeOpen);
+        QFETCH(bool, byPublisher);
+        makeCollection(example(), threeEntries);
+        auto edit = [&](sqlite3* db) {
+            QCOMPARE(sqlite3_exec(db, change.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        };
+        if (beforeOpen) {
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(example()).constData(), &db), SQLITE_OK);
+            edit(db);
+            sqlite3_close(db);
+        }
+        PELQUIN& w = start();
+        if (byPublisher)
+            find<QCheckBox>(QStringLiteral("LISTBYSTARS"))->click();
+        if (!beforeOpen)
+            edit(TESSARY.handle());
+        findText(QStringLiteral("a"), true);
+        QVERIFY(w.PENDINGFIND != 0);
+        QCOMPARE(activeRows(), simpleFind(example(), QStringLiteral("a"), true));
+    }
+
+    // A scan the file refuses (another program holds it) says so rather
+    // than that nothing matched, and the list stays as it was.
+    void aFindTheFileRefusesSaysSo()
+    {
+        makeCollection(example(), threeEntries);
+        PELQUIN& w = start();
+        const QStringList shown = rows();
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(example()).constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        findText(QStringLiteral("Alpha"));
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        QCOMPARE(w.PENDINGFIND, 0);
+        QCOMPARE(seam_->messages().size(), size_t(1));
+        QCOMPARE(seam_->messages()[0].caption, QStringLiteral("Find Matching Comic Entries"));
+        QVERIFY2(seam_->messages()[0].text.startsWith(QStringLiteral("The collection could not "
+                                                                     "be searched")),
+                 qPrintable(seam_->messages()[0].text));
+        QCOMPARE(rows(), shown);
+        // Once the file is free again, the find works.
+        findText(QStringLiteral("Alpha"));
+        QVERIFY(w.PENDINGFIND != 0);
     }
 
     void noMatchOnACategoryTabKeepsTheList()

@@ -239,6 +239,9 @@ private:
     // a damaged file is refused as at the open.
     void watchPageCheck();
     void pageCheckEnded();
+    // For a command that reads the whole file: the purge the open left to
+    // the end of the page check is waited for and done first.
+    void finishPurge();
     void pickGraphic();
     void runReport(const QString& procedure, const QString& actionName);
 

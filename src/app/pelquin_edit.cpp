@@ -5,6 +5,7 @@
 #include "data/collection.h"
 #include "data/record_search.h"
 #include "runtime/interaction.h"
+#include "runtime/parallel.h"
 #include "runtime/text.h"
 #include "services/check_error.h"
 #include "services/standard_warning.h"
@@ -93,8 +94,7 @@ void PELQUIN::DELETEPENDINGADD()
         removed = TESSARY.remove() && TESSARY.commit();
     }
     if (!removed) {
-        const QString failure =
-            rt::errorCode() == rt::FileSystemErr ? rt::fileErrorText() : rt::errorText();
+        const QString failure = rt::failureText();
         TESSARY.rollbackKeepingError();
         // Flagged as it is, the record goes at the next open; its blank row
         // goes now.
@@ -482,19 +482,47 @@ std::vector<size_t> PELQUIN::orderByList(const std::vector<FoundRecord>& found) 
         if (const qint32 i = index.take(row.POINTER); i >= 0) // listed once
             order.push_back(size_t(i));
     }
-    if (order.size() != found.size())
+    const size_t n = order.size();
+    if (n != found.size())
         return {};
-    for (size_t k = 1, run = 0; k <= order.size(); ++k) {
-        if (k < order.size()) {
-            const int c = found[order[k]].sortKey.compare(found[order[k - 1]].sortKey);
-            if (c < 0)
-                return {};
-            if (c == 0)
-                continue;
+    // In parts on several threads: first the order checked and where each
+    // run of equal keys starts noted, then each run sorted by the part it
+    // starts in.
+    const int parts = rt::partsFor(n, 25'000);
+    std::vector<std::vector<size_t>> runStarts(static_cast<size_t>(parts));
+    std::vector<char> inOrder(static_cast<size_t>(parts), 1);
+    rt::runParts(parts, [&](int part) {
+        auto& starts = runStarts[size_t(part)];
+        for (size_t k = rt::partStart(n, parts, part), end = rt::partStart(n, parts, part + 1);
+             k < end; ++k) {
+            const int c = k == 0 ? 1 : found[order[k]].sortKey.compare(found[order[k - 1]].sortKey);
+            if (c < 0) {
+                inOrder[size_t(part)] = 0;
+                return;
+            }
+            if (c > 0)
+                starts.push_back(k);
         }
-        std::sort(order.begin() + std::ptrdiff_t(run), order.begin() + std::ptrdiff_t(k));
-        run = k;
+    });
+    if (std::find(inOrder.begin(), inOrder.end(), 0) != inOrder.end())
+        return {};
+    std::vector<size_t> ends; // the end of each part's last run
+    for (int part = 0; part < parts; ++part) {
+        size_t next = n;
+        for (int later = part + 1; later < parts && next == n; ++later)
+            if (!runStarts[size_t(later)].empty())
+                next = runStarts[size_t(later)].front();
+        ends.push_back(next);
     }
+    rt::runParts(parts, [&](int part) {
+        const auto& starts = runStarts[size_t(part)];
+        for (size_t r = 0; r < starts.size(); ++r) {
+            const size_t end = r + 1 < starts.size() ? starts[r + 1] : ends[size_t(part)];
+            if (end - starts[r] > 1)
+                std::sort(order.begin() + std::ptrdiff_t(starts[r]),
+                          order.begin() + std::ptrdiff_t(end));
+        }
+    });
     return order;
 }
 
@@ -510,6 +538,10 @@ void PELQUIN::find()
     // 3.
     if (IGNORECASE)
         FINDSTRING = FINDSTRING.toUpper();
+    // The records the open's purge deletes are no result.
+    finishPurge();
+    if (!TESSARY.isOpen())
+        return;
     // 4. and 5. The scan reads the file by itself: the buffer and the file's
     // current record stay those of the displayed entry. The result shares
     // the keys of ALLQUEUE's rows where the file holds the same ones.
@@ -525,11 +557,10 @@ void PELQUIN::find()
         });
     // A scan that failed is no empty result: the list stays as it was.
     if (rt::errorCode() != rt::NoError) {
-        rt::message(
-            QStringLiteral("The collection could not be searched: %1.|The list stays as "
-                           "it was; try the find again.")
-                .arg(rt::errorCode() == rt::FileSystemErr ? rt::fileErrorText() : rt::errorText()),
-            QStringLiteral("Find Matching Comic Entries"), rt::Icon::Exclamation);
+        rt::message(QStringLiteral("The collection could not be searched: %1.|The list stays as "
+                                   "it was; try the find again.")
+                        .arg(rt::failureText()),
+                    QStringLiteral("Find Matching Comic Entries"), rt::Icon::Exclamation);
         return;
     }
     // 6. Without a match the shown list stays as it was.
@@ -548,17 +579,22 @@ void PELQUIN::find()
     // file's order, as adding each row in sorted position would.
     TABQUEUE.free();
     auto& rows = TABQUEUE.rows();
-    rows.reserve(found.size());
     const std::vector<size_t> order = LISTBYSTARS ? std::vector<size_t>() : orderByList(found);
-    if (!order.empty()) {
-        for (const size_t i : order)
-            rows.push_back(
-                {found[i].position, std::move(found[i].sortKey), {}, {}, found[i].keyType, {}});
-    } else {
-        for (FoundRecord& f : found)
-            rows.push_back({f.position, std::move(f.sortKey), {}, {}, f.keyType, {}});
+    rows.resize(found.size());
+    const int parts = rt::partsFor(found.size(), 25'000);
+    rt::runParts(parts, [&](int part) {
+        for (size_t k = rt::partStart(rows.size(), parts, part),
+                    end = rt::partStart(rows.size(), parts, part + 1);
+             k < end; ++k) {
+            FoundRecord& f = found[order.empty() ? k : order[k]];
+            ListEntry& row = rows[k];
+            row.POINTER = f.position;
+            row.SORTKEY = std::move(f.sortKey);
+            row.KEYTYPE = f.keyType;
+        }
+    });
+    if (order.empty())
         TABQUEUE.sort([](const ListEntry& e) -> const QString& { return e.SORTKEY; });
-    }
     if (ACTQUEUE == &TABQUEUE)
         refreshList();
     // 7. One result tab at a time, after the last category tab.

@@ -169,6 +169,12 @@ void PELQUIN::watchPageCheck()
         pageCheckEnded();
 }
 
+void PELQUIN::finishPurge()
+{
+    if (!leftOut_.empty())
+        pageCheckEnded();
+}
+
 void PELQUIN::pageCheckEnded()
 {
     if (!TESSARY.isOpen())
@@ -251,6 +257,7 @@ void PELQUIN::pickGraphic()
 
 void PELQUIN::runReport(const QString& procedure, const QString& actionName)
 {
+    finishPurge();
     QString text = action(actionName)->text();
     if (procedureCalls().report(procedure, text))
         OPENTESSARY();

@@ -2,6 +2,7 @@
 
 #include "data/record.h"
 #include "runtime/current_error.h"
+#include "runtime/parallel.h"
 #include "runtime/sqlite_db.h"
 #include "runtime/text.h"
 
@@ -9,6 +10,8 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -395,7 +398,7 @@ QByteArray scanSql(bool steps)
                                          step(Record::CONTENTS_FIELD, all)
                                    : step(0, all);
     return "SELECT pos, titlekey, artistkey FROM records "
-           "WHERE pos > (SELECT min(pos) FROM records) AND (deleted & 255) = 0 AND (" +
+           "WHERE pos > ?1 AND pos <= ?2 AND (deleted & 255) = 0 AND (" +
            tests + ") ORDER BY pos";
 }
 
@@ -430,17 +433,13 @@ QString keyText(const rt::Statement& st, int column, int field, const QString* h
 
 } // namespace
 
-std::vector<FoundRecord> findRecords(rt::KeyedFile& file, const QString& text, bool ignoreCase,
-                                     const HeldKey& held)
+namespace {
+
+// The scan of the records after `after` up to `last` on one connection, with
+// the test `test` registered on it; SQLITE_DONE when it ended well.
+int scanStretch(sqlite3* db, ImageTest& test, qint64 after, qint64 last, const HeldKey& held,
+                std::vector<FoundRecord>& found)
 {
-    std::vector<FoundRecord> found;
-    rt::clearError();
-    sqlite3* db = file.handle();
-    ImageTest& test = imageTest();
-    test.needle = rt::trimRight(text).toStdString();
-    if (!db || test.needle.empty())
-        return found;
-    test.builder.start(ignoreCase, test.needle.size());
     for (const bool steps : {true, false}) {
         found.clear();
         test.position = 0;
@@ -453,11 +452,11 @@ std::vector<FoundRecord> findRecords(rt::KeyedFile& file, const QString& text, b
             sqlite3_create_function_v2(db, imageHasName, -1, SQLITE_UTF8, &test, imageHas, nullptr,
                                        nullptr, nullptr);
             st = rt::Statement(db, sql.constData());
-            if (!st.isValid()) {
-                file.setResultError(st.prepareResult());
-                return found;
-            }
+            if (!st.isValid())
+                return st.prepareResult();
         }
+        st.bind(1, after);
+        st.bind(2, last);
         int rc = SQLITE_ROW;
         while ((rc = st.step()) == SQLITE_ROW) {
             FoundRecord row;
@@ -473,17 +472,73 @@ std::vector<FoundRecord> findRecords(rt::KeyedFile& file, const QString& text, b
             }
             found.push_back(std::move(row));
         }
-        if (rc == SQLITE_DONE) {
-            rt::clearError();
-            return found;
-        }
         // Should the store ever run the steps out of order, one test over the
         // whole record gives the same result.
-        if (rc != SQLITE_ERROR || !steps) {
-            file.setResultError(rc);
+        if (rc != SQLITE_ERROR || !steps)
+            return rc;
+    }
+    return SQLITE_ERROR;
+}
+
+} // namespace
+
+std::vector<FoundRecord> findRecords(rt::KeyedFile& file, const QString& text, bool ignoreCase,
+                                     const HeldKey& held)
+{
+    std::vector<FoundRecord> found;
+    rt::clearError();
+    sqlite3* db = file.handle();
+    const std::string needle = rt::trimRight(text).toStdString();
+    if (!db || needle.empty())
+        return found;
+    // The first record in physical order is the header record. The statement
+    // stays under way until the scan ends: its read keeps writers out, so
+    // every stretch sees the same file.
+    rt::Statement bounds(db,
+                         "SELECT (SELECT min(pos) FROM records), (SELECT max(pos) FROM records)");
+    int rc = bounds.step();
+    if (rc != SQLITE_ROW) {
+        file.setResultError(rc);
+        return found;
+    }
+    const qint64 header = bounds.isNull(0) ? 0 : bounds.int64(0);
+    const auto span = static_cast<size_t>(std::max<qint64>(bounds.int64(1) - header, 0));
+    // A large file is scanned in stretches, each on a connection and thread
+    // of its own; changes not yet committed are seen by this connection only.
+    const int parts = sqlite3_get_autocommit(db) ? rt::partsFor(span, 12'500) : 1;
+    std::vector<std::vector<FoundRecord>> stretches(static_cast<size_t>(parts));
+    std::vector<int> results(static_cast<size_t>(parts), SQLITE_DONE);
+    std::vector<std::unique_ptr<ImageTest>> tests;
+    for (int part = 0; part < parts; ++part) {
+        tests.push_back(parts == 1 ? nullptr : std::make_unique<ImageTest>());
+        ImageTest& test = parts == 1 ? imageTest() : *tests.back();
+        test.needle = needle;
+        test.builder.start(ignoreCase, needle.size());
+    }
+    rt::runParts(parts, [&](int part) {
+        const auto at = static_cast<size_t>(part);
+        const qint64 after = header + qint64(rt::partStart(span, parts, part));
+        const qint64 last = header + qint64(rt::partStart(span, parts, part + 1));
+        if (parts == 1) {
+            results[at] = scanStretch(db, imageTest(), after, last, held, stretches[at]);
+            return;
+        }
+        const rt::Connection reader = file.openReader();
+        results[at] = reader
+                          ? scanStretch(reader.get(), *tests[at], after, last, held, stretches[at])
+                          : SQLITE_CANTOPEN;
+    });
+    for (size_t part = 0; part < stretches.size(); ++part) {
+        if (results[part] != SQLITE_DONE) {
+            file.setResultError(results[part] == SQLITE_OK ? SQLITE_ERROR : results[part]);
             found.clear();
             return found;
         }
+        if (found.empty())
+            found = std::move(stretches[part]);
+        else
+            std::move(stretches[part].begin(), stretches[part].end(), std::back_inserter(found));
     }
+    rt::clearError();
     return found;
 }

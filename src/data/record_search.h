@@ -27,7 +27,9 @@ struct FoundRecord
 // `held` may give a key the caller already holds for a record's key field
 // (Record::TITLEKEY_FIELD or Record::ARTISTKEY_FIELD), or null: when the
 // key the file gives is that same text, the result shares the caller's
-// string instead of making its own. The keys are the file's either way.
+// string instead of making its own. The keys are the file's either way. A
+// large file is scanned on several threads, which call `held` at the same
+// time.
 using HeldKey = std::function<const QString*(qint32 position, int field)>;
 std::vector<FoundRecord> findRecords(rt::KeyedFile& file, const QString& text, bool ignoreCase,
                                      const HeldKey& held = {});

@@ -94,13 +94,11 @@ QList<std::pair<QString, qint32>> simpleFind(const QString& path, QString text, 
         const QString image = recordImage(record);
         if (!(ignoreCase ? image.toUpper() : image).contains(needle))
             return;
-        const QString key =
-            record.TITLEKEY.isBlank() ? record.ARTISTKEY.str() : record.TITLEKEY.str();
-        const auto at =
-            std::upper_bound(rows.begin(), rows.end(), key,
-                             [](const QString& k, const auto& row) { return k < row.first; });
-        rows.insert(at, {key, position});
+        rows.append(
+            {record.TITLEKEY.isBlank() ? record.ARTISTKEY.str() : record.TITLEKEY.str(), position});
     });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     return rows;
 }
 
@@ -108,7 +106,7 @@ QList<std::pair<QString, qint32>> simpleFind(const QString& path, QString text, 
 // change length or turn into plain capitals when upper-cased, characters
 // beyond the basic plane, equal titles, flagged and blank-titled records,
 // and amounts whose bytes read as letters.
-std::vector<Entry> generatedEntries()
+std::vector<Entry> generatedEntries(int count = 400)
 {
     const QStringList words = {
         QStringLiteral("Amazing"),     QStringLiteral("amazing"), QStringLiteral("Into"),
@@ -128,7 +126,7 @@ std::vector<Entry> generatedEntries()
         return parts.join(u' ');
     };
     std::vector<Entry> entries;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < count; ++i) {
         Entry e{QString()};
         e.title = i % 37 == 0 ? QString() : phrase(3);
         e.artist = i % 5 == 0 ? QString() : pick();
@@ -246,6 +244,41 @@ private Q_SLOTS:
             QCOMPARE(seam_->messages().size(), size_t(1));
             return;
         }
+        QVERIFY(w.PENDINGFIND != 0);
+        QCOMPARE(activeRows(), expected);
+    }
+
+    // A collection large enough to be scanned and ordered in parts, on
+    // several threads, gives the same result.
+    void findInPartsAgreesWithTheRecordImage_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ignoreCase");
+        QTest::addColumn<bool>("byPublisher");
+        QTest::newRow("one letter") << QStringLiteral("a") << false << false;
+        QTest::newRow("one letter, any case, list by publisher")
+            << QStringLiteral("a") << true << true;
+    }
+    void findInPartsAgreesWithTheRecordImage()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ignoreCase);
+        QFETCH(bool, byPublisher);
+        // Made once for the rows of this test.
+        static QTemporaryDir made;
+        const QString many = made.filePath(QStringLiteral("many.qdz"));
+        if (!QFile::exists(many))
+            makeCollection(many, generatedEntries(75'000));
+        QVERIFY(QFile::copy(many, example()));
+        PELQUIN& w = start();
+        if (byPublisher)
+            find<QCheckBox>(QStringLiteral("LISTBYSTARS"))->click();
+        findText(text, ignoreCase);
+        // The purge the open left to the end of its page check came first:
+        // the file holds the listed entries and its header record only.
+        QCOMPARE(support::recordCount(example()), qint64(w.ALLQUEUE.records() + 1));
+        const auto expected = simpleFind(example(), text, ignoreCase);
+        QVERIFY2(expected.size() > 50'000, qPrintable(QString::number(expected.size())));
         QVERIFY(w.PENDINGFIND != 0);
         QCOMPARE(activeRows(), expected);
     }

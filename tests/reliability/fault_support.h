@@ -152,6 +152,15 @@ inline bool tamper(const QString& path, Tamper how)
     return false;
 }
 
+// A collection of 120 entries, tampered with as `how` says; the bytes it then
+// holds, empty when it could not be made.
+inline QByteArray tamperedCollection(const QString& path, Tamper how)
+{
+    if (!makeCollection(path, 120) || !tamper(path, how))
+        return {};
+    return readFile(path);
+}
+
 inline void addTamperRows()
 {
     QTest::addColumn<Tamper>("how");

@@ -222,9 +222,8 @@ void TestStoreFaults::foreignOrDamagedCollectionIsRefused()
 {
     QFETCH(Tamper, how);
     const QString file = path(u"odd.qdz"_s);
-    QVERIFY(makeCollection(file, 120));
-    QVERIFY(tamper(file, how));
-    const QByteArray before = readFile(file);
+    const QByteArray before = tamperedCollection(file, how);
+    QVERIFY(!before.isEmpty());
 
     Record buffer;
     rt::KeyedFile collection(collectionLayout(), buffer);
@@ -262,9 +261,8 @@ void TestStoreFaults::pageCheckLaterHoldsEveryChange()
     QFETCH(Tamper, how);
     const bool damaged = how != Tamper::None;
     const QString file = path(u"later.qdz"_s);
-    QVERIFY(makeCollection(file, 120));
-    QVERIFY(tamper(file, how));
-    const QByteArray before = readFile(file);
+    const QByteArray before = tamperedCollection(file, how);
+    QVERIFY(!before.isEmpty());
 
     Record buffer;
     rt::KeyedFile collection(collectionLayout(), buffer);

@@ -193,8 +193,7 @@ public:
         // Blanks eight at a time: room() leaves eight bytes to spare.
         const size_t blanks = std::min(pad, blankCap_);
         char* out = room(blanks);
-        for (size_t k = 0; k < blanks; k += 8)
-            std::memcpy(out + k, "        ", 8);
+        std::memset(out, ' ', (blanks + 7) / 8 * 8);
         size_ += blanks;
     }
 

@@ -5,13 +5,12 @@
 //
 // The collections come from the project's gen-collection (--seed 7), made
 // once and kept in the build's bench-data folder.
+#include "../support/generated_collection.h"
 #include "../support/window_run.h"
 #include "app/pelquin.h"
 #include "app/procedure_calls.h"
 #include "data/captions.h"
 #include "data/collection.h"
-#include "exchange/csv_import.h"
-#include "runtime/delimited_file.h"
 #include "runtime/keyed_file.h"
 #include "runtime/scripted_interaction.h"
 #include "runtime/settings_file.h"
@@ -21,44 +20,20 @@
 #include <memory>
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QThread>
 #include <thread>
 
 namespace {
 
-QString dataFolder()
-{
-    return QStringLiteral(QUIRLANE_BENCH_DATA);
-}
-
 // A collection of `entries` entries from the project's gen-collection
-// (--seed 7), made once and imported as the program would.
+// (--seed 7), a copy of its own since the benchmark saves into it.
 QString collection(int entries)
 {
-    QString qdz = dataFolder() + QStringLiteral("/editing-%1.qdz").arg(entries);
-    if (QFile::exists(qdz))
-        return qdz;
-    QDir().mkpath(dataFolder());
-    const QString csv = dataFolder() + QStringLiteral("/editing-%1.csv").arg(entries);
-    QProcess gen;
-    gen.start(QStringLiteral(QUIRLANE_GEN_COLLECTION),
-              {QStringLiteral("--records"), QString::number(entries), QStringLiteral("--seed"),
-               QStringLiteral("7"), QStringLiteral("-o"), csv});
-    if (!gen.waitForFinished(-1) || gen.exitCode() != 0)
-        qFatal("gen-collection failed");
-    CsvImport conversion;
-    if (!conversion.run(csv, qdz).ok())
-        qFatal("the collection could not be made: %s", qPrintable(rt::errorText()));
-    QFile::remove(csv);
-    return qdz;
+    return bench::collectionFile(entries, QStringLiteral("editing"));
 }
 
 struct Session

@@ -1,12 +1,12 @@
 // The main window over a 100,000-entry collection, driven offscreen: start-up
 // to the first entry shown, a letter jump, the re-sort, scrolling, and the
 // resident memory afterwards.
+#include "../support/generated_collection.h"
 #include "../support/window_run.h"
 #include "app/pelquin.h"
 #include "app/procedure_calls.h"
 #include "data/captions.h"
 #include "data/collection.h"
-#include "runtime/delimited_file.h"
 #include "runtime/keyed_file.h"
 #include "runtime/scripted_interaction.h"
 #include "runtime/settings_file.h"
@@ -16,58 +16,18 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QFile>
 #include <QListView>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 namespace {
 
 constexpr int entries = 100'000;
 
-QString dataFolder()
-{
-    return QStringLiteral(QUIRLANE_BENCH_DATA);
-}
-
-// big.qdz: the generator's exchange file imported record for record.
+// The generator's collection, a copy of its own since the re-sort purges it.
 QString bigCollection()
 {
-    QString qdz = dataFolder() + QStringLiteral("/mainwindow-100000.qdz");
-    if (QFile::exists(qdz))
-        return qdz;
-    QDir().mkpath(dataFolder());
-    const QString csv = dataFolder() + QStringLiteral("/mainwindow-100000.csv");
-    QProcess gen;
-    gen.start(QStringLiteral(QUIRLANE_GEN_COLLECTION),
-              {QStringLiteral("--records"), QString::number(entries), QStringLiteral("--seed"),
-               QStringLiteral("7"), QStringLiteral("-o"), csv});
-    if (!gen.waitForFinished(-1) || gen.exitCode() != 0)
-        qFatal("gen-collection failed");
-
-    Record in;
-    rt::DelimitedFile source(collectionLayout(), in);
-    source.setName(csv);
-    source.open(rt::ReadOnly | rt::DenyNone);
-    Record out;
-    rt::KeyedFile target(collectionLayout(), out);
-    target.setName(qdz + QStringLiteral(".part"));
-    if (!target.create() || !target.open() || !target.stream())
-        qFatal("the collection could not be made");
-    source.set();
-    for (source.next(); rt::errorCode() == rt::NoError; source.next()) {
-        out = in;
-        if (!target.append())
-            qFatal("the collection could not be made");
-    }
-    if (!target.flush() || !target.close() || !target.build())
-        qFatal("the collection could not be made");
-    source.close();
-    QFile::rename(qdz + QStringLiteral(".part"), qdz);
-    return qdz;
+    return bench::collectionFile(entries, QStringLiteral("mainwindow"));
 }
 
 long residentKilobytes(const char* field)

@@ -45,40 +45,45 @@ inline QString scratch(const QString& name)
     std::exit(1);
 }
 
-// The generated exchange file, made on first use.
+// The generated exchange file of `records` entries, made on first use.
+inline QString exchangeFile(int records)
+{
+    const QString file = scratch(QStringLiteral("collection-%1-seed7.csv").arg(records));
+    if (QFileInfo(file).size() > 0)
+        return file;
+    const QString tool = env("QUIRLANE_GEN_COLLECTION", QStringLiteral(QUIRLANE_GEN_COLLECTION));
+    QProcess gen;
+    gen.start(tool, {QStringLiteral("--records"), QString::number(records),
+                     QStringLiteral("--seed"), QStringLiteral("7"), QStringLiteral("-o"), file});
+    if (!gen.waitForFinished(600'000) || gen.exitCode() != 0) {
+        QFile::remove(file);
+        abortWith(QStringLiteral("cannot run %1").arg(tool));
+    }
+    return file;
+}
+
+// The same collection as a collection file, made by one import. A benchmark
+// that changes its file names a copy of its own.
+inline QString collectionFile(int records, const QString& name = QStringLiteral("collection"))
+{
+    const QString file = scratch(QStringLiteral("%1-%2-seed7.qdz").arg(name).arg(records));
+    if (QFileInfo::exists(file))
+        return file;
+    CsvImport conversion;
+    if (!conversion.run(exchangeFile(records), file).ok())
+        abortWith(QStringLiteral("cannot import: ") + rt::errorText());
+    return file;
+}
+
 inline const QString& exchangeFile()
 {
-    static const QString path = [] {
-        const QString file = scratch(QStringLiteral("collection-%1-seed7.csv").arg(recordCount()));
-        if (QFileInfo(file).size() > 0)
-            return file;
-        const QString tool =
-            env("QUIRLANE_GEN_COLLECTION", QStringLiteral(QUIRLANE_GEN_COLLECTION));
-        QProcess gen;
-        gen.start(tool,
-                  {QStringLiteral("--records"), QString::number(recordCount()),
-                   QStringLiteral("--seed"), QStringLiteral("7"), QStringLiteral("-o"), file});
-        if (!gen.waitForFinished(600'000) || gen.exitCode() != 0) {
-            QFile::remove(file);
-            abortWith(QStringLiteral("cannot run %1").arg(tool));
-        }
-        return file;
-    }();
+    static const QString path = exchangeFile(recordCount());
     return path;
 }
 
-// The same collection as a collection file, made by one import.
 inline const QString& collectionFile()
 {
-    static const QString path = [] {
-        const QString file = scratch(QStringLiteral("collection-%1-seed7.qdz").arg(recordCount()));
-        if (QFileInfo::exists(file))
-            return file;
-        CsvImport conversion;
-        if (!conversion.run(exchangeFile(), file).ok())
-            abortWith(QStringLiteral("cannot import: ") + rt::errorText());
-        return file;
-    }();
+    static const QString path = collectionFile(recordCount());
     return path;
 }
 

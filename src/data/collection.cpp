@@ -1,7 +1,6 @@
 #include "data/collection.h"
 
 #include "runtime/current_error.h"
-#include "runtime/parallel.h"
 #include "runtime/sqlite_db.h"
 
 #include <iterator>
@@ -74,27 +73,21 @@ struct LivePart
 {
     std::vector<LiveEntry> live;
     std::vector<qint64> doomed;
-    int result = SQLITE_DONE;
 
-    void read(sqlite3* db, qint64 after, qint64 last)
+    int read(sqlite3* db, qint64 after, qint64 last)
     {
-        if (!db) {
-            result = SQLITE_CANTOPEN;
-            return;
-        }
         rt::Statement read(db, "SELECT pos, deleted <> 0 OR title = '', titlekey, artistkey, "
                                "category, artist FROM records WHERE pos > ?1 AND pos <= ?2 "
                                "ORDER BY pos");
-        if (!read.isValid()) {
-            result = read.prepareResult();
-            return;
-        }
+        if (!read.isValid())
+            return read.prepareResult();
         read.bind(1, after);
         read.bind(2, last);
         // Positions are unique: the stretch bounds the count (its memory is
         // only taken as the entries come).
         live.reserve(static_cast<size_t>(std::min<qint64>(last - after, qint64(1) << 20)));
         Interner intern;
+        int result = SQLITE_ROW;
         while ((result = read.step()) == SQLITE_ROW) {
             if (read.int64(1)) {
                 doomed.push_back(read.int64(0));
@@ -108,6 +101,7 @@ struct LivePart
             e.artist = intern(read, 5);
             live.push_back(std::move(e));
         }
+        return result;
     }
 };
 
@@ -135,48 +129,18 @@ LiveEntries readLiveEntries(rt::KeyedFile& file, std::vector<qint64>& doomed)
 {
     LiveEntries live;
     doomed.clear();
-    sqlite3* db = file.handle();
-    if (!db) {
-        rt::setError(rt::NotOpenErr);
+    std::vector<LivePart> read;
+    if (!file.readInStretches(
+            20'000, [&](int parts) { read.resize(static_cast<size_t>(parts)); },
+            [&](int part, sqlite3* db, qint64 after, qint64 last) {
+                return read[static_cast<size_t>(part)].read(db, after, last);
+            }))
         return live;
-    }
-    // The first record in physical order is the header record, whatever it
-    // holds. This statement stays under way until the parts are read: the
-    // read it holds keeps every writer out, so all parts see the same file.
-    rt::Statement bounds(db,
-                         "SELECT (SELECT min(pos) FROM records), (SELECT max(pos) FROM records)");
-    const int rc = bounds.step();
-    if (rc != SQLITE_ROW) {
-        file.setResultError(rc);
-        return live;
-    }
-    const qint64 header = bounds.isNull(0) ? 0 : bounds.int64(0);
-    const auto span = static_cast<size_t>(std::max<qint64>(bounds.int64(1) - header, 0));
-    // A large file is read in stretches of positions, one thread each.
-    const int parts = rt::partsFor(span, 20'000);
-    std::vector<LivePart> read(static_cast<size_t>(parts));
-    rt::runParts(parts, [&](int part) {
-        const qint64 from = header + qint64(rt::partStart(span, parts, part));
-        const qint64 to = header + qint64(rt::partStart(span, parts, part + 1));
-        if (parts == 1) {
-            read[0].read(db, from, to);
-            return;
-        }
-        const rt::Connection reader = file.openReader();
-        read[static_cast<size_t>(part)].read(reader.get(), from, to);
-    });
     for (LivePart& part : read) {
-        if (part.result != SQLITE_DONE) {
-            file.setResultError(part.result == SQLITE_OK ? SQLITE_ERROR : part.result);
-            live.parts.clear();
-            doomed.clear();
-            return live;
-        }
         live.parts.push_back(std::move(part.live));
         doomed.insert(doomed.end(), part.doomed.begin(), part.doomed.end());
     }
     file.invalidateCursor();
-    rt::clearError();
     return live;
 }
 

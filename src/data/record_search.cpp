@@ -2,7 +2,6 @@
 
 #include "data/record.h"
 #include "runtime/current_error.h"
-#include "runtime/parallel.h"
 #include "runtime/sqlite_db.h"
 #include "runtime/text.h"
 
@@ -490,53 +489,33 @@ std::vector<FoundRecord> findRecords(rt::KeyedFile& file, const QString& text, b
     const std::string needle = rt::trimRight(text).toStdString();
     if (!db || needle.empty())
         return found;
-    // The first record in physical order is the header record. The statement
-    // stays under way until the scan ends: its read keeps writers out, so
-    // every stretch sees the same file.
-    rt::Statement bounds(db,
-                         "SELECT (SELECT min(pos) FROM records), (SELECT max(pos) FROM records)");
-    int rc = bounds.step();
-    if (rc != SQLITE_ROW) {
-        file.setResultError(rc);
-        return found;
-    }
-    const qint64 header = bounds.isNull(0) ? 0 : bounds.int64(0);
-    const auto span = static_cast<size_t>(std::max<qint64>(bounds.int64(1) - header, 0));
-    // A large file is scanned in stretches, each on a connection and thread
-    // of its own; changes not yet committed are seen by this connection only.
-    const int parts = sqlite3_get_autocommit(db) ? rt::partsFor(span, 12'500) : 1;
-    std::vector<std::vector<FoundRecord>> stretches(static_cast<size_t>(parts));
-    std::vector<int> results(static_cast<size_t>(parts), SQLITE_DONE);
+    // A large file is scanned in stretches, each with an image test of its own.
+    std::vector<std::vector<FoundRecord>> stretches;
     std::vector<std::unique_ptr<ImageTest>> tests;
-    for (int part = 0; part < parts; ++part) {
-        tests.push_back(parts == 1 ? nullptr : std::make_unique<ImageTest>());
-        ImageTest& test = parts == 1 ? imageTest() : *tests.back();
-        test.needle = needle;
-        test.builder.start(ignoreCase, needle.size());
-    }
-    rt::runParts(parts, [&](int part) {
-        const auto at = static_cast<size_t>(part);
-        const qint64 after = header + qint64(rt::partStart(span, parts, part));
-        const qint64 last = header + qint64(rt::partStart(span, parts, part + 1));
-        if (parts == 1) {
-            results[at] = scanStretch(db, imageTest(), after, last, held, stretches[at]);
-            return;
-        }
-        const rt::Connection reader = file.openReader();
-        results[at] = reader
-                          ? scanStretch(reader.get(), *tests[at], after, last, held, stretches[at])
-                          : SQLITE_CANTOPEN;
-    });
-    for (size_t part = 0; part < stretches.size(); ++part) {
-        if (results[part] != SQLITE_DONE) {
-            file.setResultError(results[part] == SQLITE_OK ? SQLITE_ERROR : results[part]);
-            found.clear();
-            return found;
-        }
+    const bool scanned = file.readInStretches(
+        12'500,
+        [&](int parts) {
+            stretches.resize(static_cast<size_t>(parts));
+            for (int part = 0; part < parts; ++part) {
+                tests.push_back(parts == 1 ? nullptr : std::make_unique<ImageTest>());
+                ImageTest& test = parts == 1 ? imageTest() : *tests.back();
+                test.needle = needle;
+                test.builder.start(ignoreCase, needle.size());
+            }
+        },
+        [&](int part, sqlite3* connection, qint64 after, qint64 last) {
+            const auto at = static_cast<size_t>(part);
+            // The window's connection keeps the test it was given first.
+            ImageTest& test = connection == db ? imageTest() : *tests[at];
+            return scanStretch(connection, test, after, last, held, stretches[at]);
+        });
+    if (!scanned)
+        return found;
+    for (auto& stretch : stretches) {
         if (found.empty())
-            found = std::move(stretches[part]);
+            found = std::move(stretch);
         else
-            std::move(stretches[part].begin(), stretches[part].end(), std::back_inserter(found));
+            std::move(stretch.begin(), stretch.end(), std::back_inserter(found));
     }
     rt::clearError();
     return found;

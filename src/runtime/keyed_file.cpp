@@ -3,6 +3,7 @@
 #include "runtime/current_error.h"
 #include "runtime/interaction.h"
 #include "runtime/os_file.h"
+#include "runtime/parallel.h"
 
 #include <algorithm>
 #include <atomic>
@@ -449,6 +450,46 @@ Connection KeyedFile::openReader() const
                    held.st_dev != named.st_dev || held.st_ino != named.st_ino))
         reader.reset();
     return reader;
+}
+
+bool KeyedFile::readInStretches(
+    size_t grain, const std::function<void(int)>& stretches,
+    const std::function<int(int stretch, sqlite3* db, qint64 after, qint64 last)>& read)
+{
+    if (!db_) {
+        setError(NotOpenErr);
+        return false;
+    }
+    // Under way until every stretch is read, this statement holds the read.
+    Statement bounds(db_, "SELECT (SELECT min(pos) FROM records), (SELECT max(pos) FROM records)");
+    const int rc = bounds.step();
+    if (rc != SQLITE_ROW) {
+        setResultError(rc);
+        return false;
+    }
+    const qint64 header = bounds.isNull(0) ? 0 : bounds.int64(0);
+    const auto span = static_cast<size_t>(std::max<qint64>(bounds.int64(1) - header, 0));
+    const int parts = sqlite3_get_autocommit(db_) ? partsFor(span, grain) : 1;
+    stretches(parts);
+    std::vector<int> results(static_cast<size_t>(parts), SQLITE_DONE);
+    runParts(parts, [&](int part) {
+        const qint64 after = header + qint64(partStart(span, parts, part));
+        const qint64 last = header + qint64(partStart(span, parts, part + 1));
+        if (parts == 1) {
+            results[0] = read(0, db_, after, last);
+            return;
+        }
+        const Connection reader = openReader();
+        results[size_t(part)] = reader ? read(part, reader.get(), after, last) : SQLITE_CANTOPEN;
+    });
+    for (const int result : results) {
+        if (result != SQLITE_DONE) {
+            setResultError(result == SQLITE_OK ? SQLITE_ERROR : result);
+            return false;
+        }
+    }
+    clearError();
+    return true;
 }
 
 bool KeyedFile::checkContent(bool pagesLater)

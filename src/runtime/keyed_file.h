@@ -3,6 +3,7 @@
 #include "runtime/record_layout.h"
 #include "runtime/sqlite_db.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <QString>
@@ -60,6 +61,19 @@ public:
     [[nodiscard]] bool finishPageCheck();
     // Whether the page check of this open is still running.
     bool pageCheckRunning() const;
+    // Reads the records after the first one (the header record) in stretches
+    // of positions: a large file on several threads, one stretch per `grain`
+    // positions, each on a read-only connection of its own, while a read on
+    // this connection keeps writers out, so that every stretch sees the same
+    // file; a file in a transaction (whose changes only this connection
+    // sees) in one stretch on this connection. stretches(n) is told how many
+    // there are before any is read; read(stretch, db, after, last) reads the
+    // positions above `after` up to `last` and answers SQLITE_DONE when it
+    // ended well. False, with the first failure as the current error, when a
+    // stretch failed.
+    [[nodiscard]] bool readInStretches(
+        size_t grain, const std::function<void(int)>& stretches,
+        const std::function<int(int stretch, sqlite3* db, qint64 after, qint64 last)>& read);
     // A read-only connection of its own to the open file, for reading on
     // another thread beside this one; null when the file is closed or could
     // not be reached again as the same file. Safe to call from any thread

@@ -179,7 +179,11 @@ void ReportPreview::buildWindow()
             [this](const QString& message) { zones_[0]->setText(message); });
     layout->addWidget(statusBar_);
 
-    setMinimumWidth(units_.xPixels(leastWidth));
+    // Never so narrow that the tool bar's boxes are cut.
+    int toolBarWidth = 0;
+    for (const QWidget* control : toolBar_->findChildren<QWidget*>())
+        toolBarWidth = std::max(toolBarWidth, control->geometry().right() + 1);
+    setMinimumWidth(std::max(units_.xPixels(leastWidth), toolBarWidth + units_.xPixels(3)));
 
     // Page Up and Page Down belong to the window, not to the control that has
     // the focus (a spin box would step by ten).
@@ -291,6 +295,9 @@ void ReportPreview::buildToolBar()
                                QStringLiteral("Zoom in on a page of the report"), 37);
     connect(zoom, &QToolButton::clicked, this, &ReportPreview::takeZoomButton);
 
+    // A box the style's arrow buttons would leave too narrow for its digits
+    // widens, and the controls right of it move along.
+    int widened = 0;
     const auto spinBox = [&](const QString& prompt, const QString& name, int digits, double x,
                              double width, const QString& message) {
         auto* box = new BoundSpinBox(digits, toolBar_);
@@ -298,7 +305,14 @@ void ReportPreview::buildToolBar()
         box->setRange(1, 10);
         box->setSingleStep(1);
         box->setStatusTip(message);
-        at(box, x, 3, width, 12);
+        QRect place = units_.toPixels(QRectF(x, 3, width, 12));
+        place.translate(widened, 0);
+        const int least = box->minimumSizeHint().width();
+        if (place.width() < least) {
+            widened += least - place.width();
+            place.setWidth(least);
+        }
+        box->setGeometry(place);
         auto* label = new QLabel(prompt, toolBar_);
         label->setBuddy(box);
         label->adjustSize();

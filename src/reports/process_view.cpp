@@ -59,6 +59,9 @@ QString ProcessView::sql() const
         if (key_->opt)
             where << u'(' + present.join(QStringLiteral(" OR ")) + u')';
     }
+    if (records_ == AsOpened)
+        where << QStringLiteral(
+            "(pos = (SELECT MIN(pos) FROM records) OR (deleted = 0 AND title <> ''))");
     order << QStringLiteral("pos");
     int parameter = 0;
     for (const Condition& c : filter_.conditions()) {

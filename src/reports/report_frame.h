@@ -97,7 +97,8 @@ public:
 
     // Called when the whole percent changes (at most 100 times a run).
     std::function<void(int percent, const QString& text)> onProgress;
-    // Replaces the view, for tests that need a failing read.
+    // Replaces the view: for a run over the file as the window's open leaves
+    // it (qdz), or for tests that need a failing read.
     static void setViewFactory(std::function<std::unique_ptr<ProcessView>(rt::KeyedFile&)> make);
 
     qint32 LOCALRESPONSE = 0;

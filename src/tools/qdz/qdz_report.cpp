@@ -2,12 +2,15 @@
 
 #include "data/captions.h"
 #include "data/collection.h"
+#include "reports/process_view.h"
+#include "reports/report_frame.h"
 #include "reports/report_registry.h"
 #include "runtime/current_error.h"
 #include "runtime/interaction.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <memory>
 
 const char* const reportUsage =
     "  report NAME IN.qdz OUT.pdf [--from N] [--to M]\n"
@@ -151,6 +154,10 @@ int runReportCommand(const QStringList& arguments, QTextStream& out, QTextStream
         err.flush();
         return 1;
     }
+    // The entries the window prints once it has opened (and purged) the file.
+    rpt::ReportRun::setViewFactory([](rt::KeyedFile& file) {
+        return std::make_unique<rpt::ProcessView>(file, rpt::ProcessView::AsOpened);
+    });
     const rpt::PdfResult result = rpt::runReportToPdf(*report, target, first, last);
     TESSARY.closeKeepingError();
     if (!result.written) {

@@ -39,8 +39,10 @@ QString resolveFontFamily(const QString& family);
 // `font` as a QFont of its nominal point size.
 QFont resolveFont(const ReportFont& font);
 
-// One line of text. A zero width or height takes the text's natural size;
-// text is not clipped to its rectangle unless asked.
+// One line of text in its box. A zero width or height takes the text's
+// natural size; nothing is drawn outside a width or height given, so a text
+// too long for its box is cut at the box's edge (right-aligned text at the
+// left edge, keeping its end).
 struct ReportText
 {
     QRectF rect;
@@ -48,7 +50,10 @@ struct ReportText
     QString text;
     Qt::Alignment alignment = Qt::AlignLeft;
     bool pageNumber = false; // prints the number of the page instead of `text`
-    bool clip = false;       // nothing of it drawn outside `rect`
+    // A text wider than its box wraps at word boundaries onto further lines
+    // inside the box's width instead of being cut; the box and the band grow
+    // by the lines added, and whatever starts below the box moves down.
+    bool wrap = false;
 };
 
 struct ReportLine
@@ -95,6 +100,8 @@ struct Band
 
     Band& text(const QRectF& rect, const ReportFont& font, const QString& text,
                Qt::Alignment alignment = Qt::AlignLeft);
+    // A text that wraps inside its box's width instead of being cut.
+    Band& wrappingText(const QRectF& rect, const ReportFont& font, const QString& text);
     Band& pageNumber(const QRectF& rect, const ReportFont& font,
                      Qt::Alignment alignment = Qt::AlignLeft);
     Band& line(const QPointF& from, const QPointF& to, qreal lineWidth = 0.01);
@@ -150,6 +157,8 @@ public:
     void end();
 
     int pageNumber() const { return page_; } // the page being filled or last finished
+    // Inches a text takes on one line, measured as the run draws it.
+    qreal textWidth(const ReportFont& font, const QString& text) const;
     // Of a direct run: the pages drawn, and whether the device took them all.
     int directPages() const { return directPages_; }
     bool directOk() const { return directOk_; }

@@ -194,6 +194,11 @@ void ReportRun::fetch()
     } while (RECORDSTATUS != 0 && RECORDSTATUS != 1);
 }
 
+QString noPageInRange()
+{
+    return QStringLiteral("No page of the report lies in the range chosen");
+}
+
 PdfResult runReportToPdf(ReportProcedure& procedure, const QString& path, qint32 first, qint32 last)
 {
     PdfResult result;
@@ -238,8 +243,7 @@ PdfResult runReportToPdf(ReportProcedure& procedure, const QString& path, qint32
             return fail(QStringLiteral("The file could not be written; check that its folder "
                                        "exists and may be written to."));
         if (pages == 0)
-            return fail(QStringLiteral("No page of the report lies in the range asked for; "
-                                       "nothing was written."));
+            return fail(noPageInRange() + QStringLiteral("; nothing was written."));
     }
     if (std::rename(QFile::encodeName(building).constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData()) != 0)

@@ -129,6 +129,10 @@ private:
     bool readFailed_ = false;
 };
 
+// What the user is told when the page range chosen holds no page of the
+// report (the window ends the sentence, qdz adds what it did not write).
+QString noPageInRange();
+
 // The frame without windows: the page range given, the pages written as a
 // PDF file. A run that builds no page (nothing passes the filter, the range
 // holds no page) or meets a warning writes no file.

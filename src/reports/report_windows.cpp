@@ -150,7 +150,13 @@ bool runReport(ReportProcedure& procedure, QWidget* parent)
         return true;
     }
     run.finish();
-    if (run.completed()) {
+    if (run.completed() && run.pages().pages.empty()) {
+        // The range chosen lies beyond the report (or holds no page at all):
+        // said, and the run ends as a cancelled one.
+        rt::message(noPageInRange() + u'.', QStringLiteral("Choose Pages to Print"),
+                    rt::Icon::Exclamation);
+        run.cancel();
+    } else if (run.completed()) {
         REPORTPREVIEW(run.pages(), parent);
         if (procedure.printChosen())
             printQueuedPages(run.pages(), parent);

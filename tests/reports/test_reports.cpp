@@ -934,16 +934,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("previewed");
-        QTest::newRow("nothing passes") << "empty" << false;
-        QTest::newRow("page choice cancelled") << "cancel pages" << false;
-        QTest::newRow("cancel in the progress window") << "cancel progress" << false;
-        QTest::newRow("preview closed") << "preview" << true;
+        QTest::addColumn<QString>("told");
+        const QString noPage = QStringLiteral("No page of the report lies in the range chosen.");
+        QTest::newRow("nothing passes") << "empty" << false << QString();
+        QTest::newRow("page choice cancelled") << "cancel pages" << false << QString();
+        QTest::newRow("cancel in the progress window") << "cancel progress" << false << QString();
+        QTest::newRow("preview closed") << "preview" << true << QString();
+        QTest::newRow("range of the pages") << "range 2 2" << true << QString();
+        // The report has two pages.
+        QTest::newRow("range 0 to 0") << "range 0 0" << false << noPage;
+        QTest::newRow("range beyond the report") << "range 3 5" << false << noPage;
     }
 
     void windowedRuns()
     {
         QFETCH(QString, how);
         QFETCH(bool, previewed);
+        QFETCH(QString, told);
         makeCollection(how == u"cancel progress" ? 3000 : how == u"empty" ? 0 : 40);
         bool previewShown = false;
         bool pagesAsked = false;
@@ -956,6 +963,13 @@ private Q_SLOTS:
                 return;
             if (modal->objectName() == u"PRINTPAGES") {
                 pagesAsked = true;
+                if (how.startsWith(u"range")) {
+                    const QStringList pages = how.split(u' ');
+                    QTest::mouseClick(modal->findChild<QRadioButton*>(QStringLiteral("RANGE")),
+                                      Qt::LeftButton);
+                    modal->findChild<QLineEdit*>(QStringLiteral("FROMPAGE"))->setText(pages[1]);
+                    modal->findChild<QLineEdit*>(QStringLiteral("TOPAGE"))->setText(pages[2]);
+                }
                 modal
                     ->findChild<QPushButton*>(how == u"cancel pages" ? QStringLiteral("CANCEL")
                                                                      : QStringLiteral("OK"))
@@ -985,8 +999,15 @@ private Q_SLOTS:
         }
         answer.stop();
         if (previewed)
-            QCOMPARE(pageText, QStringLiteral("Page 1 of 2"));
-        QVERIFY(scripted_->messages().empty());
+            QCOMPARE(pageText, how == u"range 2 2" ? QStringLiteral("Page 1 of 1")
+                                                   : QStringLiteral("Page 1 of 2"));
+        if (told.isEmpty()) {
+            QVERIFY(scripted_->messages().empty());
+        } else {
+            QCOMPARE(scripted_->messages().size(), std::size_t(2));
+            for (const auto& shown : scripted_->messages())
+                QCOMPARE(shown.text, told);
+        }
     }
 
     void printedThroughAPrinter()

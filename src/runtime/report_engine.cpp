@@ -260,8 +260,8 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
     // Lines of `text` wrapped at `width` (points), and their height.
     const auto wrapped = [this](const QString& text, const ReportFont& font, qreal width,
                                 qreal& height) {
-        auto layout = std::make_shared<QTextLayout>(forLayout(text), pictureFont(font, *measure_),
-                                                    measure_);
+        auto layout =
+            std::make_shared<QTextLayout>(forLayout(text), pictureFont(font, *measure_), measure_);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout->setTextOption(option);

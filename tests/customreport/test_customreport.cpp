@@ -326,7 +326,8 @@ void TestCustomReport::blankRangeEndsSetNoBound()
     PRINTSTAR2 = 1;
     // As the menu and qdz make it, with whatever it does to the range first.
     QString error;
-    const std::unique_ptr<rpt::ReportProcedure> report = rpt::findReport(u"custom")->make({}, error);
+    const std::unique_ptr<rpt::ReportProcedure> report =
+        rpt::findReport(u"custom")->make({}, error);
     QVERIFY2(report, qPrintable(error));
     const std::vector<DrawnPage> pages = test::runPages(*report);
     QStringList values = printedAfter(pages, QStringLiteral("Series"));

@@ -556,8 +556,8 @@ private Q_SLOTS:
         QCOMPARE(inkWidth(edit->grab().toImage()), inkWidth(freeText(edit->font(), edit->text())));
         // Every control of the tool bar lies inside the window, none on another.
         const QWidget* toolBar = child<QWidget>(window.get(), QStringLiteral("TOOLBAR"));
-        const QList<QWidget*> controls = toolBar->findChildren<QWidget*>(
-            QString(), Qt::FindDirectChildrenOnly);
+        const QList<QWidget*> controls =
+            toolBar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
         for (const QWidget* control : controls) {
             QVERIFY(control->geometry().right() < toolBar->width());
             for (const QWidget* other : controls)

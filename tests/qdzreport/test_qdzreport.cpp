@@ -143,10 +143,9 @@ private Q_SLOTS:
         QTest::newRow("full") << QStringList{QStringLiteral("full")};
         QTest::newRow("value") << QStringList{QStringLiteral("short-value")};
         QTest::newRow("by category") << QStringList{QStringLiteral("short-category")};
-        QTest::newRow("custom by category")
-            << QStringList{QStringLiteral("custom"), QStringLiteral("--fields"),
-                           QStringLiteral("Comic,Value"), QStringLiteral("--sort"),
-                           QStringLiteral("Category")};
+        QTest::newRow("custom by category") << QStringList{
+            QStringLiteral("custom"), QStringLiteral("--fields"), QStringLiteral("Comic,Value"),
+            QStringLiteral("--sort"), QStringLiteral("Category")};
         QTest::newRow("labels") << QStringList{QStringLiteral("labels-5160")};
     }
 

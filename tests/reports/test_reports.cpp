@@ -65,7 +65,7 @@ bool near(qreal a, qreal b, qreal tolerance = 0.006)
     return std::abs(a - b) <= tolerance;
 }
 
-constexpr int dpi = 150; // pixels per inch of rendered pages
+constexpr int dpi = 150;           // pixels per inch of rendered pages
 constexpr qreal pixel = 1.5 / dpi; // inches: a pixel and a half of anti-aliasing
 
 // Every text field a report prints, holding "I": a short text in every box.
@@ -486,8 +486,8 @@ private Q_SLOTS:
             QVERIFY2(label->at.x() >= 1.0 && label->end < figure->at.x(), qPrintable(where));
             QVERIFY2(near(figure->end, 1.0 + 5.636, 0.01), qPrintable(where));
             // Every digit shows: the ink after the label is the sum's own, whole.
-            const QRectF row(label->end + pixel, figure->at.y() - 0.125,
-                             8.5 - label->end - pixel, 0.16);
+            const QRectF row(label->end + pixel, figure->at.y() - 0.125, 8.5 - label->end - pixel,
+                             0.16);
             QVERIFY2(near(support::inkBounds(image, row, dpi).width(),
                           inkWidthAlone(figure->text, rpt::arial(9, true)), 2.0 / dpi),
                      qPrintable(where));
@@ -651,8 +651,7 @@ private Q_SLOTS:
         const QPointF full(1.0, 2.5);
         const auto row = [](const char* name, const char* report, int field, const QRectF& box,
                             bool right = false, const QStringList& options = {}) {
-            QTest::newRow(name) << QString::fromLatin1(report) << options << field << box
-                                << right;
+            QTest::newRow(name) << QString::fromLatin1(report) << options << field << box << right;
         };
         row("short title: title", "short-title", R::TITLE_FIELD, at(sorted, 0.052, 0.052, 3.271));
         row("short title: publisher", "short-title", R::ARTIST_FIELD,
@@ -666,8 +665,7 @@ private Q_SLOTS:
             at(sorted, 3.344, 0.052, 2.5));
         row("short category: category", "short-category", R::CATEGORY_FIELD,
             at(sorted, 0.052, 0.073, 3.146));
-        row("short series: title", "short-series", R::TITLE_FIELD,
-            at(sorted, 0.063, 0.281, 3.146));
+        row("short series: title", "short-series", R::TITLE_FIELD, at(sorted, 0.063, 0.281, 3.146));
         row("short series: publisher", "short-series", R::ARTIST_FIELD,
             at(sorted, 3.344, 0.281, 2.688));
         row("short buy date: location", "short-buy-date", R::LENTTO_FIELD,
@@ -759,8 +757,8 @@ private Q_SLOTS:
     {
         const QString title = QStringLiteral("WMWMWMWMW ").repeated(10).trimmed() + u'Z';
         QCOMPARE(title.size(), 100);
-        makeCollection({titled(QStringLiteral("Alpha")), titled(title),
-                        titled(QStringLiteral("Zorro"))});
+        makeCollection(
+            {titled(QStringLiteral("Alpha")), titled(title), titled(QStringLiteral("Zorro"))});
         const rt::PageQueue pages = pagesOf(QStringLiteral("title-list"));
         QCOMPARE(pages.records(), 1);
         const std::vector<DrawnText> lines = titleLines(drawnPage(pages, 0));

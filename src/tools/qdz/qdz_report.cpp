@@ -8,9 +8,9 @@
 #include "runtime/current_error.h"
 #include "runtime/interaction.h"
 
+#include <memory>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <memory>
 
 const char* const reportUsage =
     "  report NAME IN.qdz OUT.pdf [--from N] [--to M]\n"

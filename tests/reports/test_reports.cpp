@@ -525,14 +525,11 @@ private Q_SLOTS:
     // Fifteen entries at $99,999.99, through the report.
     void valueReportTotalsAtTheBound()
     {
-        std::vector<Fill> entries;
-        for (int i = 0; i < 15; ++i) {
-            entries.push_back([i](Record& r) {
-                titled(QStringLiteral("Title %1").arg(i))(r);
-                r.VALUE = *rt::Decimal::fromCents(rt::Decimal::maxCents);
-                r.BUYPRICE = *rt::Decimal::fromCents(rt::Decimal::maxCents);
-            });
-        }
+        const std::vector<Fill> entries(15, [](Record& r) {
+            titled(QStringLiteral("Batman"))(r);
+            r.VALUE = *rt::Decimal::fromCents(rt::Decimal::maxCents);
+            r.BUYPRICE = *rt::Decimal::fromCents(rt::Decimal::maxCents);
+        });
         makeCollection(entries);
         checkTotals(pagesOf(QStringLiteral("short-value")), 15 * rt::Decimal::maxCents,
                     15 * rt::Decimal::maxCents);

@@ -179,12 +179,15 @@ private:
     void place(const QString& name, const QRectF& rect);
     void connectCommands();
 
-    // Binding of the field grid to MOV.
-    void displayRecord();
+    // Binding of the field grid to MOV. Showing another entry clears the
+    // fields' own undo histories, so that none brings back another's text.
+    void displayRecord(bool anotherEntry = false);
     void acceptEntry(int index);
     // The focused entry's text into MOV, before a command that saves.
     void takeFocusedEntry();
     void showCaptions();
+    // The names a screen reader says for the controls that show no text.
+    void nameControls();
 
     // Browsing (pelquin_browse.cpp).
     void designate(ListQueue* queue, ShownKey field);
@@ -197,6 +200,9 @@ private:
     void deleteLeftOutRecords();
     void fillAllQueue(LiveEntries& live);
     void chooseRow();
+    // Every row choice the list reports; one that only the focus coming in
+    // made (no row selected) is no choice.
+    void rowChanged();
     void letterChosen(int letter);
     void resort();
     void showRow(bool fromDisplaySelection);
@@ -223,7 +229,10 @@ private:
     void setUndoEnabled(bool enabled);
     // A field entered (typed false) or changed by the user.
     void editTracking(bool typed = false);
+    // TOTALENTRIES: the live entries listed, a pending entry not among them.
     void showTotal();
+    // The grid of an empty list: a cleared entry, nothing touched.
+    void showNoEntry();
 
     // File commands (pelquin_files.cpp).
     void fileNew();
@@ -252,7 +261,19 @@ private:
     bool storeNewVersion(UndoEntry& entry);
     void newEntry(bool duplicate);
     void deleteEntry();
-    void saveEntry();
+    // False when the file refused the save (reported, the edit kept).
+    bool saveEntry();
+    // The pending entry abandoned by Save or Delete: the entry shown before
+    // it was made is shown again, untouched.
+    void abandonPending();
+    // Whether the shown entry holds typed work that showing another would drop.
+    bool editsToLose() const;
+    // Asked before a command drops the shown entry's edits: true when the
+    // command may go on (nothing to lose, saved, or discarded), false when
+    // the user cancelled or the save failed.
+    bool keepOrDropEdits(bool cancellable = true);
+    // The question itself; returns the button pressed.
+    int askToSaveEdits(bool cancellable);
     void undo();
     void find();
     std::vector<size_t> orderByList(const std::vector<FoundRecord>& found) const;

@@ -129,22 +129,10 @@ void PELQUIN::showCollection(int openError, const QString& openErrorText)
     model_->reset();
     selectRow(1);
     // 11.
-    TOTALENTRIES = ALLQUEUE.records();
     showTotal();
     // 12.
-    if (ALLQUEUE.isEmpty()) {
-        // Nothing to show: the grid shows a cleared entry.
-        MOV.clear();
-        CURRENTRECORD = MOV;
-        CURRENTPOINTER = 0;
-        CURRENTSORTKEY.clear();
-        LETTER = 0;
-        showLetter();
-        displayRecord();
-        showPicture();
-        RECORDCHANGED = 0;
-        setSaveEnabled(false);
-    }
+    if (ALLQUEUE.isEmpty())
+        showNoEntry();
     DISPLAYSELECTION();
     update();
 }
@@ -208,6 +196,8 @@ void PELQUIN::createWithHeader()
 
 void PELQUIN::fileNew()
 {
+    if (!keepOrDropEdits())
+        return;
     if (!chooseFile(QStringLiteral("Create a New Quirlane File"), TESSARYFILE,
                     rt::FileDialogMode::Save))
         return;
@@ -219,6 +209,8 @@ void PELQUIN::fileNew()
 
 void PELQUIN::fileOpen()
 {
+    if (!keepOrDropEdits())
+        return;
     if (!chooseFile(QStringLiteral("Open a Different Quirlane File"), TESSARYFILE,
                     rt::FileDialogMode::Open))
         return;
@@ -228,6 +220,8 @@ void PELQUIN::fileOpen()
 
 void PELQUIN::fileSaveAs()
 {
+    if (!keepOrDropEdits())
+        return;
     if (!chooseFile(QStringLiteral("Save Quirlane File As ..."), CHANGEFILE,
                     rt::FileDialogMode::Save))
         return;

@@ -22,7 +22,19 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
+
+BusyCursor::BusyCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyCursor::~BusyCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
 
 PELQUIN::PELQUIN(QWidget* parent) : QMainWindow(parent), units_(rt::DialogUnits::windowFont())
 {
@@ -105,6 +117,15 @@ void PELQUIN::startUp(std::optional<int> widthUnits)
     }
     show();
     setWindowIcon(windows::windowIcon());
+    // The window system shows the window a moment after show(): it is let
+    // paint itself before the entries load, which takes a while for a large
+    // collection.
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.start(500);
+    while (limit.isActive() && windowHandle() && !windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::WaitForMoreEvents);
     // 6.
     started_ = true;
     if (this->widthUnits() > 429) {

@@ -26,6 +26,16 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 
+// A busy cursor over the program while it lives, for work the user waits on.
+class BusyCursor
+{
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
 // The caption and object name of the tab that lists every entry, and
 // CURRENTTEXT while it is chosen.
 inline const QString allCaption = QStringLiteral("ALL");

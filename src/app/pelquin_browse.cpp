@@ -497,6 +497,7 @@ void PELQUIN::resort()
     // 2. The same purge as at open; entries go in by the new order.
     ALLQUEUE.free();
     if (TESSARY.isOpen()) {
+        const BusyCursor busy;
         LiveEntries live = purgeLiveEntries();
         fillAllQueue(live);
     }

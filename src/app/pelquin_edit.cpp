@@ -11,6 +11,7 @@
 #include "services/standard_warning.h"
 
 #include <algorithm>
+#include <optional>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -603,6 +604,7 @@ void PELQUIN::find()
     // the keys of ALLQUEUE's rows where the file holds the same ones.
     const auto& listed = ALLQUEUE.rows();
     const PositionIndex rowOf(listed.size(), [&](size_t i) { return listed[i].POINTER; });
+    std::optional<BusyCursor> busy(std::in_place);
     std::vector<FoundRecord> found = findRecords(
         TESSARY, FINDSTRING, IGNORECASE != 0, [&](qint32 position, int field) -> const QString* {
             const qint32 i = rowOf.at(position);
@@ -611,6 +613,7 @@ void PELQUIN::find()
             const ListEntry& row = listed[size_t(i)];
             return field == Record::TITLEKEY_FIELD ? &row.TITLEKEY : &row.STARKEY;
         });
+    busy.reset();
     // A scan that failed is no empty result: the list stays as it was.
     if (rt::errorCode() != rt::NoError) {
         rt::message(QStringLiteral("The collection could not be searched: %1.|The list stays as "

@@ -8,6 +8,7 @@
 #include "services/check_error.h"
 
 #include <malloc.h>
+#include <optional>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
@@ -53,6 +54,12 @@ void PELQUIN::OPENTESSARY()
     listByStars_->setChecked(false);
     designate(&ALLQUEUE, ShownKey::TitleKey);
     leaveCollection();
+    // While the entries load the window stands painted, its list empty,
+    // under a busy cursor.
+    std::optional<BusyCursor> busy(std::in_place);
+    model_->reset();
+    if (isVisible())
+        repaint();
     // 5.
     TESSARY.closeKeepingError();
     TESSARY.setName(rt::trimRight(TESSARYFILE));
@@ -85,6 +92,7 @@ void PELQUIN::OPENTESSARY()
     // The read's threads leave the memory of their parts free in heaps of
     // their own, which would otherwise stay with the process (some 20 ms).
     malloc_trim(0);
+    busy.reset();
     showCollection(openError, openErrorText);
     watchPageCheck();
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <QAbstractItemView>
+#include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -248,6 +249,31 @@ protected:
     }
 };
 
+// On Linux Qt names an editable combo box after its text, so a screen
+// reader says only the value. A drop list is named as any other entry is,
+// its value apart.
+class DropListAccessible final : public QAccessibleWidget
+{
+public:
+    explicit DropListAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox)
+    {
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return static_cast<const QComboBox*>(widget())->currentText();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* dropListAccessible(const QString& className, QObject* object)
+{
+    if (className == u"QComboBox")
+        if (auto* list = dynamic_cast<DropList*>(object))
+            return new DropListAccessible(list);
+    return nullptr;
+}
+
 QFont arielFont()
 {
     return rt::DialogUnits::windowFont(QStringLiteral("Arial"), 8);
@@ -429,6 +455,11 @@ void PELQUIN::buildControls()
 
 void PELQUIN::buildFieldGrid()
 {
+    static const bool named = [] {
+        QAccessible::installFactory(&dropListAccessible);
+        return true;
+    }();
+    Q_UNUSED(named);
     QWidget* central = centralWidget();
     int n = 597;
     for (const GridRow& row : gridTable) {

@@ -219,7 +219,9 @@ private:
     void showPicture();
     // Sizes the picture control for the picture shown and the room the layout leaves.
     void fitPicture();
-    void changeTab();
+    // A change of tab the user made asks before dropping the shown entry's
+    // edits; one that follows a command which settled the entry does not.
+    void changeTab(bool ask = true);
     void removeFindTab();
     void refreshList();
     // Removes every row of a record from ALLQUEUE and TABQUEUE.

@@ -256,7 +256,8 @@ void PELQUIN::BUILDTABQUEUE()
         refreshList();
     if (TABQUEUE.isEmpty()) {
         selectTab(46);
-        QMetaObject::invokeMethod(this, &PELQUIN::changeTab, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { changeTab(); }, Qt::QueuedConnection);
     }
 }
 
@@ -281,7 +282,7 @@ void PELQUIN::showRow(bool full)
         if (PENDINGFIND) {
             // An emptied find result is no category: its tab goes, "ALL" is shown.
             selectTab(46);
-            changeTab();
+            changeTab(false);
             return;
         }
         DELETECATEGORY();
@@ -699,13 +700,13 @@ void PELQUIN::removeFindTab()
     PENDINGFIND = 0;
 }
 
-void PELQUIN::changeTab()
+void PELQUIN::changeTab(bool ask)
 {
     // A tab of another caption drops the shown entry's edits: asked first.
     // A save may insert a category tab and move the captions on, so the
     // chosen tab is found again by its caption.
     const QString chosen = sheet_->tabText(sheet_->currentIndex());
-    if (chosen != CURRENTTEXT) {
+    if (ask && chosen != CURRENTTEXT) {
         const bool canStay = control(CURRENTTAB) != nullptr;
         if (!keepOrDropEdits(canStay)) {
             selectTab(CURRENTTAB);

@@ -373,6 +373,9 @@ void PELQUIN::deleteEntry()
         selectRow(ACTQUEUE->records());
     showTotal();
     DISPLAYSELECTION();
+    // The last entry gone, nothing is shown; the deleted one is no edit.
+    if (ALLQUEUE.isEmpty())
+        showNoEntry();
     list_->setFocus();
 }
 
@@ -630,7 +633,8 @@ void PELQUIN::find()
             removeFindTab();
             if (!UNDOQUEUE.isEmpty())
                 setUndoEnabled(true);
-            QMetaObject::invokeMethod(this, &PELQUIN::changeTab, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { changeTab(); }, Qt::QueuedConnection);
         }
         return;
     }

@@ -2239,6 +2239,43 @@ private Q_SLOTS:
         QCOMPARE(w.RECORDCHANGED, quint8(0));
     }
 
+    // An entry deleted with typed edits took them along: showing another
+    // asks nothing, on a find result or when the list is left empty.
+    void deletedEntryIsNoEdit_data()
+    {
+        QTest::addColumn<bool>("onFindResult");
+        QTest::newRow("last entry of the list") << false;
+        QTest::newRow("last row of a find result") << true;
+    }
+    void deletedEntryIsNoEdit()
+    {
+        QFETCH(bool, onFindResult);
+        makeCollection(path(QStringLiteral("Example.qdz")),
+                       {{QStringLiteral("Only")}, {QStringLiteral("Other")}});
+        makeCollection(path(QStringLiteral("other.qdz")), {{QStringLiteral("Zebra")}});
+        procedureCalls().GETFINDSTRING = [](QString& s, quint8& ic) {
+            s = QStringLiteral("Only");
+            ic = 0;
+        };
+        PELQUIN& w = start();
+        if (onFindResult) {
+            TRIGGER_ACTION(&w, QStringLiteral("FILMFIND"));
+            QCOMPARE(rows(), QStringList{QStringLiteral("Only ()")});
+        } else {
+            clickRow(2);
+            clickTool(QStringLiteral("DELETE"));
+        }
+        QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), Qt::LeftButton);
+        typeIntoFocus(QStringLiteral("Floppy"));
+        clickTool(QStringLiteral("DELETE"));
+        QCOMPARE(w.PENDINGFIND, 0);
+        QCOMPARE(rows().size(), onFindResult ? 1 : 0);
+        seam_->choose(path(QStringLiteral("other.qdz")));
+        TRIGGER_ACTION(&w, QStringLiteral("FILEOPEN"));
+        QVERIFY(seam_->messages().empty());
+        QCOMPARE(TESSARYFILE, path(QStringLiteral("other.qdz")));
+    }
+
     // A drop list completes what is typed; what it then shows is stored,
     // however the entry is saved.
     void dropListStoresWhatItShows_data()

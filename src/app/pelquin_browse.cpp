@@ -379,7 +379,10 @@ void PELQUIN::chooseRow()
         }
         if (answer == rt::ButtonSave)
             RECORDCHANGED = 1;
+        // The question's own event loop may have changed the list.
         entry = ACTQUEUE->get(row);
+        if (!entry)
+            return;
     }
     NEWSORTKEY = shownKey(*entry);
     const qint32 pending = PENDINGADD;
@@ -783,8 +786,7 @@ void PELQUIN::setUndoEnabled(bool enabled)
 void PELQUIN::showTotal()
 {
     // The pending entry's blank row is in ALLQUEUE while "ALL" is shown; its
-    // record is flagged, no entry yet.
-    // It was appended, so it is sought from the end.
+    // record is flagged, no entry yet. The row was appended: sought from the end.
     const auto& rows = ALLQUEUE.rows();
     const bool pendingListed =
         PENDINGADD && std::find_if(rows.rbegin(), rows.rend(), [&](const ListEntry& e) {

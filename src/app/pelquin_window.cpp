@@ -455,11 +455,8 @@ void PELQUIN::buildControls()
 
 void PELQUIN::buildFieldGrid()
 {
-    static const bool named = [] {
-        QAccessible::installFactory(&dropListAccessible);
-        return true;
-    }();
-    Q_UNUSED(named);
+    [[maybe_unused]] static const bool named =
+        (QAccessible::installFactory(&dropListAccessible), true);
     QWidget* central = centralWidget();
     int n = 597;
     for (const GridRow& row : gridTable) {
@@ -557,9 +554,8 @@ void PELQUIN::nameControls()
         letter->setAccessibleName(QStringLiteral("Letter ") + letter->toolTip());
     list_->setAccessibleName(QStringLiteral("Comic books"));
     sheet_->setAccessibleName(QStringLiteral("Categories"));
-    findChild<QWidget*>(QStringLiteral("PANELUSE"))->setAccessibleName(QStringLiteral("Entry"));
-    // The number beside "Total Comic Books:" is said with what it counts.
-    totalEntries_->setAccessibleDescription(QStringLiteral("Total Comic Books"));
+    findChild<QWidget*>(QStringLiteral("PANELUSE"))
+        ->setAccessibleName(QStringLiteral("Comic book fields"));
     image_->setAccessibleName(QStringLiteral("Cover"));
 }
 

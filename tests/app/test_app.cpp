@@ -2024,11 +2024,6 @@ private Q_SLOTS:
         clickRow(3);
         clickTool(made);
         QVERIFY(w.PENDINGADD != 0);
-        if (made == u"DUPLICATE") {
-            // A duplicate has a title: it is cleared before it is abandoned.
-            find<QLineEdit>(QStringLiteral("MOV:TITLE"))->selectAll();
-            keyIntoFocus(Qt::Key_Delete);
-        }
         clickTool(abandoned);
         QCOMPARE(w.PENDINGADD, 0);
         QCOMPARE(rows().size(), 3);
@@ -2227,14 +2222,14 @@ private Q_SLOTS:
             QCOMPARE(TESSARYFILE, path(QStringLiteral("other.qdz")));
         } else if (leave == u"save as") {
             QCOMPARE(TESSARYFILE, path(QStringLiteral("copy.qdz")));
-            QCOMPARE(recordCount(path(QStringLiteral("copy.qdz"))) > 1, true);
+            QVERIFY(recordCount(path(QStringLiteral("copy.qdz"))) > 1);
         } else if (leave == u"exit") {
             QCOMPARE(finished.count(), 1);
             QVERIFY(!TESSARY.isOpen());
             return;
         } else {
             QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
-            QCOMPARE(w.PENDINGFIND != 0, true);
+            QVERIFY(w.PENDINGFIND != 0);
         }
         QCOMPARE(w.RECORDCHANGED, quint8(0));
     }

@@ -526,6 +526,8 @@ void PELQUIN::resort()
     listByStars_->setEnabled(true);
     list_->viewport()->update();
     showPicture();
+    // The re-read leaves out what the purge removed: a blank entry undo brought back.
+    showTotal();
 }
 
 void PELQUIN::showPicture()

@@ -2435,6 +2435,9 @@ private Q_SLOTS:
                            QStringLiteral("undo"), QStringLiteral("undo")};
         QTest::newRow("duplicate, delete, undo") << QStringList{
             QStringLiteral("duplicate"), QStringLiteral("delete"), QStringLiteral("undo")};
+        QTest::newRow("new titled, save, undo, re-sort")
+            << QStringList{QStringLiteral("new"), QStringLiteral("title"), QStringLiteral("save"),
+                           QStringLiteral("undo"), QStringLiteral("resort")};
         QTest::newRow("new on a category tab, title, row")
             << QStringList{QStringLiteral("tab"), QStringLiteral("new"), QStringLiteral("title"),
                            QStringLiteral("row")};
@@ -2467,6 +2470,9 @@ private Q_SLOTS:
                 clickTool(QStringLiteral("SAVE"));
             } else if (step == u"row") {
                 clickRow(1);
+            } else if (step == u"resort") {
+                auto* sort = find<QCheckBox>(QStringLiteral("LISTBYSTARS"));
+                QTest::mouseClick(sort, Qt::LeftButton, {}, QPoint(4, sort->height() / 2));
             } else if (step == u"tab") {
                 QTabBar* bar = find<QTabWidget>(QStringLiteral("SHEET"))->tabBar();
                 QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());

@@ -25,6 +25,8 @@ enum Button : int
     ButtonIgnore = 32,
     ButtonCancel = 64,
     ButtonHelp = 128,
+    ButtonSave = 256,
+    ButtonDiscard = 512,
 };
 
 enum class Beep

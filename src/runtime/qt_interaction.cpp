@@ -40,6 +40,7 @@ constexpr ButtonText buttonOrder[] = {
     {ButtonNo, QMessageBox::No},         {ButtonAbort, QMessageBox::Abort},
     {ButtonRetry, QMessageBox::Retry},   {ButtonIgnore, QMessageBox::Ignore},
     {ButtonCancel, QMessageBox::Cancel}, {ButtonHelp, QMessageBox::Help},
+    {ButtonSave, QMessageBox::Save},     {ButtonDiscard, QMessageBox::Discard},
 };
 
 } // namespace
@@ -75,6 +76,11 @@ int QtInteraction::message(const MessageRequest& request)
     for (const ButtonText& b : buttonOrder) {
         if (request.buttons & b.button) {
             QPushButton* pushed = box.addButton(b.standard);
+            // Some desktop themes word these two otherwise ("Close without Saving").
+            if (b.button == ButtonSave)
+                pushed->setText(QStringLiteral("Save"));
+            else if (b.button == ButtonDiscard)
+                pushed->setText(QStringLiteral("Discard"));
             buttons.emplace_back(pushed, b.button);
             if (b.button == request.defaultButton)
                 box.setDefaultButton(pushed);

@@ -15,7 +15,7 @@ public:
     [[noreturn]] void halt(const QString&, int exitCode) override { std::exit(exitCode); }
     bool fileDialog(FileDialogRequest&) override { return false; }
     void beep(Beep) override {}
-    void openUrl(const QUrl&) override {}
+    bool openUrl(const QUrl&) override { return false; }
     void showHelp(HelpPlace, const QString&) override {}
 };
 

@@ -31,6 +31,8 @@ int main(int argc, char* argv[])
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quirlane"));
+    // The desktop entry's name, by which a desktop finds the window's icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.quirlane"));
     // Qt has taken its own options (-platform, -style ...) out by now.
     const CommandLine line = readCommandLine(QApplication::arguments().mid(1));
     if (line.action == CommandLine::Wrong) {

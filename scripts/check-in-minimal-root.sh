@@ -58,14 +58,17 @@ gio open /tmp/mine.qdz >/tmp/gio.log 2>&1 || { cat /tmp/gio.log >&2; fail "gio o
 sleep 1
 pid=
 for process in /proc/[0-9]*; do
-  [ "$(cat "$process/comm" 2>/dev/null)" = quirlane ] && pid=${process#/proc/}
+  if [ "$(cat "$process/comm" 2>/dev/null)" = quirlane ]; then pid=${process#/proc/}; fi
 done
 [ -n "$pid" ] || fail "gio open started no quirlane"
 window_on "$pid" /tmp/mine.qdz
 kill "$xvfb"
 
 sort -u "$plugins" -o "$plugins"
-[ -s "$plugins" ] || fail "quirlane loaded no Qt plugin"
+# Without the SVG plugins the program starts all the same, without icons.
+for plugin in platforms/libqxcb.so imageformats/libqsvg.so iconengines/libqsvgicon.so; do
+  grep -q "/$plugin\$" "$plugins" || fail "quirlane did not load $plugin"
+done
 while read -r plugin; do
   package=$(dpkg -S "$plugin" | cut -d: -f1)
   grep -qx "$package" /tmp/installed-with-quirlane ||

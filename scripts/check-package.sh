@@ -170,8 +170,14 @@ fi
 for word in $commands $options $reports; do
   grep -qF -- "$word" "$work/qdz.txt" || fail "qdz.1 does not name $word"
 done
+# The examples stand in indented blocks, one command line each.
+awk '/^\.RS/ { shown = 1 } /^\.RE/ { shown = 0 } shown && /^\.B qdz / { print }' \
+  "$work/qdz.txt" >"$work/qdz-examples.txt"
 for command in $commands; do
-  grep -qE "^\.B qdz $command( |$)" "$work/qdz.txt" || fail "qdz.1 has no example of $command"
+  grep -qE "^\.B qdz $command " "$work/qdz-examples.txt" || fail "qdz.1 has no example of $command"
+done
+for option in $options; do
+  grep -qE -- "$option( |$)" "$work/qdz-examples.txt" || fail "qdz.1 has no example of $option"
 done
 for option in $(env -u DISPLAY "$quirlane" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
   grep -qF -- "$option" "$work/quirlane.txt" || fail "quirlane.1 does not name $option"

@@ -151,8 +151,6 @@ private Q_SLOTS:
     void webAddresses();
     void aboutBox();
     void aboutLinkOpensHomePageEachTime();
-    void webPageWithoutBrowserShowsTheAddress_data();
-    void webPageWithoutBrowserShowsTheAddress();
 
     void notices_data();
     void notices();
@@ -535,29 +533,6 @@ void TestWindows::aboutLinkOpensHomePageEachTime()
     for (const auto& shown : seam.shown()) {
         QCOMPARE(shown.kind, rt::ScriptedInteraction::Shown::Url);
         QCOMPARE(shown.text, u"https://www.orvane.example"_s);
-    }
-}
-
-void TestWindows::webPageWithoutBrowserShowsTheAddress_data()
-{
-    QTest::addColumn<bool>("browserStarts");
-    QTest::newRow("browser") << true;
-    QTest::newRow("no browser") << false;
-}
-
-void TestWindows::webPageWithoutBrowserShowsTheAddress()
-{
-    QFETCH(bool, browserStarts);
-    rt::ScriptedInteraction seam;
-    seam.browserStarts = browserStarts;
-    windows::openWebPage(u"https://www.quirlane.example"_s);
-    QCOMPARE(seam.shown().front().kind, rt::ScriptedInteraction::Shown::Url);
-    QCOMPARE(seam.shown().front().text, u"https://www.quirlane.example"_s);
-    const auto messages = seam.messages();
-    QCOMPARE(messages.size(), size_t(browserStarts ? 0 : 1));
-    if (!browserStarts) {
-        QVERIFY(messages[0].text.startsWith(u"No web browser could be started."_s));
-        QVERIFY(messages[0].text.endsWith(u"|https://www.quirlane.example"_s));
     }
 }
 

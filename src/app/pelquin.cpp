@@ -5,6 +5,7 @@
 #include "data/collection.h"
 #include "reports/custom_fields.h"
 #include "runtime/interaction.h"
+#include "windows/web_addresses.h"
 #include "windows/window_layout.h"
 
 #include <QAction>
@@ -352,10 +353,8 @@ void PELQUIN::connectCommands()
        [] { rt::interaction().showHelp(rt::HelpPlace::Contents, QString()); });
     on(QStringLiteral("HELPSEARCH"),
        [] { rt::interaction().showHelp(rt::HelpPlace::Search, QString()); });
-    on(QStringLiteral("QUIRLANE"),
-       [] { rt::interaction().openUrl(QUrl(procedureCalls().productPage)); });
-    on(QStringLiteral("ORVANE"),
-       [] { rt::interaction().openUrl(QUrl(procedureCalls().homePage)); });
+    on(QStringLiteral("QUIRLANE"), [] { windows::openWebPage(procedureCalls().productPage); });
+    on(QStringLiteral("ORVANE"), [] { windows::openWebPage(procedureCalls().homePage); });
     on(QStringLiteral("HELPABOUT"), [] { procedureCalls().ABOUTTESSARY(); });
 
     connect(listByStars_, &QCheckBox::clicked, this, [this](bool checked) {

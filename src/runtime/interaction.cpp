@@ -18,7 +18,7 @@ public:
     }
     bool fileDialog(FileDialogRequest&) override { return false; }
     void beep(Beep) override {}
-    void openUrl(const QUrl&) override {}
+    bool openUrl(const QUrl&) override { return false; }
     void showHelp(HelpPlace, const QString&) override {}
 };
 

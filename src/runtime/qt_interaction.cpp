@@ -72,6 +72,8 @@ int QtInteraction::message(const MessageRequest& request)
                     QApplication::activeWindow());
     // File names and texts from a file are shown as they are, never as markup.
     box.setTextFormat(Qt::PlainText);
+    // A file name or an address in the text can be copied.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     std::vector<std::pair<QAbstractButton*, int>> buttons;
     for (const ButtonText& b : buttonOrder) {
         if (request.buttons & b.button) {
@@ -127,9 +129,9 @@ void QtInteraction::beep(Beep)
     QApplication::beep();
 }
 
-void QtInteraction::openUrl(const QUrl& url)
+bool QtInteraction::openUrl(const QUrl& url)
 {
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
 }
 
 void QtInteraction::showHelp(HelpPlace place, const QString& keyword)

@@ -1098,6 +1098,17 @@ private Q_SLOTS:
         QCOMPARE(shown[2].kind, rt::ScriptedInteraction::Shown::Url);
         QCOMPARE(shown[2].text, procedureCalls().productPage);
         QCOMPARE(shown[3].text, procedureCalls().homePage);
+        QVERIFY(seam_->messages().empty());
+        // Without a browser both items say so and show their address.
+        seam_->reset();
+        seam_->browserStarts = false;
+        TRIGGER_ACTION(&w, QStringLiteral("QUIRLANE"));
+        TRIGGER_ACTION(&w, QStringLiteral("ORVANE"));
+        const auto messages = seam_->messages();
+        QCOMPARE(messages.size(), size_t(2));
+        QVERIFY(messages[0].text.contains(QStringLiteral("No web browser could be started.")));
+        QVERIFY(messages[0].text.endsWith(procedureCalls().productPage));
+        QVERIFY(messages[1].text.endsWith(procedureCalls().homePage));
     }
 
     void editTracking()

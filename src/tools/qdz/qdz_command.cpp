@@ -4,6 +4,7 @@
 #include "exchange/csv_export.h"
 #include "exchange/csv_import.h"
 #include "exchange/exchange_file.h"
+#include "quirlane_version.h"
 #include "runtime/current_error.h"
 #include "runtime/keyed_file.h"
 #include "runtime/os_file.h"
@@ -59,6 +60,7 @@ void QdzCommand::usage(QTextStream& s)
          "                           categories and publishers, one \"key: value\" a line\n"
       << reportUsage
       << "  --help                   show this text\n"
+         "  --version                show the version\n"
          "\n"
          "Only regular files are read and written: a pipe, device or folder is refused.\n"
          "A target that is a symbolic link is written through to the file it names.\n";
@@ -75,6 +77,11 @@ int QdzCommand::run(const QStringList& arguments)
     const QStringList rest = arguments.mid(1);
     if (command == u"--help" || command == u"-h" || command == u"help") {
         usage(out_);
+        return Ok;
+    }
+    if (command == u"--version") {
+        out_ << "qdz " QUIRLANE_VERSION "\n";
+        out_.flush();
         return Ok;
     }
     auto wrongCount = [&]() {

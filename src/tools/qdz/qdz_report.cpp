@@ -59,7 +59,7 @@ public:
     }
     bool fileDialog(rt::FileDialogRequest&) override { return false; }
     void beep(rt::Beep) override {}
-    void openUrl(const QUrl&) override {}
+    bool openUrl(const QUrl&) override { return false; }
     void showHelp(rt::HelpPlace, const QString&) override {}
 
 private:

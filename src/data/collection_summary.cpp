@@ -15,15 +15,15 @@ SummaryTally& SummaryTally::operator+=(const SummaryTally& other)
 
 namespace {
 
-// A buy date as the entry field keeps it: the day number in digits. Other
-// text is kept as typed and has no date.
-template <class Text> std::optional<qint32> buyDayOf(const Text& stored)
+// A buy date as the entry field keeps it, the day number in digits, or as
+// an imported file may hold it, in the date picture; other text has none.
+std::optional<qint32> buyDayOf(const QString& stored)
 {
     bool ok = false;
     const int day = stored.toInt(&ok);
-    if (!ok || day <= 0 || !rt::dateOfDay(day).isValid())
-        return std::nullopt;
-    return day;
+    if (ok)
+        return day > 0 && rt::dateOfDay(day).isValid() ? std::optional<qint32>(day) : std::nullopt;
+    return stored.isEmpty() ? std::nullopt : rt::parseDatePicture(stored);
 }
 
 constexpr int figuresColumn = 3; // value, buy price, buy date follow the three grouped
@@ -42,6 +42,21 @@ struct CollectionSummary::Part
     Whole whole;
     std::array<QHash<QByteArray, SummaryTally>, 3> groups;
     qint64 damaged = 0; // position of a record whose amount no field holds
+    QHash<QByteArray, std::optional<qint32>> days; // by the stored text, read once each
+
+    std::optional<qint32> buyDay(sqlite3_stmt* st, int column)
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+        const int n = sqlite3_column_bytes(st, column);
+        if (!p || n == 0)
+            return std::nullopt;
+        const QByteArray bytes = QByteArray::fromRawData(p, n);
+        if (const auto it = days.constFind(bytes); it != days.cend())
+            return it.value();
+        const std::optional<qint32> day = buyDayOf(rt::utf8Text(p, n));
+        days.insert(QByteArray(p, n), day);
+        return day;
+    }
 
     int read(sqlite3* db, qint64 after, qint64 last)
     {
@@ -75,10 +90,7 @@ struct CollectionSummary::Part
                 else
                     group.insert(QByteArray(bytes.constData(), bytes.size()), one);
             }
-            const auto* date = reinterpret_cast<const char*>(sqlite3_column_text(st, 5));
-            whole.add(
-                value, price,
-                buyDayOf(QByteArray::fromRawData(date ? date : "", sqlite3_column_bytes(st, 5))));
+            whole.add(value, price, buyDay(st, 5));
         }
         return result;
     }
@@ -150,6 +162,20 @@ bool CollectionSummary::read(rt::KeyedFile& file)
     file.invalidateCursor();
     rt::clearError();
     return true;
+}
+
+bool CollectionSummary::readFile(const QString& path)
+{
+    Record buffer;
+    rt::KeyedFile file(collectionLayout(), buffer);
+    file.setName(path);
+    bool ok = file.open(rt::ReadOnly | rt::DenyNone, true) && read(file);
+    // A damaged page found beside the read refuses what was read from it.
+    ok = ok && file.finishPageCheck();
+    file.closeKeepingError();
+    if (!ok)
+        *this = CollectionSummary();
+    return ok;
 }
 
 std::vector<SummaryGroup> CollectionSummary::groups(SummaryGrouping by, SummaryColumn column,

@@ -59,13 +59,18 @@ public:
     // (the summary left empty) when the file could not be read to its end
     // or a record holds an amount no amount field holds.
     [[nodiscard]] bool read(rt::KeyedFile& file);
+    // The same from a collection file opened for reading only (a file open
+    // in the program meanwhile is read as it stands), its pages checked
+    // beside the read; false, nothing summed, when the file is refused.
+    [[nodiscard]] bool readFile(const QString& path);
     // One live entry more.
     void add(const Record& entry);
 
     const SummaryTally& total() const { return whole_.total; }
     qint64 difference() const { return whole_.total.value - whole_.total.price; }
     qint64 withoutValue() const { return whole_.withoutValue; }
-    // Of the buy dates kept as a day number (as the entry field keeps them);
+    // Of the buy dates that are dates (the day number the entry field keeps,
+    // or the date picture an imported file may hold);
     // nothing when no entry has one.
     std::optional<qint32> oldestBuyDate() const { return whole_.oldest; }
     std::optional<qint32> newestBuyDate() const { return whole_.newest; }

@@ -27,8 +27,9 @@ support::Entry entry(const QString& title, const QString& category, const QStrin
 }
 
 // Sums known: two amounts at the largest value in one group, a blank and a
-// zero value, a buy date that is no day number; a superseded version and a
-// blank title at the largest values left out.
+// zero value, buy dates as day numbers, one in the date picture and one that
+// is no date; a superseded version and a blank title at the largest values
+// left out.
 std::vector<support::Entry> fixture()
 {
     return {
@@ -38,7 +39,7 @@ std::vector<support::Entry> fixture()
         entry(u"Dracula"_s, {}, u"Marvel"_s, u"Tomb"_s, 1, most, u"70000"_s),
         entry(u"Amazing"_s, u"Superhero"_s, u"Marvel"_s, u"Main"_s, 5000, 5000, u"60000"_s, 1),
         entry({}, u"Superhero"_s, u"Marvel"_s, u"Main"_s, most, most, u"90000"_s),
-        entry(u"Elfquest"_s, u"superhero"_s, u"Warp"_s, u"Main"_s, 250, 100),
+        entry(u"Elfquest"_s, u"superhero"_s, u"Warp"_s, u"Main"_s, 250, 100, u"2/3/1950"_s),
     };
 }
 
@@ -130,7 +131,7 @@ private Q_SLOTS:
         QCOMPARE(s.total().price, 2 * most + 1250 + 100);
         QCOMPARE(s.difference(), qint64(1 + 250 - 1250 - 100));
         QCOMPARE(s.withoutValue(), 1);
-        QCOMPARE(s.oldestBuyDate(), std::optional<qint32>(70000));
+        QCOMPARE(s.oldestBuyDate(), std::optional<qint32>(rt::dayNumber(QDate(1950, 2, 3))));
         QCOMPARE(s.newestBuyDate(), std::optional<qint32>(80000));
     }
 

@@ -2,6 +2,7 @@
 #include "data/collection_summary.h"
 #include "runtime/current_error.h"
 #include "support/collection_fixture.h"
+#include "support/summary_fixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,36 +13,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint64 most = rt::Decimal::maxCents;
-
-support::Entry entry(const QString& title, const QString& category, const QString& publisher,
-                     const QString& series, qint64 value, qint64 price, const QString& buyDate = {},
-                     quint8 deleted = 0)
-{
-    return support::Entry(title, publisher, category, deleted, {}, [=](Record& r) {
-        r.LOCATION = series;
-        r.VALUE = *rt::Decimal::fromCents(value);
-        r.BUYPRICE = *rt::Decimal::fromCents(price);
-        r.LENDDATE = buyDate;
-    });
-}
-
-// Sums known: two amounts at the largest value in one group, a blank and a
-// zero value, buy dates as day numbers, one in the date picture and one that
-// is no date; a superseded version and a blank title at the largest values
-// left out.
-std::vector<support::Entry> fixture()
-{
-    return {
-        entry(u"Amazing"_s, u"Superhero"_s, u"Marvel"_s, u"Main"_s, most, most, u"72687"_s),
-        entry(u"Batman"_s, u"Superhero"_s, u"DC"_s, u"Main"_s, most, 0, u"80000"_s),
-        entry(u"Casper"_s, u"Kids"_s, u"Harvey"_s, {}, 0, 1250, u"last spring"_s),
-        entry(u"Dracula"_s, {}, u"Marvel"_s, u"Tomb"_s, 1, most, u"70000"_s),
-        entry(u"Amazing"_s, u"Superhero"_s, u"Marvel"_s, u"Main"_s, 5000, 5000, u"60000"_s, 1),
-        entry({}, u"Superhero"_s, u"Marvel"_s, u"Main"_s, most, most, u"90000"_s),
-        entry(u"Elfquest"_s, u"superhero"_s, u"Warp"_s, u"Main"_s, 250, 100, u"2/3/1950"_s),
-    };
-}
+constexpr qint64 most = support::mostCents;
+using support::summaryEntry;
 
 QStringList names(const std::vector<SummaryGroup>& groups)
 {
@@ -120,7 +93,7 @@ private Q_SLOTS:
     {
         QVERIFY(dir_.isValid());
         fixture_ = path(u"fixture.qdz"_s);
-        support::makeCollection(fixture_, fixture());
+        support::makeCollection(fixture_, support::summaryFixture());
     }
 
     void wholeCollection()
@@ -238,9 +211,9 @@ private Q_SLOTS:
         std::vector<support::Entry> entries;
         entries.reserve(count);
         for (int i = 0; i < count; ++i)
-            entries.push_back(entry(u"Title %1"_s.arg(i), u"Cat %1"_s.arg(i % 7),
-                                    u"Pub %1"_s.arg(i % 13), {}, most, -most,
-                                    QString::number(60000 + i)));
+            entries.push_back(summaryEntry(u"Title %1"_s.arg(i), u"Cat %1"_s.arg(i % 7),
+                                           u"Pub %1"_s.arg(i % 13), {}, most, -most,
+                                           QString::number(60000 + i)));
         support::makeCollection(file, entries);
         const CollectionSummary s = summaryOf(file);
         QCOMPARE(s.total().entries, count);
@@ -268,7 +241,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, tamper);
         const QString file = path(u"tampered.qdz"_s);
         QFile::remove(file);
-        support::makeCollection(file, fixture());
+        support::makeCollection(file, support::summaryFixture());
         sql(file, tamper.constData());
         Record buffer;
         rt::KeyedFile keyed(collectionLayout(), buffer);

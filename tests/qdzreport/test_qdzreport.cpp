@@ -69,7 +69,7 @@ private Q_SLOTS:
         const Run run = qdz({QStringLiteral("report"), QStringLiteral("--list")});
         QCOMPARE(run.exitCode, 0);
         const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 23);
+        QCOMPARE(lines.size(), 24);
         QVERIFY(lines.first().startsWith(QStringLiteral("short-title")));
         QVERIFY(lines.first().endsWith(QStringLiteral("Print Sorted by Comic - Short Report")));
         QVERIFY(run.out.contains(QStringLiteral("title-list         Print Comic List")));

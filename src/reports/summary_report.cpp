@@ -55,6 +55,16 @@ QString countText(qint64 count)
     return count < 0 ? u'-' + text : text;
 }
 
+// A sum as a plain number: "-1234.50".
+QString plainAmount(qint64 cents)
+{
+    const qint64 magnitude = cents < 0 ? -cents : cents;
+    return QStringLiteral("%1%2.%3")
+        .arg(cents < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 100)
+        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
 QString dateText(std::optional<qint32> day)
 {
     return day ? rt::formatDatePicture(*day) : QString();
@@ -136,27 +146,35 @@ QString summaryShare(std::optional<qint64> tenths)
     return QStringLiteral("%1.%2%").arg(*tenths / 10).arg(*tenths % 10);
 }
 
-SummaryTexts summaryTexts(const CollectionSummary& summary, const SummaryChoice& choice)
+SummaryTexts summaryTexts(const CollectionSummary& summary, const SummaryChoice& choice, bool plain)
 {
+    const auto count = [plain](qint64 n) { return plain ? QString::number(n) : countText(n); };
+    const auto amount = [plain](qint64 cents) {
+        return plain ? plainAmount(cents) : summaryAmount(cents);
+    };
+    const auto share = [plain](std::optional<qint64> tenths) {
+        const QString shown = summaryShare(tenths);
+        return plain ? shown.chopped(shown.isEmpty() ? 0 : 1) : shown;
+    };
     SummaryTexts texts;
     const QString value = caption(valueCaption);
     const QString price = caption(priceCaption);
     const QString buyDate = caption(buyDateCaption);
     texts.figures = {
-        {QStringLiteral("Entries"), countText(summary.total().entries)},
-        {QStringLiteral("Total ") + value, summaryAmount(summary.total().value)},
-        {QStringLiteral("Total ") + price, summaryAmount(summary.total().price)},
-        {value + QStringLiteral(" less ") + price, summaryAmount(summary.difference())},
-        {QStringLiteral("Entries without ") + value, countText(summary.withoutValue())},
+        {QStringLiteral("Entries"), count(summary.total().entries)},
+        {QStringLiteral("Total ") + value, amount(summary.total().value)},
+        {QStringLiteral("Total ") + price, amount(summary.total().price)},
+        {value + QStringLiteral(" less ") + price, amount(summary.difference())},
+        {QStringLiteral("Entries without ") + value, count(summary.withoutValue())},
         {QStringLiteral("Oldest ") + buyDate, dateText(summary.oldestBuyDate())},
         {QStringLiteral("Newest ") + buyDate, dateText(summary.newestBuyDate())},
     };
     texts.headings = {caption(groupingCaption(choice.by)), QStringLiteral("Entries"), value, price,
                       QStringLiteral("Share")};
     for (const SummaryGroup& g : summary.groups(choice.by, choice.column, choice.order))
-        texts.rows.push_back({summaryGroupName(g.name, choice.by), countText(g.tally.entries),
-                              summaryAmount(g.tally.value), summaryAmount(g.tally.price),
-                              summaryShare(summary.share(g.tally.value))});
+        texts.rows.push_back({summaryGroupName(g.name, choice.by), count(g.tally.entries),
+                              amount(g.tally.value), amount(g.tally.price),
+                              share(summary.share(g.tally.value))});
     return texts;
 }
 

@@ -25,7 +25,8 @@ bool parseSummaryOptions(const QStringList& options, SummaryChoice& choice, QStr
 // A summary's figures as shown, captions as renamed: the whole collection as
 // label and value, then the groups as rows under their headings (the
 // grouped field's caption, "Entries", the value's caption, the buy price's
-// caption, "Share").
+// caption, "Share"). Plain: the numbers as a spreadsheet reads them
+// ("1234567", "-1234.50", "12.5") instead of their pictures.
 struct SummaryTexts
 {
     struct Figure
@@ -37,7 +38,8 @@ struct SummaryTexts
     QStringList headings;
     std::vector<QStringList> rows;
 };
-SummaryTexts summaryTexts(const CollectionSummary& summary, const SummaryChoice& choice);
+SummaryTexts summaryTexts(const CollectionSummary& summary, const SummaryChoice& choice,
+                          bool plain = false);
 
 // A group's name as shown: "(no Category)" for the entries where the field is blank.
 QString summaryGroupName(const QString& name, SummaryGrouping by);

@@ -1,6 +1,5 @@
 #include "data/collection_summary.h"
 #include "reports/summary_report.h"
-#include "runtime/values.h"
 #include "tools/qdz/qdz_command.h"
 #include "tools/qdz/qdz_report.h"
 
@@ -24,21 +23,6 @@ void csvLine(QTextStream& out, const QStringList& fields)
     for (const QString& f : fields)
         quoted << csvField(f);
     out << quoted.join(u',') << '\n';
-}
-
-// A sum as a plain number: "-1234.50".
-QString plainAmount(qint64 cents)
-{
-    const qint64 magnitude = cents < 0 ? -cents : cents;
-    return QStringLiteral("%1%2.%3")
-        .arg(cents < 0 ? QStringLiteral("-") : QString())
-        .arg(magnitude / 100)
-        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
-}
-
-QString plainDate(std::optional<qint32> day)
-{
-    return day ? rt::formatDatePicture(*day) : QString();
 }
 
 // Columns two blanks apart, the first left-aligned, the others right.
@@ -83,8 +67,16 @@ int QdzCommand::summary(const QStringList& arguments)
     CollectionSummary summary;
     if (!summary.readFile(file))
         return fail(QStringLiteral("cannot read"), file);
-    const rpt::SummaryTexts texts = rpt::summaryTexts(summary, choice);
-    if (!csv) {
+    const rpt::SummaryTexts texts = rpt::summaryTexts(summary, choice, csv);
+    if (csv && !byGiven) {
+        csvLine(out_, {QStringLiteral("Figure"), QStringLiteral("Value")});
+        for (const auto& f : texts.figures)
+            csvLine(out_, {f.label, f.value});
+    } else if (csv) {
+        csvLine(out_, texts.headings);
+        for (const QStringList& row : texts.rows)
+            csvLine(out_, row);
+    } else {
         qsizetype width = 0;
         for (const auto& f : texts.figures)
             width = std::max(width, f.label.size() + 1);
@@ -93,25 +85,6 @@ int QdzCommand::summary(const QStringList& arguments)
         if (byGiven) {
             out_ << '\n';
             table(out_, texts.headings, texts.rows);
-        }
-    } else if (!byGiven) {
-        const std::vector<QString> values = {
-            QString::number(summary.total().entries), plainAmount(summary.total().value),
-            plainAmount(summary.total().price),       plainAmount(summary.difference()),
-            QString::number(summary.withoutValue()),  plainDate(summary.oldestBuyDate()),
-            plainDate(summary.newestBuyDate())};
-        csvLine(out_, {QStringLiteral("Figure"), QStringLiteral("Value")});
-        for (size_t i = 0; i < values.size(); ++i)
-            csvLine(out_, {texts.figures[i].label, values[i]});
-    } else {
-        csvLine(out_, texts.headings);
-        for (const SummaryGroup& g : summary.groups(choice.by, choice.column, choice.order)) {
-            const std::optional<qint64> share = summary.share(g.tally.value);
-            csvLine(
-                out_,
-                {rpt::summaryGroupName(g.name, choice.by), QString::number(g.tally.entries),
-                 plainAmount(g.tally.value), plainAmount(g.tally.price),
-                 share ? QStringLiteral("%1.%2").arg(*share / 10).arg(*share % 10) : QString()});
         }
     }
     out_.flush();

@@ -9,6 +9,7 @@
 // kept in QUIRLANE_BENCH_DATA.
 
 #include "../support/generated_collection.h"
+#include "data/collection.h"
 #include "data/collection_summary.h"
 #include "runtime/current_error.h"
 
@@ -31,6 +32,29 @@ void BM_Summary(benchmark::State& state)
     state.counters["series"] = double(summary.groups(SummaryGrouping::Series).size());
 }
 BENCHMARK(BM_Summary)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The read alone, on a file already open and checked: what is left of the
+// summary once the page check has run.
+void BM_SummaryReadOpenFile(benchmark::State& state)
+{
+    Record buffer;
+    rt::KeyedFile file(collectionLayout(), buffer);
+    file.setName(bench::collectionFile(int(state.range(0))));
+    if (!file.open(rt::ReadOnly | rt::DenyNone))
+        state.SkipWithError(rt::errorText().toLocal8Bit().constData());
+    CollectionSummary summary;
+    for (auto _ : state) {
+        if (!summary.read(file))
+            state.SkipWithError(rt::errorText().toLocal8Bit().constData());
+    }
+    file.closeKeepingError();
+    state.SetItemsProcessed(state.iterations() * summary.total().entries);
+}
+BENCHMARK(BM_SummaryReadOpenFile)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
 
 // The series, the largest grouping of the generated data, ordered by value
 // as a table shows them.

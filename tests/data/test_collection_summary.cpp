@@ -135,9 +135,10 @@ private Q_SLOTS:
         QFETCH(QList<qint64>, figures);
         const std::vector<SummaryGroup> groups = summaryOf(fixture_).groups(by);
         QCOMPARE(::names(groups), names);
-        for (size_t i = 0; i < groups.size(); ++i) {
-            const SummaryTally expected{figures[3 * i], figures[3 * i + 1], figures[3 * i + 2]};
-            QVERIFY2(groups[i].tally == expected, qPrintable(groups[i].name));
+        for (const SummaryGroup& g : groups) {
+            const SummaryTally expected{figures[0], figures[1], figures[2]};
+            QVERIFY2(g.tally == expected, qPrintable(g.name));
+            figures.remove(0, 3);
         }
     }
 
@@ -219,7 +220,7 @@ private Q_SLOTS:
         QCOMPARE(s.total().entries, count);
         QCOMPARE(s.total().value, count * most);
         QCOMPARE(s.total().price, -count * most);
-        QCOMPARE(s.difference(), 2 * count * most);
+        QCOMPARE(s.difference(), 2 * most * count);
         QCOMPARE(s.oldestBuyDate(), std::optional<qint32>(60000));
         QCOMPARE(s.newestBuyDate(), std::optional<qint32>(60000 + count - 1));
         QCOMPARE(s.groups(SummaryGrouping::Publisher).size(), size_t(13));

@@ -58,6 +58,14 @@ void QdzCommand::usage(QTextStream& s)
          "                           only when the export succeeds)\n"
          "  info FILE.qdz            records, live entries, flagged records, header record,\n"
          "                           categories and publishers, one \"key: value\" a line\n"
+         "  summary IN.qdz [--by category|publisher|series] [--csv]\n"
+         "          [--sort name|entries|value|price|share] [--descending]\n"
+         "                           the live entries counted and their value and buy\n"
+         "                           price summed; with --by, also each category,\n"
+         "                           publisher or series with its share of the value,\n"
+         "                           in name order unless --sort says otherwise; with\n"
+         "                           --csv as comma-delimited lines: the table of groups\n"
+         "                           when --by is given, else the figures of the whole\n"
       << reportUsage
       << "  --help                   show this text\n"
          "  --version                show the version\n"
@@ -106,6 +114,11 @@ int QdzCommand::run(const QStringList& arguments)
     }
     if (command == u"report")
         return runReportCommand(rest, out_, err_);
+    if (command == u"summary") {
+        if (rest.isEmpty())
+            return wrongCount();
+        return summary(rest);
+    }
     if (command == u"info") {
         if (rest.size() != 1)
             return wrongCount();

@@ -33,6 +33,11 @@ bool ReportProcedure::printChosen() const
     return GLOBALRESPONSE == RequestCompleted;
 }
 
+std::unique_ptr<ProcessView> ReportProcedure::makeView(rt::KeyedFile& file) const
+{
+    return std::make_unique<ProcessView>(file);
+}
+
 ReportRun::ReportRun(ReportProcedure& procedure) : procedure_(procedure) {}
 
 ReportRun::~ReportRun()
@@ -68,7 +73,7 @@ void ReportRun::enter()
 
 bool ReportRun::findFirst()
 {
-    view_ = viewFactory() ? viewFactory()(TESSARY) : std::make_unique<ProcessView>(TESSARY);
+    view_ = viewFactory() ? viewFactory()(TESSARY) : procedure_.makeView(TESSARY);
     view_->setOrder(procedure_.orderKey());
     const bool orderFailed = rt::errorCode() != rt::NoError;
     view_->setFilter(procedure_.filter());

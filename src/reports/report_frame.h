@@ -47,6 +47,10 @@ public:
     virtual QString orderKey() const = 0;
     virtual Filter filter() const = 0;
 
+    // The view the run reads through; a procedure whose records are not a
+    // key's order gives a view of its own.
+    virtual std::unique_ptr<ProcessView> makeView(rt::KeyedFile& file) const;
+
     // The detail band(s) for the record in MOV: bands, labels, a separator.
     virtual void printDetail(rt::ReportEngine& REPORT, const Record& record) = 0;
     // Bands printed once after the scan, however it ended.

@@ -70,7 +70,7 @@ private Q_SLOTS:
         const Run run = qdz({QStringLiteral("report"), QStringLiteral("--list")});
         QCOMPARE(run.exitCode, 0);
         const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 23);
+        QCOMPARE(lines.size(), 24);
         QVERIFY(lines.first().startsWith(QStringLiteral("short-title")));
         QVERIFY(lines.first().endsWith(QStringLiteral("Print Sorted by Comic - Short Report")));
         QVERIFY(run.out.contains(QStringLiteral("title-list         Print Comic List")));
@@ -112,6 +112,10 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("labels-5160"), QStringLiteral("--skip"),
                            QStringLiteral("29")}
             << 3;
+        // The 60 entries have no series: one group, the figures after it.
+        QTest::newRow("summary") << QStringList{QStringLiteral("summary"), QStringLiteral("--by"),
+                                                QStringLiteral("series")}
+                                 << 1;
         QTest::newRow("custom, a range")
             << QStringList{QStringLiteral("custom"),      QStringLiteral("--fields"),
                            QStringLiteral("Comic,Story"), QStringLiteral("--sort"),
@@ -270,6 +274,10 @@ private Q_SLOTS:
                                                                      QStringLiteral("--low"),
                                                                      QStringLiteral("u")}
                                                       << 1 << "No entry passes the report's filter";
+        QTest::newRow("summary, grouped by another field")
+            << QStringList{QStringLiteral("summary"), c, pdf, QStringLiteral("--by"),
+                           QStringLiteral("title")}
+            << 2 << "--by takes category, publisher or series";
         QTest::newRow("too few arguments")
             << QStringList{QStringLiteral("full"), c} << 2 << "needs a report name";
     }

@@ -1,5 +1,6 @@
 #include "reports/process_view.h"
 
+#include "data/collection.h"
 #include "runtime/current_error.h"
 #include "runtime/text.h"
 
@@ -59,9 +60,11 @@ QString ProcessView::sql() const
         if (key_->opt)
             where << u'(' + present.join(QStringLiteral(" OR ")) + u')';
     }
-    if (records_ == AsOpened)
-        where << QStringLiteral(
-            "(pos = (SELECT MIN(pos) FROM records) OR (deleted = 0 AND title <> ''))");
+    if (records_ == AsOpened) {
+        // The first record is the header record, which the purge never deletes.
+        where << QStringLiteral("(pos = (SELECT MIN(pos) FROM records) OR NOT %1)")
+                     .arg(QLatin1String(leftOutCondition));
+    }
     order << QStringLiteral("pos");
     int parameter = 0;
     for (const Condition& c : filter_.conditions()) {

@@ -683,6 +683,8 @@ private Q_SLOTS:
         row("full: issue number", "full", R::LENGTH_FIELD, at(full, 4.552, 0.927, 1.386), true);
         row("story: title", "story", R::TITLE_FIELD, at(sorted, 0.052, 0.052, 3.271, 0.208));
         row("story: publisher", "story", R::ARTIST_FIELD, at(sorted, 3.354, 0.052, 2.635, 0.208));
+        row("summary: category", "summary", R::CATEGORY_FIELD, at(sorted, 0.063, 0.052, 4.85),
+            false, {QStringLiteral("--by"), QStringLiteral("category")});
         const QPointF custom(1.0, 1.0);
         const QRectF value = at(custom, 1.500, 0.063, 2.656, 0.167);
         const auto sortedBy = [](const char* fields) {

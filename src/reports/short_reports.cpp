@@ -251,8 +251,8 @@ rt::Band valueTotalsBand(const rt::ReportEngine& REPORT, qint64 totalValue, qint
     constexpr qreal spare = 0.01; // inches: rounding never costs a digit
     const rt::ReportFont bold = arial(9, true);
     const qreal gap = REPORT.textWidth(bold, QStringLiteral(" "));
-    // A sum wider than the room after its label moves both labels left, so
-    // that they keep their common right end and every digit shows.
+    // A sum wider than the room after its label moves both labels left by
+    // the same distance, a blank clear of the sums, so that every digit shows.
     qreal shift = 0;
     for (const Row& r : rows) {
         const qreal labelEnd = r.labelX + REPORT.textWidth(bold, r.label);

@@ -281,7 +281,7 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
             // A wrapping text that fits keeps its single line; one that does
             // not grows by the lines it adds to the first.
             const qreal width = text->rect.width() * pointsPerInch;
-            if (!text->wrap || width <= 0 || text->pageNumber ||
+            if (!text->wrap || width <= 0 ||
                 QFontMetricsF(pictureFont(text->font, *measure_), measure_)
                         .horizontalAdvance(text->text) <= width)
                 continue;

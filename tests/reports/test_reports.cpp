@@ -182,6 +182,36 @@ private:
         return report ? pagesOf(*report, first, last) : rt::PageQueue();
     }
 
+    // What the value report's closing band shows for the sums, on the last page.
+    void checkTotals(const rt::PageQueue& pages, qint64 value, qint64 price)
+    {
+        const int last = pages.records() - 1;
+        const DrawnPage page = drawnPage(pages, last);
+        const QImage image = support::renderPage(pages, last, dpi);
+        const std::pair<QString, qint64> rows[] = {
+            {QStringLiteral("Total Value of Collection:"), value},
+            {QStringLiteral("Total Purchase Price of Collection:"), price}};
+        for (const auto& [text, sum] : rows) {
+            const DrawnText* label = page.first(text);
+            const DrawnText* figure = page.first(rpt::printedAmount(sum));
+            QVERIFY(label && figure);
+            const QString where = QStringLiteral("%1 ends at %2, %3 runs from %4 to %5")
+                                      .arg(text)
+                                      .arg(label->end)
+                                      .arg(figure->text)
+                                      .arg(figure->at.x())
+                                      .arg(figure->end);
+            QVERIFY2(label->at.x() >= 1.0 && label->end < figure->at.x(), qPrintable(where));
+            QVERIFY2(near(figure->end, 1.0 + 5.636, 0.01), qPrintable(where));
+            // Every digit shows: the ink after the label is the sum's own, whole.
+            const QRectF row(label->end + pixel, figure->at.y() - 0.125, 8.5 - label->end - pixel,
+                             0.16);
+            QVERIFY2(near(support::inkBounds(image, row, dpi).width(),
+                          inkWidthAlone(figure->text, rpt::arial(9, true)), 2.0 / dpi),
+                     qPrintable(where));
+        }
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -462,36 +492,6 @@ private Q_SLOTS:
         // The value sorts the entries: $2.50 before $10.00.
         QVERIFY(page.first(QStringLiteral("$2.50"))->at.y() <
                 page.first(QStringLiteral("$10.00"))->at.y());
-    }
-
-    // What the value report's closing band shows for the sums, on the last page.
-    void checkTotals(const rt::PageQueue& pages, qint64 value, qint64 price)
-    {
-        const int last = pages.records() - 1;
-        const DrawnPage page = drawnPage(pages, last);
-        const QImage image = support::renderPage(pages, last, dpi);
-        const std::pair<QString, qint64> rows[] = {
-            {QStringLiteral("Total Value of Collection:"), value},
-            {QStringLiteral("Total Purchase Price of Collection:"), price}};
-        for (const auto& [text, sum] : rows) {
-            const DrawnText* label = page.first(text);
-            const DrawnText* figure = page.first(rpt::printedAmount(sum));
-            QVERIFY(label && figure);
-            const QString where = QStringLiteral("%1 ends at %2, %3 runs from %4 to %5")
-                                      .arg(text)
-                                      .arg(label->end)
-                                      .arg(figure->text)
-                                      .arg(figure->at.x())
-                                      .arg(figure->end);
-            QVERIFY2(label->at.x() >= 1.0 && label->end < figure->at.x(), qPrintable(where));
-            QVERIFY2(near(figure->end, 1.0 + 5.636, 0.01), qPrintable(where));
-            // Every digit shows: the ink after the label is the sum's own, whole.
-            const QRectF row(label->end + pixel, figure->at.y() - 0.125, 8.5 - label->end - pixel,
-                             0.16);
-            QVERIFY2(near(support::inkBounds(image, row, dpi).width(),
-                          inkWidthAlone(figure->text, rpt::arial(9, true)), 2.0 / dpi),
-                     qPrintable(where));
-        }
     }
 
     void valueTotalsNeverOverlap_data()

@@ -60,7 +60,9 @@ public:
             return step(ConvertStep::CreateTarget);
         const QString into = rt::writeTarget(targetName_);
         rt::removeStaleParts(into);
-        part_ = rt::partName(into);
+        part_ = rt::createPart(into);
+        if (part_.isEmpty())
+            return step(ConvertStep::CreateTarget);
         self().target().setName(part_);
         return step([&] { return self().target().create(); }, ConvertStep::CreateTarget);
     }

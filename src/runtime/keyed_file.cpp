@@ -108,6 +108,18 @@ bool nonEmptyFile(const QString& path)
     return info.isFile() && info.size() > 0;
 }
 
+// The open check's findings, in plain words.
+QString notCollectionSchema()
+{
+    return QStringLiteral("its tables and keys are not those of a collection (it holds a "
+                          "trigger, a view, or a table or key of another program)");
+}
+
+QString damagedPage()
+{
+    return QStringLiteral("a page of the file is damaged");
+}
+
 void setNeedsRecoveryError()
 {
     setFileError(QStringLiteral("The file needs recovery: a program stopped while writing it and "
@@ -157,13 +169,14 @@ void KeyedFile::setResultError(int result)
         return;
     case SQLITE_CORRUPT:
         if (result == SQLITE_CORRUPT_INDEX) {
-            setError(BadKeyErr);
+            setError(BadKeyErr, QStringLiteral("a key of the file does not match its records; "
+                                               "nothing was changed"));
             return;
         }
-        setError(BadRecordErr);
+        setError(BadRecordErr, damagedPage());
         return;
     case SQLITE_NOTADB:
-        setError(BadRecordErr);
+        setError(BadRecordErr, QStringLiteral("the file is not a collection file"));
         return;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -174,6 +187,12 @@ void KeyedFile::setResultError(int result)
         if (result == SQLITE_READONLY_ROLLBACK || result == SQLITE_READONLY_RECOVERY ||
             result == SQLITE_READONLY_CANTINIT || result == SQLITE_READONLY_CANTLOCK) {
             setNeedsRecoveryError();
+            return;
+        }
+        if (result == SQLITE_READONLY_DBMOVED) {
+            setError(AccessDeniedErr,
+                     QStringLiteral("another program replaced or moved the file after it was "
+                                    "opened, so nothing was written to it; open the file again"));
             return;
         }
         setError(AccessDeniedErr);
@@ -187,7 +206,14 @@ void KeyedFile::setResultError(int result)
     }
     const QString message =
         db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(result));
-    setFileError(message, QString::number(result));
+    // The system's own failure beneath the store's words, where it tells more.
+    QString happened;
+    const int systemError = db_ ? sqlite3_system_errno(db_) : 0;
+    if ((result & 0xFF) == SQLITE_FULL)
+        happened = QStringLiteral("the disk is full (") + message + u')';
+    else if ((result & 0xFF) == SQLITE_IOERR && systemError != 0)
+        happened = happenedFor(systemError);
+    setFileError(message, QString::number(result), happened);
 }
 
 QString KeyedFile::tableSql() const
@@ -243,10 +269,12 @@ bool KeyedFile::create()
 
     // Build the new file beside the target and give it the name only when
     // complete, so an existing file is never left half replaced.
-    const QString temp = partName(path);
+    const QString temp = createPart(path);
+    if (temp.isEmpty())
+        return false;
     const QByteArray tempPath = QFile::encodeName(temp);
     int result = SQLITE_OK;
-    sqlite3* db = openConnection(tempPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, result);
+    sqlite3* db = openConnection(tempPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, result);
     if (!db) {
         removePart(temp);
         setError(dir.isWritable() ? FileSystemErr : AccessDeniedErr);
@@ -318,15 +346,15 @@ bool KeyedFile::checkHeader(int fd, const QString& path, bool& journalled, int& 
     return true;
 }
 
-bool KeyedFile::refuse(int result)
+bool KeyedFile::refuse(int result, const QString& why)
 {
     // A store error while reading the schema means the file is not one of
     // ours, unless it is one the user can act on (busy, needs recovery).
     setResultError(result);
     const bool plain = errorCode() == FileSystemErr &&
                        fileErrorCode() != QLatin1String("SQLITE_READONLY_RECOVERY");
-    if (errorCode() == NoError || plain)
-        setError(BadRecordErr);
+    if (errorCode() == NoError || plain || errorCode() == BadRecordErr)
+        setError(BadRecordErr, why);
     return false;
 }
 
@@ -336,7 +364,7 @@ bool KeyedFile::checkSchema(bool checkKeys)
     // view, another table or index would be run or kept up by every change.
     Statement list(db_, "SELECT type, name, sql FROM sqlite_schema");
     if (!list.isValid())
-        return refuse(list.prepareResult());
+        return refuse(list.prepareResult(), notCollectionSchema());
     QHash<QString, QString> keys;
     for (const KeyDef& key : layout_.keys)
         keys.insert(keyIndexName(key), keySql(key));
@@ -356,13 +384,13 @@ bool KeyedFile::checkSchema(bool checkKeys)
             ++keysSeen;
             keysDiffer = keysDiffer || keys.value(name) != sql;
         } else {
-            return refuse(SQLITE_OK);
+            return refuse(SQLITE_OK, notCollectionSchema());
         }
     }
     if (rc != SQLITE_DONE)
-        return refuse(rc);
+        return refuse(rc, notCollectionSchema());
     if (!tableSeen)
-        return refuse(SQLITE_OK);
+        return refuse(SQLITE_OK, notCollectionSchema());
     if (checkKeys && (keysDiffer || keysSeen != int(layout_.keys.size()))) {
         setError(BadKeyErr);
         return false;
@@ -430,7 +458,9 @@ bool KeyedFile::finishPageCheck()
     pageCheck_->wait();
     if (pageCheck_->sound)
         return true;
-    return refuse(pageCheck_->result);
+    return refuse(pageCheck_->result,
+                  QStringLiteral("the check of every page, which ran while the file was in "
+                                 "use, found a damaged page; nothing was written to it"));
 }
 
 bool KeyedFile::pageCheckRunning() const
@@ -500,15 +530,16 @@ bool KeyedFile::checkContent(bool pagesLater)
     Statement range(db_, "SELECT (SELECT min(pos) FROM records), (SELECT max(pos) FROM records)");
     int rc = range.step();
     if (rc != SQLITE_ROW)
-        return refuse(rc);
+        return refuse(rc, damagedPage());
     if (!range.isNull(0) && (range.int64(0) < 1 || range.int64(1) > maxPosition))
-        return refuse(SQLITE_OK);
+        return refuse(SQLITE_OK, QStringLiteral("a record position lies beyond the 32-bit "
+                                                "numbers a collection uses"));
     range = Statement();
     if (pagesLater) {
         Statement pages(db_, "PRAGMA page_count");
         rc = pages.step();
         if (rc != SQLITE_ROW)
-            return refuse(rc);
+            return refuse(rc, damagedPage());
         pagesLater = pages.int64(0) >= pagesLaterFrom_;
     }
     if (pagesLater) {
@@ -521,9 +552,9 @@ bool KeyedFile::checkContent(bool pagesLater)
     Statement check(db_, "PRAGMA quick_check(1)");
     rc = check.step();
     if (rc != SQLITE_ROW)
-        return refuse(rc);
+        return refuse(rc, damagedPage());
     if (check.text(0) != u"ok")
-        return refuse(SQLITE_OK);
+        return refuse(SQLITE_OK, damagedPage());
     return true;
 }
 
@@ -584,7 +615,8 @@ bool KeyedFile::openChecked(quint8 mode, bool checkKeys, bool pagesLater)
     bool journalled = false;
     if (!checkHeader(fd, path, journalled, error)) {
         ::close(fd);
-        setError(error);
+        setError(error, QStringLiteral("the file is not a Quirlane collection, or one of a "
+                                       "newer version, or it was cut short"));
         return false;
     }
     // A reader cannot roll a journal back; it is done here when it may be.
@@ -685,7 +717,12 @@ bool KeyedFile::copy(const QString& target)
             return false;
     }
     removeStaleParts(destination);
-    const QString temp = partName(destination);
+    const QString temp = createPart(destination);
+    if (temp.isEmpty()) {
+        if (!wasOpen)
+            closeKeepingError();
+        return false;
+    }
     Statement vacuum(db_, "VACUUM INTO ?1");
     int rc = vacuum.isValid() ? SQLITE_OK : vacuum.prepareResult();
     if (rc == SQLITE_OK) {

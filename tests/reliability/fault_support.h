@@ -152,6 +152,37 @@ inline bool tamper(const QString& path, Tamper how)
     return false;
 }
 
+// What the open check says it found, after "Invalid Record Declaration: ".
+inline QString foundAtOpen(Tamper how)
+{
+    switch (how) {
+    case Tamper::None:
+        return {};
+    case Tamper::DeletingTrigger:
+    case Tamper::EndlessTrigger:
+    case Tamper::View:
+    case Tamper::OtherTable:
+    case Tamper::OtherIndex:
+        return QStringLiteral("its tables and keys are not those of a collection (it holds a "
+                              "trigger, a view, or a table or key of another program)");
+    case Tamper::PositionBeyond32Bits:
+        return QStringLiteral("a record position lies beyond the 32-bit numbers a collection "
+                              "uses");
+    case Tamper::DamagedKeyPage:
+    case Tamper::DamagedRecordPage:
+    case Tamper::DamagedMiddleRecordPage:
+        return QStringLiteral("a page of the file is damaged");
+    }
+    return {};
+}
+
+// ... and the check of every page that ran on while the file was in use.
+inline QString foundByLaterPageCheck()
+{
+    return QStringLiteral("the check of every page, which ran while the file was in use, found "
+                          "a damaged page; nothing was written to it");
+}
+
 // A collection of 120 entries, tampered with as `how` says; the bytes it then
 // holds, empty when it could not be made.
 inline QByteArray tamperedCollection(const QString& path, Tamper how)

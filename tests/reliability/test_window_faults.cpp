@@ -208,8 +208,9 @@ void TestWindowFaults::refusedAtOpen(Tamper how, bool flagged)
         const auto messages = seam_->messages();
         QCOMPARE(messages.size(), size_t(1));
         QCOMPARE(messages[0].text, u"The collection file "_s + file +
-                                       u" could not be opened: Invalid Record Declaration.|"
-                                       "The window shows an empty collection."_s);
+                                       u" could not be opened: Invalid Record Declaration: "_s +
+                                       foundAtOpen(how) +
+                                       u".|The window shows an empty collection."_s);
     }
     QVERIFY(TESSARY.close());
     QCOMPARE(readFile(file), before);
@@ -260,10 +261,11 @@ void TestWindowFaults::pageCheckEndingAfterTheListIsShown()
         window.startUp(429);
         if (damaged) {
             QTRY_COMPARE(seam_->messages().size(), size_t(1));
+            // The message says the damage was found after the entries were shown.
             QCOMPARE(seam_->messages()[0].text,
                      u"The collection file "_s + file +
-                         u" could not be opened: Invalid Record Declaration.|"
-                         "The window shows an empty collection."_s);
+                         u" could not be opened: Invalid Record Declaration: "_s +
+                         foundByLaterPageCheck() + u".|The window shows an empty collection."_s);
             QCOMPARE(window.ALLQUEUE.records(), 0);
             QCOMPARE(window.CATEGORYQUEUE.records(), 0);
             QCOMPARE(window.TOTALENTRIES, 0);
@@ -294,8 +296,8 @@ void TestWindowFaults::pipesAreRefusedAtOnce()
         auto messages = seam_->messages();
         QCOMPARE(messages.size(), size_t(1));
         QCOMPARE(messages[0].text, u"The collection file "_s + pipe +
-                                       u" could not be opened: Not a regular file: a device, "
-                                       "a pipe or a socket cannot be used.|"
+                                       u" could not be opened: File System Error: Not a regular "
+                                       "file: a device, a pipe or a socket cannot be used.|"
                                        "The window shows an empty collection."_s);
         // Chosen as the file to convert from: the converter check tells.
         seam_->reset();
@@ -303,7 +305,8 @@ void TestWindowFaults::pipesAreRefusedAtOnce()
         FROMCSV();
         messages = seam_->messages();
         QCOMPARE(messages.size(), size_t(1));
-        QCOMPARE(messages[0].text, u"Error: File System Error"_s);
+        QCOMPARE(messages[0].text, u"Error: File System Error: Not a regular file: a device, a "
+                                   "pipe or a socket cannot be used"_s);
     }
     QVERIFY(TESSARY.close());
     QCOMPARE(entries(dir_->path()), (QStringList{u"Example.qdz"_s, u"pipe.qdz"_s}));

@@ -14,16 +14,6 @@
 
 namespace {
 
-QString currentError()
-{
-    QString text = rt::errorText();
-    if (rt::errorCode() == rt::FileSystemErr && !rt::fileErrorText().isEmpty())
-        text += QStringLiteral(" (%1)").arg(rt::fileErrorText());
-    if (rt::errorCode() == rt::BadRecordErr)
-        text += QStringLiteral(" (not a Quirlane collection file, or one of a newer version)");
-    return text;
-}
-
 QString quoted(const QString& file)
 {
     return u'"' + file + u'"';
@@ -111,7 +101,7 @@ int QdzCommand::run(const QStringList& arguments)
 
 int QdzCommand::fail(const QString& what, const QString& file)
 {
-    err_ << "qdz: " << what << ' ' << quoted(file) << ": " << currentError() << '\n';
+    err_ << "qdz: " << what << ' ' << quoted(file) << ": " << rt::failureText() << '\n';
     err_.flush();
     return Failed;
 }

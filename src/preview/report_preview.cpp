@@ -445,12 +445,12 @@ void ReportPreview::takeSavePdf()
         statusBar_->showMessage(QStringLiteral("Saved as ") + QFileInfo(path).fileName());
         return;
     }
-    rt::message(QStringLiteral("The report could not be saved as \"%1\": %2.|A file of that name "
-                               "was left as it was. Choose a folder you may write to, or another "
-                               "name.")
-                    .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
-                         rt::failureText()),
-                QStringLiteral("Save as PDF"), rt::Icon::Exclamation);
+    rt::message(
+        QStringLiteral("The report could not be saved as \"%1\": %2.|A file of that name "
+                       "was left as it was. Choose a folder you may write to, or another "
+                       "name.")
+            .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), rt::failureText()),
+        QStringLiteral("Save as PDF"), rt::Icon::Exclamation);
 }
 
 void ReportPreview::takeNext()

@@ -140,8 +140,9 @@ int openNewPart(const QString& target, QString& part)
         const QByteArray path = QFile::encodeName(part);
         // Known before it exists, so that a signal meanwhile removes it.
         registerPart(path);
-        const int fd = ::open(path.constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+        const int fd =
+            ::open(path.constData(),
+                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd >= 0)
             return fd;
         const int err = errno;
@@ -200,7 +201,8 @@ void setErrnoError(int err)
 QString happenedFor(int err)
 {
     const QString words = plainWords(err);
-    return words.isEmpty() ? systemText(err) : words + QStringLiteral(" (") + systemText(err) + u')';
+    return words.isEmpty() ? systemText(err)
+                           : words + QStringLiteral(" (") + systemText(err) + u')';
 }
 
 void setNotRegularError()

@@ -108,6 +108,33 @@ bool nonEmptyFile(const QString& path)
     return info.isFile() && info.size() > 0;
 }
 
+// What a store failure means in plain words, from the system's own failure
+// beneath the store's message where it tells more; empty when nothing does.
+QString storeHappened(int result, const QString& message, int systemError)
+{
+    if ((result & 0xFF) == SQLITE_FULL)
+        return QStringLiteral("the disk is full (") + message + u')';
+    if ((result & 0xFF) != SQLITE_IOERR)
+        return {};
+    // The store does not always keep the system's error of a failed write.
+    if (systemError != 0)
+        return happenedFor(systemError);
+    switch (result) {
+    case SQLITE_IOERR_WRITE:
+    case SQLITE_IOERR_TRUNCATE:
+        return QStringLiteral("the disk did not take what was written; it may be full (") +
+               message + u')';
+    case SQLITE_IOERR_FSYNC:
+    case SQLITE_IOERR_DIR_FSYNC:
+        return QStringLiteral("the disk did not confirm what was written (") + message + u')';
+    case SQLITE_IOERR_READ:
+    case SQLITE_IOERR_SHORT_READ:
+        return QStringLiteral("the disk could not be read (") + message + u')';
+    default:
+        return {};
+    }
+}
+
 // The open check's findings, in plain words.
 QString notCollectionSchema()
 {
@@ -206,14 +233,8 @@ void KeyedFile::setResultError(int result)
     }
     const QString message =
         db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(result));
-    // The system's own failure beneath the store's words, where it tells more.
-    QString happened;
-    const int systemError = db_ ? sqlite3_system_errno(db_) : 0;
-    if ((result & 0xFF) == SQLITE_FULL)
-        happened = QStringLiteral("the disk is full (") + message + u')';
-    else if ((result & 0xFF) == SQLITE_IOERR && systemError != 0)
-        happened = happenedFor(systemError);
-    setFileError(message, QString::number(result), happened);
+    setFileError(message, QString::number(result),
+                 storeHappened(result, message, db_ ? sqlite3_system_errno(db_) : 0));
 }
 
 QString KeyedFile::tableSql() const
@@ -1118,12 +1139,13 @@ bool KeyedFile::commit()
     if (rc != SQLITE_OK) {
         // A failed commit leaves nothing half done.
         const QString text = QString::fromUtf8(sqlite3_errmsg(db_));
+        const int systemError = sqlite3_system_errno(db_);
         execute(db_, "ROLLBACK");
         inTransaction_ = false;
         cursorStale_ = true;
         setResultError(rc);
         if (errorCode() == FileSystemErr)
-            setFileError(text, QString::number(rc));
+            setFileError(text, QString::number(rc), storeHappened(rc, text, systemError));
         return false;
     }
     inTransaction_ = false;

@@ -2,6 +2,7 @@
 #include "app/pelquin.h"
 #include "app/procedure_calls.h"
 #include "data/collection.h"
+#include "runtime/os_file.h"
 #include "runtime/qt_interaction.h"
 
 #include <QApplication>
@@ -15,6 +16,8 @@ int main(int argc, char* argv[])
     rt::setInteraction(&interaction);
     // A halt ends the program; the collection file is closed first.
     rt::addHaltCleanup([] { TESSARY.closeKeepingError(); });
+    // A kill by SIGTERM or Ctrl-C leaves no half-built file behind.
+    rt::removePartsOnSignals();
     prepareFirstStart(QCoreApplication::applicationDirPath());
     runPELQUIN();
     rt::setInteraction(nullptr);

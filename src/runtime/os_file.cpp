@@ -24,6 +24,8 @@ namespace {
 // Part files being built, kept as plain bytes so that a signal handler can
 // remove them without allocating.
 constexpr int partSlots = 8;
+// What a PartFile gathers before it writes.
+constexpr qsizetype pendingMax = qsizetype(64) * 1024;
 constexpr std::size_t partPathMax = 4096;
 std::array<char[partPathMax], partSlots> liveParts{};
 std::array<std::atomic<bool>, partSlots> livePartUsed{};
@@ -439,7 +441,7 @@ qint64 PartFile::writeData(const char* data, qint64 size)
     // is the one commit() reports, whoever writes ignores the answers.
     if (writeError_ == 0) {
         pending_.append(data, size);
-        if (pending_.size() >= 64 * 1024)
+        if (pending_.size() >= pendingMax)
             writeOut();
     }
     return size;

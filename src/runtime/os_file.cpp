@@ -94,7 +94,7 @@ void watched(DiskStep step, const QString& path)
 // The system's text for an errno, as it reads inside a sentence.
 QString systemText(int err)
 {
-    QString text = QString::fromLocal8Bit(std::strerror(err));
+    QString text = qt_error_string(err);
     if (!text.isEmpty())
         text[0] = text[0].toLower();
     return text;
@@ -195,7 +195,7 @@ void setErrnoError(int err)
         setError(IsLockedErr);
         return;
     default:
-        setFileError(QString::fromLocal8Bit(std::strerror(err)), QString::number(err),
+        setFileError(qt_error_string(err), QString::number(err),
                      plainWords(err).isEmpty() ? QString() : happenedFor(err));
     }
 }

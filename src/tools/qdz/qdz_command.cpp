@@ -51,7 +51,9 @@ void QdzCommand::usage(QTextStream& s)
       << "  --help                   show this text\n"
          "\n"
          "Only regular files are read and written: a pipe, device or folder is refused.\n"
-         "A target that is a symbolic link is written through to the file it names.\n";
+         "A target that is a symbolic link is written through to the file it names; a\n"
+         "link that loops is refused. A new file is built beside its target and takes\n"
+         "its name only when complete and on the disk.\n";
     s.flush();
 }
 

@@ -281,23 +281,17 @@ bool KeyedFile::create()
         setError(IsOpenErr);
         return false;
     }
-    // Another program holding the file open for writing keeps it.
-    if (!checkReplaceable(name_))
+    // Built beside the target and given its name only when complete, so an
+    // existing file is never left half replaced; another program holding it
+    // open for writing keeps it.
+    PartFile part;
+    if (!part.create(name_))
         return false;
-    const QString path = writeTarget(name_);
-    const QFileInfo dir(QFileInfo(path).absolutePath());
-    removeStaleParts(path);
-
-    // Build the new file beside the target and give it the name only when
-    // complete, so an existing file is never left half replaced.
-    const QString temp = createPart(path);
-    if (temp.isEmpty())
-        return false;
-    const QByteArray tempPath = QFile::encodeName(temp);
+    const QFileInfo dir(QFileInfo(part.target()).absolutePath());
     int result = SQLITE_OK;
-    sqlite3* db = openConnection(tempPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, result);
+    sqlite3* db = openConnection(QFile::encodeName(part.part()),
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, result);
     if (!db) {
-        removePart(temp);
         setError(dir.isWritable() ? FileSystemErr : AccessDeniedErr);
         if (errorCode() == FileSystemErr)
             setFileError(QString::fromUtf8(sqlite3_errstr(result)), QString::number(result));
@@ -317,7 +311,6 @@ bool KeyedFile::create()
     if (result == SQLITE_OK && closeResult != SQLITE_OK)
         result = closeResult;
     if (result != SQLITE_OK) {
-        removePart(temp);
         if ((result & 0xFF) == SQLITE_READONLY || (result & 0xFF) == SQLITE_CANTOPEN)
             setError(AccessDeniedErr);
         else
@@ -325,10 +318,7 @@ bool KeyedFile::create()
                          QString::number(result));
         return false;
     }
-    if (!commitPart(temp, path))
-        return false;
-    clearError();
-    return true;
+    return part.commit();
 }
 
 bool KeyedFile::checkHeader(int fd, const QString& path, bool& journalled, int& error) const
@@ -730,31 +720,25 @@ bool KeyedFile::copy(const QString& target)
         return true;
     }
     // As create does: a file another program holds open for writing stays.
-    if (!checkReplaceable(destination))
+    PartFile part;
+    if (!part.create(destination))
         return false;
     const bool wasOpen = isOpen();
     if (!wasOpen) {
         if (!open(ReadOnly | DenyNone))
             return false;
     }
-    removeStaleParts(destination);
-    const QString temp = createPart(destination);
-    if (temp.isEmpty()) {
-        if (!wasOpen)
-            closeKeepingError();
-        return false;
-    }
     Statement vacuum(db_, "VACUUM INTO ?1");
     int rc = vacuum.isValid() ? SQLITE_OK : vacuum.prepareResult();
     if (rc == SQLITE_OK) {
-        vacuum.bind(1, temp);
+        vacuum.bind(1, part.part());
         rc = vacuum.step();
     }
     vacuum = Statement();
     if (rc != SQLITE_DONE && rc != SQLITE_OK) {
         setResultError(rc);
         const SavedError saved;
-        removePart(temp);
+        part.abandon();
         if (!wasOpen)
             closeKeepingError();
         saved.restore();
@@ -764,10 +748,7 @@ bool KeyedFile::copy(const QString& target)
     }
     if (!wasOpen && !close())
         return false;
-    if (!commitPart(temp, destination))
-        return false;
-    clearError();
-    return true;
+    return part.commit();
 }
 
 bool KeyedFile::dropKeys()

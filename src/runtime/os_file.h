@@ -83,6 +83,10 @@ public:
 
     // False with the error set when the target is refused or no part can be made.
     [[nodiscard]] bool create(const QString& name);
+    // The file the part replaces once committed (a link's file), and the part,
+    // for a writer that writes it by name (the record store).
+    const QString& target() const { return target_; }
+    const QString& part() const { return part_; }
     // Everything written is in the file, which takes the target's name:
     // false with the error of the first failed write, or of the rename.
     [[nodiscard]] bool commit();

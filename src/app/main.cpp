@@ -3,6 +3,7 @@
 #include "app/pelquin.h"
 #include "app/procedure_calls.h"
 #include "data/collection.h"
+#include "runtime/os_file.h"
 #include "runtime/qt_interaction.h"
 
 #include <cstdio>
@@ -45,6 +46,8 @@ int main(int argc, char* argv[])
     rt::setInteraction(&interaction);
     // A halt ends the program; the collection file is closed first.
     rt::addHaltCleanup([] { TESSARY.closeKeepingError(); });
+    // A kill by SIGTERM or Ctrl-C leaves no half-built file behind.
+    rt::removePartsOnSignals();
     if (!line.file.isEmpty())
         openAtStart(line.file);
     prepareFirstStart(QCoreApplication::applicationDirPath());

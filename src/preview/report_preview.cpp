@@ -5,16 +5,15 @@
 #include "preview/page_images.h"
 #include "preview/preview_dialogs.h"
 #include "preview/preview_icons.h"
+#include "runtime/current_error.h"
 #include "runtime/interaction.h"
 #include "runtime/report_engine.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
@@ -455,23 +454,17 @@ void ReportPreview::takeSavePdf()
     QString path = request.fileName;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
-    // Written beside the target and renamed when complete, so a failure never
-    // leaves half a file under the name chosen.
-    const QFileInfo target(QFileInfo(path).absoluteFilePath());
-    const QString building =
-        target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
-    const bool written = rt::savePdf(queue_, building) &&
-                         std::rename(QFile::encodeName(building).constData(),
-                                     QFile::encodeName(target.absoluteFilePath()).constData()) == 0;
-    if (written) {
-        statusBar_->showMessage(QStringLiteral("Saved as ") + target.fileName());
+    // Written as collection files are: a failure keeps the file that was there.
+    if (rt::savePdf(queue_, path)) {
+        statusBar_->showMessage(QStringLiteral("Saved as ") + QFileInfo(path).fileName());
         return;
     }
-    QFile::remove(building);
-    rt::message(QStringLiteral("The report could not be saved as \"%1\".|Choose a folder you may "
-                               "write to, or another name.")
-                    .arg(QDir::toNativeSeparators(target.absoluteFilePath())),
-                QStringLiteral("Save as PDF"), rt::Icon::Exclamation);
+    rt::message(
+        QStringLiteral("The report could not be saved as \"%1\": %2.|A file of that name "
+                       "was left as it was. Choose a folder you may write to, or another "
+                       "name.")
+            .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), rt::failureText()),
+        QStringLiteral("Save as PDF"), rt::Icon::Exclamation);
 }
 
 void ReportPreview::takeNext()

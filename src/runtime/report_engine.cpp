@@ -1,5 +1,8 @@
 #include "runtime/report_engine.h"
 
+#include "runtime/current_error.h"
+#include "runtime/os_file.h"
+
 #include <algorithm>
 #include <functional>
 #include <QFontDatabase>
@@ -632,14 +635,33 @@ bool replayPages(const PageQueue& queue, QPagedPaintDevice& device, const QRectF
     return painter.end();
 }
 
+bool writePdf(const QString& path, const std::function<bool(QPdfWriter& writer)>& draw)
+{
+    PartFile file;
+    if (!file.create(path))
+        return false;
+    {
+        QPdfWriter writer(&file);
+        writer.setCreator(QStringLiteral("Quirlane"));
+        if (!draw(writer))
+            return false;
+    }
+    return file.commit();
+}
+
 bool savePdf(const PageQueue& queue, const QString& path)
 {
     if (queue.pages.empty())
         return false;
-    QPdfWriter writer(path);
-    writer.setPageLayout(queue.layout);
-    const QRectF target = writer.pageLayout().fullRectPixels(writer.resolution());
-    return replayPages(queue, writer, target);
+    return writePdf(path, [&queue](QPdfWriter& writer) {
+        writer.setPageLayout(queue.layout);
+        const QRectF target = writer.pageLayout().fullRectPixels(writer.resolution());
+        if (replayPages(queue, writer, target))
+            return true;
+        setFileError(QStringLiteral("The pages could not be drawn into the file"),
+                     QStringLiteral("PDF"));
+        return false;
+    });
 }
 
 } // namespace rt

@@ -2,6 +2,7 @@
 
 #include "runtime/page_queue.h"
 
+#include <functional>
 #include <memory>
 #include <QColor>
 #include <QImage>
@@ -13,6 +14,8 @@
 #include <QString>
 #include <variant>
 #include <vector>
+
+class QPdfWriter;
 
 class QPagedPaintDevice;
 
@@ -207,8 +210,15 @@ void drawPage(QPainter& painter, const QPicture& page, const QRectF& target,
 // coordinates); false when painting could not start or end.
 bool replayPages(const PageQueue& queue, QPagedPaintDevice& device, const QRectF& target);
 
-// Writes the queued pages as a PDF file; false when there is nothing to write
-// or the file cannot be written.
+// Writes a PDF file as collection files are written (PartFile): built beside
+// the target, put in its place only when `draw` answered true and every
+// byte reached the disk. False otherwise, the file that was there kept as it
+// was; the current error tells why when the target was refused or a write
+// failed, and is left as `draw` left it when it answered false.
+bool writePdf(const QString& path, const std::function<bool(QPdfWriter& writer)>& draw);
+
+// Writes the queued pages as a PDF file (writePdf); false when there is
+// nothing to write or the file cannot be written.
 bool savePdf(const PageQueue& queue, const QString& path);
 
 } // namespace rt

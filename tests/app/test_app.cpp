@@ -1427,10 +1427,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         for (const bool row : {false, true}) {
             const char* how = row ? "choosing a row" : "Save";
+            // The runtime's text, then what happened in plain words.
             QTest::addRow("disk full, %s", how)
-                << QStringLiteral("full") << row << QStringLiteral("File System Error");
+                << QStringLiteral("full") << row
+                << QStringLiteral("File System Error: the disk is full (database or disk is full)");
             QTest::addRow("file replaced, %s", how)
-                << QStringLiteral("replaced") << row << QStringLiteral("Access Denied");
+                << QStringLiteral("replaced") << row
+                << QStringLiteral("Access Denied: another program replaced or moved the file after "
+                                  "it was opened, so nothing was written to it; open the file "
+                                  "again");
             QTest::addRow("busy, %s", how)
                 << QStringLiteral("busy") << row << QStringLiteral("File Is Already Locked");
         }

@@ -1,3 +1,4 @@
+#include "runtime/current_error.h"
 #include "runtime/page_queue.h"
 #include "runtime/report_engine.h"
 #include "runtime/report_printing.h"
@@ -738,8 +739,8 @@ void TestReportEngine::pdfHasOnePagePerQueuedPage()
     QVERIFY(turnedFile.open(QIODevice::ReadOnly));
     QVERIFY(turnedFile.readAll().contains("/MediaBox [0 0 792"));
 
-    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     QVERIFY(!rt::savePdf(queue, dir.filePath(QStringLiteral("missing/folder/report.pdf"))));
+    QCOMPARE(rt::errorCode(), int(rt::PathNotFoundErr));
 }
 
 void TestReportEngine::pdfOfEmptyQueueIsRefused()

@@ -15,16 +15,6 @@
 
 namespace {
 
-QString currentError()
-{
-    QString text = rt::errorText();
-    if (rt::errorCode() == rt::FileSystemErr && !rt::fileErrorText().isEmpty())
-        text += QStringLiteral(" (%1)").arg(rt::fileErrorText());
-    if (rt::errorCode() == rt::BadRecordErr)
-        text += QStringLiteral(" (not a Quirlane collection file, or one of a newer version)");
-    return text;
-}
-
 QString quoted(const QString& file)
 {
     return u'"' + file + u'"';
@@ -71,7 +61,9 @@ void QdzCommand::usage(QTextStream& s)
          "  --version                show the version\n"
          "\n"
          "Only regular files are read and written: a pipe, device or folder is refused.\n"
-         "A target that is a symbolic link is written through to the file it names.\n";
+         "A target that is a symbolic link is written through to the file it names; a\n"
+         "link that loops is refused. A new file is built beside its target and takes\n"
+         "its name only when complete and on the disk.\n";
     s.flush();
 }
 
@@ -131,7 +123,7 @@ int QdzCommand::run(const QStringList& arguments)
 
 int QdzCommand::fail(const QString& what, const QString& file)
 {
-    err_ << "qdz: " << what << ' ' << quoted(file) << ": " << currentError() << '\n';
+    err_ << "qdz: " << what << ' ' << quoted(file) << ": " << rt::failureText() << '\n';
     err_.flush();
     return Failed;
 }

@@ -143,18 +143,12 @@ int runReportCommand(const QStringList& arguments, QTextStream& out, QTextStream
         err.flush();
         return 1;
     }
-    if (!source.isFile()) {
-        err << "qdz: cannot open " << quoted(collection) << ": File Not Found\n";
-        err.flush();
-        return 1;
-    }
-
     const ConsoleInteraction console(err);
     // Read only: a collection open in the program can be printed meanwhile.
     TESSARY.closeKeepingError();
     TESSARY.setName(collection);
     if (!TESSARY.open(rt::ReadOnly | rt::DenyNone)) {
-        err << "qdz: cannot open " << quoted(collection) << ": " << rt::errorText() << '\n';
+        err << "qdz: cannot open " << quoted(collection) << ": " << rt::failureText() << '\n';
         err.flush();
         return 1;
     }

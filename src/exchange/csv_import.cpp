@@ -2,6 +2,8 @@
 
 #include "runtime/current_error.h"
 
+#include <new>
+
 void CsvImport::ASSIGNRECORD()
 {
     IN.clear();
@@ -37,6 +39,19 @@ void CsvImport::ASSIGNRECORD()
 }
 
 ConvertTurn CsvImport::convertNext()
+{
+    try {
+        return convertOne();
+    } catch (const std::bad_alloc&) {
+        rt::setFileError(QStringLiteral("The file is too large to convert: there is not enough "
+                                        "memory for it"),
+                         QStringLiteral("ENOMEM"));
+        step(ConvertStep::Read);
+        return fail();
+    }
+}
+
+ConvertTurn CsvImport::convertOne()
 {
     FILMCSV.next();
     if (rt::errorCode() == rt::NoRecordErr) {

@@ -38,14 +38,33 @@ void CsvImport::ASSIGNRECORD()
     // GIVENTO, DATEGIVEN and LISTBYSTARS stay blank and zero.
 }
 
+namespace {
+
+void tooLargeToConvert()
+{
+    rt::setFileError(QStringLiteral("The file is too large to convert: there is not enough "
+                                    "memory for it"),
+                     QStringLiteral("ENOMEM"));
+}
+
+// The store's codes for memory that ran out.
+bool storeOutOfMemory()
+{
+    return rt::errorCode() == rt::FileSystemErr &&
+           (rt::fileErrorCode() == u"7" || rt::fileErrorCode() == u"3082");
+}
+
+} // namespace
+
 ConvertTurn CsvImport::convertNext()
 {
     try {
-        return convertOne();
+        const ConvertTurn turn = convertOne();
+        if (turn == ConvertTurn::Failed && storeOutOfMemory())
+            tooLargeToConvert();
+        return turn;
     } catch (const std::bad_alloc&) {
-        rt::setFileError(QStringLiteral("The file is too large to convert: there is not enough "
-                                        "memory for it"),
-                         QStringLiteral("ENOMEM"));
+        tooLargeToConvert();
         step(ConvertStep::Read);
         return fail();
     }

@@ -215,25 +215,24 @@ void initializeMagick()
 
 Picture readWithQt(const QString& path, Kind kind, const Deadline& deadline)
 {
+    const auto failed = [&] { return deadline.passed() ? tookTooLong() : damaged(); };
     DeadlineFile file(path, deadline);
     if (!file.open(QIODevice::ReadOnly))
-        return damaged();
+        return failed();
     QImageReader reader(&file, qtFormat(kind));
     // Only the reader of the kind the content shows, never one the name suggests.
     reader.setAutoDetectImageFormat(false);
     reader.setAllocationLimit(maxDecodeMegabytes);
     if (!reader.canRead())
-        return damaged();
+        return failed();
     // A size the header claims beyond the bounds is no picture; one it does
     // not tell is bounded by the allocation limit.
     const QSize claimed = reader.size();
     if (claimed.isValid() && !withinBounds(claimed.width(), claimed.height()))
         return tooLarge(claimed.width(), claimed.height());
     QImage image = reader.read();
-    if (deadline.passed())
-        return tookTooLong();
-    if (image.isNull())
-        return damaged();
+    if (image.isNull() || deadline.passed())
+        return failed();
     if (!withinBounds(image.width(), image.height()))
         return tooLarge(image.width(), image.height());
     return Picture{std::move(image), {}};

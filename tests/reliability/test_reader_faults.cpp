@@ -14,8 +14,8 @@
 #include "windows/view_graphic.h"
 
 #include <cstdio>
-#include <Magick++.h>
 #include <cstdlib>
+#include <Magick++.h>
 #include <QElapsedTimer>
 #include <QImageWriter>
 #include <QLabel>
@@ -144,11 +144,12 @@ void TestReaderFaults::svgUnderAPictureNameNeverHoldsUpTheWindow()
     QString reason;
     bool pictured = true;
     clock.restart();
-    ANSWER_MODAL([&] { VIEWGRAPHIC(); }, u"VIEWGRAPHIC"_s, [&](QWidget* dialog) {
-        pictured = !dialog->findChild<QLabel*>(u"IM"_s)->pixmap().isNull();
-        reason = dialog->findChild<QLabel*>(u"REASON"_s)->text();
-        QTest::mouseClick(dialog->findChild<QPushButton*>(u"OK"_s), Qt::LeftButton);
-    });
+    ANSWER_MODAL([&] { VIEWGRAPHIC(); }, u"VIEWGRAPHIC"_s,
+                 [&](QWidget* dialog) {
+                     pictured = !dialog->findChild<QLabel*>(u"IM"_s)->pixmap().isNull();
+                     reason = dialog->findChild<QLabel*>(u"REASON"_s)->text();
+                     QTest::mouseClick(dialog->findChild<QPushButton*>(u"OK"_s), Qt::LeftButton);
+                 });
     QVERIFY(clock.elapsed() < 1000);
     QVERIFY(!pictured);
     QVERIFY2(reason.startsWith(u"The file is not a picture of a kind the program shows"_s),
@@ -181,8 +182,8 @@ void TestReaderFaults::slowDecodeIsGivenUp()
         picture.magick("PCX");
         Magick::Blob blob;
         picture.write(&blob);
-        QVERIFY(writeFile(file, QByteArray(static_cast<const char*>(blob.data()),
-                                           qsizetype(blob.length()))));
+        QVERIFY(writeFile(
+            file, QByteArray(static_cast<const char*>(blob.data()), qsizetype(blob.length()))));
     }
     QVERIFY(!rt::readPicture(file).image.isNull());
     // Read on this thread with no time to spare.

@@ -3,7 +3,8 @@
 # errors and runs every test headless; runs clang-tidy over the files changed
 # since the main branch (in CI, over every file); builds the Debian package
 # and checks it; then builds and tests again under AddressSanitizer and UBSan;
-# fuzzes the file readers for a bounded time when clang is there.
+# fuzzes the file readers, a report run and the picture loader for a bounded
+# time when clang is there.
 #
 # QUIRLANE_TIDY=all checks every file, =0 none (default: all when CI=true, as
 # CI services set it; else the changed ones, against QUIRLANE_TIDY_BASE,
@@ -43,8 +44,9 @@ fi
 # input is kept under fuzz/crashes/, for the replay test, and fails the run.
 if command -v clang++ >/dev/null && [ "${QUIRLANE_SKIP_FUZZ:-0}" != 1 ]; then
   cmake --preset fuzz >/dev/null
-  cmake --build --preset fuzz -j "$jobs" --target fuzz_exchange_reader fuzz_collection_open
-  for target in exchange_reader collection_open; do
+  cmake --build --preset fuzz -j "$jobs" --target fuzz_exchange_reader fuzz_collection_open \
+    fuzz_report_run fuzz_picture_loader
+  for target in exchange_reader collection_open report_run picture_loader; do
     work="build/fuzz/corpus-run/$target"
     mkdir -p "$work" "fuzz/crashes/$target"
     echo "Fuzzing $target for ${QUIRLANE_FUZZ_SECONDS:-50} s"

@@ -20,11 +20,11 @@ namespace {
 constexpr char ctrlZ = 0x1A;
 constexpr std::size_t writeChunk = 1 << 20;
 // Reading goes in stretches of this size.
-constexpr qsizetype defaultReadChunk = 256 * 1024;
+constexpr qsizetype defaultReadChunk = qsizetype(256) * 1024;
 qsizetype readChunk = defaultReadChunk;
 // Of a value, no more is kept than a text's field can take in UTF-8; a
 // number keeps this much, which no number written by a program comes near.
-constexpr qsizetype numberBytes = 64 * 1024;
+constexpr qsizetype numberBytes = qsizetype(64) * 1024;
 // What byteAfter() gives instead of a byte.
 constexpr int dataEnd = -1;
 constexpr int readFailed = -2;

@@ -49,7 +49,7 @@ void TestFuzzReplay::replay()
     const QByteArray bytes = input.readAll();
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
     const std::size_t size = std::size_t(bytes.size());
-    const auto body = target == u"exchange_reader"  ? fuzzExchangeReader
+    const auto body = target == u"exchange_reader"   ? fuzzExchangeReader
                       : target == u"collection_open" ? fuzzCollectionOpen
                       : target == u"report_run"      ? fuzzReportRun
                                                      : fuzzPictureLoader;

@@ -212,7 +212,7 @@ void TestReaderFaults::importOfAFileLargerThanMemory()
         QSKIP("the sanitizers need more address space than the limit leaves");
     // 160 MB in 32 lines, each story far beyond its field, imported by qdz
     // with 192 MB of address space.
-    const QByteArray story(5 * 1024 * 1024, 's');
+    const QByteArray story(qsizetype(5) * 1024 * 1024, 's');
     {
         QFile out(path(u"big.csv"_s));
         QVERIFY(out.open(QIODevice::WriteOnly));
@@ -269,7 +269,7 @@ void TestReaderFaults::runningOutOfMemoryIsReported()
             ::_exit(11);
         const rlim_t bytes = rlim_t(statm.readAll().split(' ').first().toULongLong()) *
                                  rlim_t(::sysconf(_SC_PAGESIZE)) +
-                             1024 * 1024;
+                             rlim_t(1024) * 1024;
         const rlimit limit{bytes, bytes};
         setrlimit(RLIMIT_AS, &limit);
         while (taken.size() < taken.capacity()) {

@@ -460,6 +460,21 @@ bool KeyedFile::readInStretches(
         setError(NotOpenErr);
         return false;
     }
+    // Every stretch sees the same file only in a rollback-journal mode: there
+    // the shared lock of the statement below keeps any writer from
+    // committing until every reader is done. Under a write-ahead log each
+    // reader would take a snapshot of its own, so such a file is read in one
+    // stretch. The open puts every writable file back into DELETE mode.
+    bool oneSnapshot = true;
+    {
+        Statement mode(db_, "PRAGMA journal_mode");
+        const int rc = mode.step();
+        if (rc != SQLITE_ROW) {
+            setResultError(rc);
+            return false;
+        }
+        oneSnapshot = mode.text(0).compare(u"wal", Qt::CaseInsensitive) != 0;
+    }
     // Under way until every stretch is read, this statement holds the read.
     Statement bounds(db_, "SELECT (SELECT min(pos) FROM records), (SELECT max(pos) FROM records)");
     const int rc = bounds.step();
@@ -469,7 +484,7 @@ bool KeyedFile::readInStretches(
     }
     const qint64 header = bounds.isNull(0) ? 0 : bounds.int64(0);
     const auto span = static_cast<size_t>(std::max<qint64>(bounds.int64(1) - header, 0));
-    const int parts = sqlite3_get_autocommit(db_) ? partsFor(span, grain) : 1;
+    const int parts = sqlite3_get_autocommit(db_) && oneSnapshot ? partsFor(span, grain) : 1;
     stretches(parts);
     std::vector<int> results(static_cast<size_t>(parts), SQLITE_DONE);
     runParts(parts, [&](int part) {

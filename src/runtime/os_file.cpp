@@ -69,9 +69,12 @@ void unlinkWithCompanions(const char* path)
 
 extern "C" void removePartsAndEnd(int signal)
 {
+    // The interrupted code may still read errno if the signal is held back.
+    const int interrupted = errno;
     for (int i = 0; i < partSlots; ++i)
         if (livePartUsed[i].load())
             unlinkWithCompanions(liveParts[i]);
+    errno = interrupted;
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }

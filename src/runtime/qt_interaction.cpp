@@ -97,7 +97,7 @@ void QtInteraction::halt(const QString& text, int exitCode)
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.exec();
-    std::exit(exitCode);
+    std::exit(exitCode); // NOLINT(concurrency-mt-unsafe): halts come from the main thread
 }
 
 bool QtInteraction::fileDialog(FileDialogRequest& request)

@@ -54,6 +54,7 @@ public:
     {
         err_ << "qdz: " << text << '\n';
         err_.flush();
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): halts come from the main thread
         std::exit(exitCode == 0 ? 1 : exitCode);
     }
     bool fileDialog(rt::FileDialogRequest&) override { return false; }

@@ -83,13 +83,13 @@ QByteArray exchangeLine(const QByteArray& title, const QByteArray& story = {},
            story + "\"" + end;
 }
 
-// Whether the sanitizers are built in: their shadow memory takes more
-// address space than any limit a test can set.
+// Whether a sanitizer is built in: its shadow memory takes more address
+// space than any limit a test can set.
 constexpr bool sanitized =
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
     true;
 #else
     false;

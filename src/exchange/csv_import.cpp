@@ -47,11 +47,12 @@ void tooLargeToConvert()
                      QStringLiteral("ENOMEM"));
 }
 
-// The store's codes for memory that ran out.
-bool storeOutOfMemory()
+// The reader's code and the store's for memory that ran out.
+bool outOfMemory()
 {
+    const QString code = rt::fileErrorCode();
     return rt::errorCode() == rt::FileSystemErr &&
-           (rt::fileErrorCode() == u"7" || rt::fileErrorCode() == u"3082");
+           (code == u"ENOMEM" || code == u"7" || code == u"3082");
 }
 
 } // namespace
@@ -60,7 +61,7 @@ ConvertTurn CsvImport::convertNext()
 {
     try {
         const ConvertTurn turn = convertOne();
-        if (turn == ConvertTurn::Failed && storeOutOfMemory())
+        if (turn == ConvertTurn::Failed && outOfMemory())
             tooLargeToConvert();
         return turn;
     } catch (const std::bad_alloc&) {

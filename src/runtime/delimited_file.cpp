@@ -661,8 +661,7 @@ void DelimitedFile::next()
         readRecord();
     } catch (const std::bad_alloc&) {
         unloadData();
-        setFileError(QStringLiteral("The file is too large to convert: there is not enough "
-                                    "memory for it"),
+        setFileError(QStringLiteral("Not enough memory to read the file"),
                      QStringLiteral("ENOMEM"));
     }
 }

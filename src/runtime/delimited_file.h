@@ -45,7 +45,8 @@ struct ReadIssue
 // takeIssues() hands them to the caller.
 //
 // The file is read in stretches, never whole: memory stays the same at any
-// size. Running out of memory all the same is reported as an error.
+// size. Running out of memory all the same is reported as an error
+// (code ENOMEM).
 class DelimitedFile
 {
 public:

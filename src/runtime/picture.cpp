@@ -3,6 +3,7 @@
 #include <atomic>
 #include <Magick++.h>
 #include <mutex>
+#include <optional>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -213,9 +214,15 @@ void initializeMagick()
     });
 }
 
-Picture readWithQt(const QString& path, Kind kind, const Deadline& deadline)
+// Nothing when Qt's reader cannot take the file: GraphicsMagick's coder of
+// the same kind may.
+std::optional<Picture> readWithQt(const QString& path, Kind kind, const Deadline& deadline)
 {
-    const auto failed = [&] { return deadline.passed() ? tookTooLong() : damaged(); };
+    const auto failed = [&]() -> std::optional<Picture> {
+        if (deadline.passed())
+            return tookTooLong();
+        return std::nullopt;
+    };
     DeadlineFile file(path, deadline);
     if (!file.open(QIODevice::ReadOnly))
         return failed();
@@ -309,10 +316,8 @@ Picture read(const QString& path, std::chrono::milliseconds limit, const std::at
         return none(QStringLiteral("The file is not a picture of a kind the program shows (GIF, "
                                    "JPEG, BMP, PCX, Windows metafile, icon or PNG)."));
     if (qtFormat(kind)) {
-        Picture picture = readWithQt(path, kind, deadline);
-        // What Qt's reader cannot take, GraphicsMagick's coder of the same kind may.
-        if (!picture.image.isNull() || deadline.passed() || picture.reason != damaged().reason)
-            return picture;
+        if (std::optional<Picture> picture = readWithQt(path, kind, deadline))
+            return *std::move(picture);
     }
     return readWithMagick(path, kind, deadline);
 }

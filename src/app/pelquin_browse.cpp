@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 void PELQUIN::designate(ListQueue* queue, ShownKey field)
@@ -537,11 +538,22 @@ void PELQUIN::showPicture()
         path = windows::noImagePath;
     else if (QFileInfo(path).isRelative())
         path = QFileInfo(TESSARYFILE).absoluteDir().filePath(path);
-    picture_ = rt::loadPicture(path);
     const QString title = MOV.TITLE.str();
     image_->setAccessibleName(title.isEmpty() ? QStringLiteral("Cover")
                                               : QStringLiteral("Cover of ") + title);
-    fitPicture();
+    // Read on a thread of its own, so that a picture slow to decode never
+    // holds up the window; the last one stays until the next is there, or
+    // for a tenth of a second at most.
+    pictures_.load(path, [this](const rt::Picture& picture) {
+        picture_ = picture.image;
+        fitPicture();
+    });
+    QTimer::singleShot(100, this, [this] {
+        if (pictures_.busy() && !picture_.isNull()) {
+            picture_ = QImage();
+            fitPicture();
+        }
+    });
 }
 
 void PELQUIN::fitPicture()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/picture.h"
+
 #include <QDialog>
 #include <QRect>
 #include <QString>
@@ -12,7 +14,9 @@ class QPushButton;
 // The window fits the picture, never smaller than 100 x 60 units of picture
 // area, and is centred for its size. A blank name,
 // a missing file or one that cannot be read leaves the picture empty and the
-// window at its smallest.
+// window at its smallest, with the reason in the picture area. The picture
+// is read on a thread of its own while this one goes on painting; one that
+// takes too long is given up.
 class ViewGraphic final : public QDialog
 {
     Q_OBJECT
@@ -25,12 +29,15 @@ public:
     static QString pictureFile();
 
 private:
+    rt::Picture readPicture(const QString& file);
     void sizeToPicture();
     void centre();
     // The available area of the screen the window opens on.
     static QRect screenArea();
 
+    rt::PictureLoader loader_{this};
     QLabel* image_ = nullptr;
+    QLabel* reason_ = nullptr; // why there is no picture
     QPushButton* ok_ = nullptr;
     qint16 IW = 0;
     qint16 IH = 0;

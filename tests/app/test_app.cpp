@@ -1036,7 +1036,8 @@ private Q_SLOTS:
         }
         if (width)
             QVERIFY(expected.height() < 100);
-        QCOMPARE(QSizeF(w.IWIDTH, w.IHEIGHT), expected);
+        // The picture is read on a thread of its own.
+        QTRY_COMPARE(QSizeF(w.IWIDTH, w.IHEIGHT), expected);
         QCOMPARE(image->size(), w.units().toPixels(expected));
         QVERIFY(!image->pixmap().isNull());
         // No picture: the built-in one, or nothing when it is missing.

@@ -493,7 +493,8 @@ void TestStoreFaults::linkTargetsAreWrittenThrough()
 void TestStoreFaults::sourceCutShortWhileRead()
 {
     // Cut to nothing after the first record was read: what was read stands,
-    // the rest reads from what the driver took in, and nothing crashes.
+    // the reader, which takes the file in stretches, reports the cut at the
+    // next stretch, and nothing crashes.
     const QByteArray bytes = lines(2000, 200);
     QVERIFY(writeFile(path(u"in.csv"_s), bytes));
     Record buffer;
@@ -507,9 +508,10 @@ void TestStoreFaults::sourceCutShortWhileRead()
     int count = 1;
     for (file.next(); rt::errorCode() == rt::NoError; file.next())
         ++count;
-    QCOMPARE(rt::errorCode(), int(rt::NoRecordErr));
-    QCOMPARE(count, 2001);
-    QCOMPARE(buffer.TITLE.str(), u"Title 2000"_s);
+    QCOMPARE(rt::errorCode(), int(rt::FileSystemErr));
+    QVERIFY2(rt::fileErrorText().startsWith(u"The file changed while it was read"_s),
+             qPrintable(rt::fileErrorText()));
+    QVERIFY(count > 1 && count < 2001);
 }
 
 void TestStoreFaults::streamSource()

@@ -138,6 +138,11 @@ int QdzCommand::importFile(const QString& source, const QString& target)
              << issue.fieldName.toUpper() << " value " << quoted(issue.value) << ": "
              << issue.reason << '\n';
     }
+    if (const qint64 unsplit = conversion.unsplitLines()) {
+        err_ << "qdz: warning: " << quoted(source) << ": " << unsplit
+             << " line(s) end in a carriage return alone among lines that end in a line feed; "
+                "they could not be split and were read as part of the record around them\n";
+    }
     err_.flush();
     return settle(result, source, target, "imported");
 }

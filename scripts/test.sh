@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, checks the formatting, builds with warnings as
 # errors and runs every test headless; runs clang-tidy over the files changed
 # since the main branch (in CI, over every file); builds the Debian package

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Browsing: the list queues, the active list, showing an entry, the letter
 // bar, the re-sort and the category tabs.
 #include "app/pelquin.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs each fuzz target's body over its committed corpus and crash inputs;
 // a body traps on a failed invariant, which fails this program.
 

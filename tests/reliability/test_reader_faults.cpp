@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The readers under hostile and odd files: a picture that cannot hold up the
 // window, an exchange file read in bounded memory that never aborts, and
 // line ends and encodings never misread without a word.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record store, the exchange converters and qdz under faults and hostile
 // files: nothing is lost, nothing a file carries runs, and the user is told.
 

@@ -208,12 +208,16 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
     got=$(complete_words "$@")
     [ "$got" = "$want" ] || fail "completing \"$*\" gives \"$got\", not \"$want\""
   }
-  expect '--help --version export import info report ' qdz ''
+  expect '--help --version export import info report summary ' qdz ''
   expect "$(printf '%s\n' "$reports" --list | sort | tr '\n' ' ')" qdz report ''
   expect 'a.qdz ' qdz report short-title ''
   expect 'c.pdf ' qdz report short-title a.qdz ''
   expect '--fields --from --high --low --sort --to ' qdz report custom a.qdz c.pdf --
   expect '--from --skip --to ' qdz report labels-5160 a.qdz c.pdf --
+  expect '--by --descending --from --sort --to ' qdz report summary a.qdz c.pdf --
+  expect 'a.qdz ' qdz summary ''
+  expect '--by --csv --descending --sort ' qdz summary a.qdz --
+  expect 'publisher ' qdz summary a.qdz --by p
   expect 'b.csv ' qdz import ''
   expect 'a.qdz ' qdz import b.csv ''
   expect 'a.qdz ' qdz export ''

@@ -6,6 +6,7 @@
 #include "../support/window_run.h"
 #include "app/pelquin.h"
 #include "app/procedure_calls.h"
+#include "app/tab_sheet.h"
 #include "data/captions.h"
 #include "data/collection.h"
 #include "runtime/keyed_file.h"
@@ -16,7 +17,6 @@
 #include <memory>
 #include <QApplication>
 #include <QFileInfo>
-#include <QTabWidget>
 
 namespace {
 
@@ -72,9 +72,9 @@ void stopWindow(std::unique_ptr<PELQUIN>& window)
     TESSARY.closeKeepingError();
 }
 
-QTabWidget* sheetOf(PELQUIN& window)
+TabSheet* sheetOf(PELQUIN& window)
 {
-    return window.findChild<QTabWidget*>(QStringLiteral("SHEET"));
+    return window.findChild<TabSheet*>(QStringLiteral("SHEET"));
 }
 
 // Start-up until the first entry is shown and the window, its tab bar among
@@ -103,7 +103,7 @@ void BM_ChooseTab(benchmark::State& state)
     const int categories = int(state.range(0));
     Session session(categories);
     auto window = startWindow();
-    QTabWidget* sheet = sheetOf(*window);
+    TabSheet* sheet = sheetOf(*window);
     const int picks[] = {categories / 2, categories, 1, categories - 1};
     size_t i = 0;
     for (auto _ : state) {

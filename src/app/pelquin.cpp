@@ -1,6 +1,7 @@
 #include "app/pelquin.h"
 
 #include "app/procedure_calls.h"
+#include "app/tab_sheet.h"
 #include "data/captions.h"
 #include "data/collection.h"
 #include "reports/custom_fields.h"
@@ -21,7 +22,6 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QToolButton>
 
 PELQUIN::PELQUIN(QWidget* parent) : QMainWindow(parent), units_(rt::DialogUnits::windowFont())
@@ -327,7 +327,7 @@ void PELQUIN::connectCommands()
         resort();
     });
     connect(letters_, &QButtonGroup::idClicked, this, [this](int id) { letterChosen(id); });
-    connect(sheet_, &QTabWidget::currentChanged, this, [this] {
+    connect(sheet_, &TabSheet::currentChanged, this, [this] {
         if (!selecting_)
             changeTab();
     });

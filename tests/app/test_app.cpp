@@ -1,6 +1,7 @@
 #include "app/get_find_string.h"
 #include "app/pelquin.h"
 #include "app/procedure_calls.h"
+#include "app/tab_sheet.h"
 #include "data/captions.h"
 #include "data/collection.h"
 #include "preview/report_preview.h"
@@ -35,7 +36,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -221,7 +221,7 @@ private Q_SLOTS:
         QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:TITLE"))->text(), QStringLiteral("Alpha"));
         QCOMPARE(w.CURRENTSORTKEY, QStringLiteral("Alpha ()"));
         // Category tabs follow "ALL" in ascending order.
-        auto* sheet = find<QTabWidget>(QStringLiteral("SHEET"));
+        auto* sheet = find<TabSheet>(QStringLiteral("SHEET"));
         QCOMPARE(sheet->count(), 3);
         QCOMPARE(sheet->tabText(0), QStringLiteral("ALL"));
         QCOMPARE(sheet->tabText(1), QStringLiteral("Funny"));
@@ -546,7 +546,7 @@ private Q_SLOTS:
         QVERIFY(TESSARY.isOpen());
         QCOMPARE(w.TOTALENTRIES, 0);
         QCOMPARE(rows(), QStringList());
-        QCOMPARE(find<QTabWidget>(QStringLiteral("SHEET"))->count(), 1);
+        QCOMPARE(find<TabSheet>(QStringLiteral("SHEET"))->count(), 1);
         QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:TITLE"))->text(), QString());
         QVERIFY(seam_->messages().empty());
         QCOMPARE(recordCount(path(QStringLiteral("fresh.qdz"))), 1);
@@ -1049,7 +1049,7 @@ private Q_SLOTS:
     {
         makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
         PELQUIN& w = start();
-        auto* sheet = find<QTabWidget>(QStringLiteral("SHEET"));
+        auto* sheet = find<TabSheet>(QStringLiteral("SHEET"));
         sheet->setCurrentIndex(2); // "Hero"
         QCOMPARE(w.CURRENTTEXT, QStringLiteral("Hero"));
         QCOMPARE(w.CURRENTTAB, 48);
@@ -1163,7 +1163,7 @@ private Q_SLOTS:
     {
         makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
         PELQUIN& w = start();
-        find<QTabWidget>(QStringLiteral("SHEET"))->setCurrentIndex(2);
+        find<TabSheet>(QStringLiteral("SHEET"))->setCurrentIndex(2);
         QTest::keyClick(list(), Qt::Key_Insert);
         QTRY_VERIFY(w.PENDINGADD != 0);
         QCOMPARE(MOV.CATEGORY.str(), QStringLiteral("Hero"));
@@ -1819,7 +1819,7 @@ private Q_SLOTS:
             ic = ignoreCase ? 1 : 0;
         };
         PELQUIN& w = start();
-        auto* sheet = find<QTabWidget>(QStringLiteral("SHEET"));
+        auto* sheet = find<TabSheet>(QStringLiteral("SHEET"));
         TRIGGER_ACTION(&w, QStringLiteral("FILMFIND"));
         QCOMPARE(asked, 1);
         if (found.isEmpty()) {
@@ -1878,7 +1878,7 @@ private Q_SLOTS:
         procedureCalls().SONGSWINDOW = changeStory;
         procedureCalls().VIEWGRAPHIC = changeStory;
         PELQUIN& w = start();
-        auto* sheet = find<QTabWidget>(QStringLiteral("SHEET"));
+        auto* sheet = find<TabSheet>(QStringLiteral("SHEET"));
         TRIGGER_ACTION(&w, QStringLiteral("FILMFIND"));
         QVERIFY(w.PENDINGFIND != 0);
         const int findTab = w.PENDINGFIND;

@@ -32,6 +32,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
@@ -39,6 +40,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <sqlite3.h>
 
 namespace {
@@ -1060,6 +1062,78 @@ private Q_SLOTS:
         sheet->setCurrentIndex(0);
         QCOMPARE(w.ACTQUEUE, &w.ALLQUEUE);
         QCOMPARE(rows().size(), 3);
+    }
+
+    // The sheet on its own: the current tab stays itself while tabs come and
+    // go around it, and the keys and the wheel move as a tab widget's do.
+    void tabSheetKeepsItsCurrentTab()
+    {
+        TabSheet sheet;
+        sheet.resize(300, 100);
+        QSignalSpy changed(&sheet, &TabSheet::currentChanged);
+        for (const QString& caption :
+             {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")})
+            sheet.addTab(caption);
+        QCOMPARE(changed.count(), 1); // the first tab became current
+        sheet.setCurrentIndex(2);
+        changed.clear();
+        sheet.insertTab(0, QStringLiteral("Z"));
+        QCOMPARE(sheet.tabText(sheet.currentIndex()), QStringLiteral("C"));
+        sheet.removeTab(0);
+        QCOMPARE(sheet.currentIndex(), 2);
+        QCOMPARE(changed.count(), 0);
+        // The current tab goes: the one after it, else the last, is current.
+        QPointer<QObject> gone = sheet.widget(2);
+        sheet.removeTab(2);
+        QVERIFY(gone.isNull());
+        QCOMPARE(sheet.tabText(sheet.currentIndex()), QStringLiteral("D"));
+        sheet.removeTab(2);
+        QCOMPARE(sheet.tabText(sheet.currentIndex()), QStringLiteral("B"));
+        QCOMPARE(changed.count(), 2);
+        // An "&" is part of the caption, no access key.
+        sheet.setTabText(0, QStringLiteral("R&D"));
+        QCOMPARE(sheet.tabText(0), QStringLiteral("R&D"));
+
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QTest::keyClick(&sheet, Qt::Key_Left);
+        QCOMPARE(sheet.currentIndex(), 0);
+        QTest::keyClick(&sheet, Qt::Key_Left);
+        QCOMPARE(sheet.currentIndex(), 0);
+        QTest::keyClick(&sheet, Qt::Key_Right);
+        QCOMPARE(sheet.currentIndex(), 1);
+        QTest::keyClick(&sheet, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(sheet.currentIndex(), 0);
+        QTest::keyClick(&sheet, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(sheet.currentIndex(), 1);
+
+        // The wheel scrolls the bar, leaving the current tab alone.
+        for (int i = 0; i < 60; ++i)
+            sheet.addTab(QStringLiteral("Category %1").arg(i));
+        auto wheel = [&](int delta) {
+            const QPointF at = sheet.tabRect(sheet.firstShown()).center();
+            QWheelEvent event(at, sheet.mapToGlobal(at), {}, {0, delta}, Qt::NoButton, {},
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&sheet, &event);
+        };
+        QCOMPARE(sheet.firstShown(), 0);
+        wheel(-2 * QWheelEvent::DefaultDeltasPerStep);
+        QCOMPARE(sheet.firstShown(), 2);
+        wheel(QWheelEvent::DefaultDeltasPerStep / 2);
+        wheel(QWheelEvent::DefaultDeltasPerStep / 2);
+        QCOMPARE(sheet.firstShown(), 1);
+        QCOMPARE(sheet.currentIndex(), 1);
+        // Scrolled no further than its last tabs fill the bar.
+        wheel(-100 * QWheelEvent::DefaultDeltasPerStep);
+        QVERIFY(sheet.firstShown() < sheet.count() - 1);
+        QVERIFY(sheet.rect().contains(sheet.tabRect(sheet.count() - 1)));
+        wheel(-QWheelEvent::DefaultDeltasPerStep);
+        const int last = sheet.firstShown();
+        wheel(-QWheelEvent::DefaultDeltasPerStep);
+        QCOMPARE(sheet.firstShown(), last);
+        // A change brings the current tab back into view.
+        sheet.setCurrentIndex(0);
+        QCOMPARE(sheet.firstShown(), 0);
     }
 
     void helpAndWebPages()

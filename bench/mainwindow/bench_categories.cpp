@@ -26,7 +26,7 @@ constexpr int entries = 20'000;
 // distinct values, entered in an order unlike theirs; made once.
 QString categoryCollection(int categories)
 {
-    const QString file =
+    QString file =
         bench::scratch(QStringLiteral("categories-%1-of-%2.qdz").arg(categories).arg(entries));
     if (QFileInfo::exists(file))
         return file;

@@ -21,6 +21,11 @@ if(QUIRLANE_ASAN)
   target_link_options(quirlane_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+if(QUIRLANE_TSAN)
+  target_compile_options(quirlane_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(quirlane_options INTERFACE -fsanitize=thread)
+endif()
+
 if(QUIRLANE_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "QUIRLANE_FUZZ needs clang (configure preset \"fuzz\")")

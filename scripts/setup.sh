@@ -10,6 +10,7 @@ packages=(
   fonts-liberation2 fonts-urw-base35 python3
   clang-format clang-tidy
   dpkg-dev file desktop-file-utils appstream
+  lintian man-db bash-completion shared-mime-info libglib2.0-bin mmdebstrap
 )
 
 missing=()

@@ -2,12 +2,14 @@
 # Installs what is missing, checks the formatting, builds with warnings as
 # errors and runs every test headless; runs clang-tidy over the files changed
 # since the main branch (in CI, over every file); builds the Debian package
-# and checks it; then builds and tests again under AddressSanitizer and UBSan;
+# and checks it; then builds and tests again under AddressSanitizer and UBSan,
+# and the threaded test programs under ThreadSanitizer;
 # fuzzes the file readers for a bounded time when clang is there.
 #
 # QUIRLANE_TIDY=all checks every file, =0 none (default: all when CI=true, as
 # CI services set it; else the changed ones, against QUIRLANE_TIDY_BASE,
 # default main). QUIRLANE_SKIP_ASAN=1 leaves out the sanitizer run,
+# QUIRLANE_SKIP_TSAN=1 the ThreadSanitizer run of the threaded test programs,
 # QUIRLANE_SKIP_FUZZ=1 the fuzzing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,6 +38,16 @@ if [ "${QUIRLANE_SKIP_ASAN:-0}" != 1 ]; then
   cmake --preset asan >/dev/null
   cmake --build --preset asan -j "$jobs"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j "$jobs"
+fi
+
+# The programs whose code runs threads, again under ThreadSanitizer; Qt's
+# own threads are left out by tests/tsan.supp.
+if [ "${QUIRLANE_SKIP_TSAN:-0}" != 1 ]; then
+  threaded=(test_runtime test_collection test_find test_store_faults test_window_faults test_app)
+  cmake --preset tsan >/dev/null
+  cmake --build --preset tsan -j "$jobs" --target "${threaded[@]}"
+  TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$PWD/tests/tsan.supp" \
+    ctest --preset tsan -j "$jobs" -R "^($(IFS='|'; echo "${threaded[*]}"))\$"
 fi
 
 # Fuzzing, when Debian's clang is there: each target runs for a bounded time

@@ -125,6 +125,20 @@ def window_icon():
     ]
 
 
+def collection_icon():
+    """A collection file: a page with a folded corner bearing the window icon's star."""
+    fold = 14
+    return [
+        '<path d="M10 3 H%g L54 %g V61 H10 Z" fill="%s" stroke="%s" stroke-width="2.5" '
+        'stroke-linejoin="round"/>' % (54 - fold, 3 + fold, PAPER, LINE),
+        '<path d="M%g 3 V%g H54" fill="none" stroke="%s" stroke-width="2" '
+        'stroke-linejoin="round"/>' % (54 - fold, 3 + fold, LINE),
+        '<polygon points="%s" fill="#ffd23f" stroke="#c0392b" stroke-width="2" '
+        'stroke-linejoin="round"/>' % star_points(32, 38, 18, 12.6, 12),
+        strokefont.text_svg("Q", 32, 28, 20, INK, 3.6),
+    ]
+
+
 def no_picture():
     return [
         '<rect x="0" y="0" width="60" height="80" fill="#eef1f4"/>',
@@ -158,6 +172,8 @@ def main():
         write(os.path.join(ICONS, "letter-%s.svg" % letter.lower()), svg(24, 24, letter_icon(letter)))
     app_svg = os.path.join(ICONS, "quirlane.svg")
     write(app_svg, svg(64, 64, window_icon()))
+    write(os.path.join(ICONS, "application-x-quirlane-collection.svg"),
+          svg(64, 64, collection_icon()))
     noimage_svg = os.path.join(IMAGES, "noimage.svg")
     write(noimage_svg, svg(60, 80, no_picture()))
 

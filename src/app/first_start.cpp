@@ -1,36 +1,37 @@
 #include "app/first_start.h"
 
 #include "data/captions.h"
+#include "runtime/current_error.h"
+#include "runtime/os_file.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
 
 const QString exampleName = QStringLiteral("Example.qdz");
 
-// Copies `from` to `to` through a temporary name, so that an interrupted copy
-// never leaves a part of a file under the final name; the copy is the user's
-// to change, whatever the installed file's permissions.
+// Copies `from` to `to` as collections are written (rt::PartFile), so that
+// an interrupted copy never leaves a part of a file under the final name;
+// the copy is the user's to change, whatever the installed file's
+// permissions. The current error stays as it was.
 bool copyFile(const QString& from, const QString& to)
 {
+    const rt::SavedError saved;
     QFile source(from);
-    QSaveFile target(to);
-    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly))
-        return false;
-    while (!source.atEnd()) {
+    rt::PartFile target;
+    bool copied = source.open(QIODevice::ReadOnly) && target.create(to);
+    while (copied && !source.atEnd()) {
         const QByteArray block = source.read(1 << 20);
-        if (block.isEmpty() || target.write(block) != block.size()) {
-            target.cancelWriting();
-            return false;
-        }
+        copied = !block.isEmpty() && target.write(block) == block.size();
     }
-    return target.commit() && QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner |
-                                                            QFile::ReadGroup | QFile::ReadOther);
+    copied = copied && target.commit();
+    saved.restore();
+    return copied && QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner |
+                                                   QFile::ReadGroup | QFile::ReadOther);
 }
 
 } // namespace

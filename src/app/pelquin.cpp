@@ -6,6 +6,7 @@
 #include "data/collection.h"
 #include "reports/custom_fields.h"
 #include "runtime/interaction.h"
+#include "windows/web_addresses.h"
 #include "windows/window_layout.h"
 
 #include <QAction>
@@ -22,7 +23,19 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
+
+BusyCursor::BusyCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyCursor::~BusyCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
 
 PELQUIN::PELQUIN(QWidget* parent) : QMainWindow(parent), units_(rt::DialogUnits::windowFont())
 {
@@ -30,6 +43,7 @@ PELQUIN::PELQUIN(QWidget* parent) : QMainWindow(parent), units_(rt::DialogUnits:
     setFont(units_.font());
     buildMenus();
     buildControls();
+    nameControls();
     connectCommands();
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
@@ -104,6 +118,15 @@ void PELQUIN::startUp(std::optional<int> widthUnits)
     }
     show();
     setWindowIcon(windows::windowIcon());
+    // The window system shows the window a moment after show(): it is let
+    // paint itself before the entries load, which takes a while for a large
+    // collection.
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.start(500);
+    while (limit.isActive() && windowHandle() && !windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::WaitForMoreEvents);
     // 6.
     started_ = true;
     if (this->widthUnits() > 429) {
@@ -165,6 +188,10 @@ void PELQUIN::closeEvent(QCloseEvent* event)
     // Nothing is saved implicitly: an unsaved edit is lost, a pending entry
     // stays flagged in the file and is purged at its next open.
     if (!shutDown_) {
+        if (!keepOrDropEdits()) {
+            event->ignore();
+            return;
+        }
         shutDown_ = true;
         TESSARY.closeKeepingError();
         event->accept();
@@ -190,6 +217,16 @@ bool PELQUIN::eventFilter(QObject* watched, QEvent* event)
         isMenuKey(*static_cast<QKeyEvent*>(event))) {
         event->ignore();
         return true;
+    }
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_Y)) {
+        // Ctrl+Y redoes in a field as Ctrl+Shift+Z does.
+        for (const GridField& f : grid_) {
+            if (watched == f.edit) {
+                f.edit->redo();
+                return true;
+            }
+        }
     }
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         // The list's alert keys post to the menu commands.
@@ -316,13 +353,15 @@ void PELQUIN::connectCommands()
        [] { rt::interaction().showHelp(rt::HelpPlace::Contents, QString()); });
     on(QStringLiteral("HELPSEARCH"),
        [] { rt::interaction().showHelp(rt::HelpPlace::Search, QString()); });
-    on(QStringLiteral("QUIRLANE"),
-       [] { rt::interaction().openUrl(QUrl(procedureCalls().productPage)); });
-    on(QStringLiteral("ORVANE"),
-       [] { rt::interaction().openUrl(QUrl(procedureCalls().homePage)); });
+    on(QStringLiteral("QUIRLANE"), [] { windows::openWebPage(procedureCalls().productPage); });
+    on(QStringLiteral("ORVANE"), [] { windows::openWebPage(procedureCalls().homePage); });
     on(QStringLiteral("HELPABOUT"), [] { procedureCalls().ABOUTTESSARY(); });
 
     connect(listByStars_, &QCheckBox::clicked, this, [this](bool checked) {
+        if (!keepOrDropEdits()) {
+            listByStars_->setChecked(!checked);
+            return;
+        }
         LISTBYSTARS = checked ? 1 : 0;
         resort();
     });
@@ -333,18 +372,8 @@ void PELQUIN::connectCommands()
     });
     // The choice is handled once the list has finished with the mouse or key:
     // a save re-sorts the list, which must not happen under the view's feet.
-    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
-        if (selecting_ || choicePending_)
-            return;
-        choicePending_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                choicePending_ = false;
-                chooseRow();
-            },
-            Qt::QueuedConnection);
-    });
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { rowChanged(); });
 }
 
 void PELQUIN::FIELDCOMMA()

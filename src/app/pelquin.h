@@ -26,6 +26,16 @@ class TabSheet;
 class QTimer;
 class QToolButton;
 
+// A busy cursor over the program while it lives, for work the user waits on.
+class BusyCursor
+{
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
 // The caption and object name of the tab that lists every entry, and
 // CURRENTTEXT while it is chosen.
 inline const QString allCaption = QStringLiteral("ALL");
@@ -179,12 +189,15 @@ private:
     void place(const QString& name, const QRectF& rect);
     void connectCommands();
 
-    // Binding of the field grid to MOV.
-    void displayRecord();
+    // Binding of the field grid to MOV. Showing another entry clears the
+    // fields' own undo histories, so that none brings back another's text.
+    void displayRecord(bool anotherEntry = false);
     void acceptEntry(int index);
     // The focused entry's text into MOV, before a command that saves.
     void takeFocusedEntry();
     void showCaptions();
+    // The names a screen reader says for the controls that show no text.
+    void nameControls();
 
     // Browsing (pelquin_browse.cpp).
     void designate(ListQueue* queue, ShownKey field);
@@ -197,13 +210,18 @@ private:
     void deleteLeftOutRecords();
     void fillAllQueue(LiveEntries& live);
     void chooseRow();
+    // Every row choice the list reports; one that only the focus coming in
+    // made (no row selected) is no choice.
+    void rowChanged();
     void letterChosen(int letter);
     void resort();
     void showRow(bool fromDisplaySelection);
     void showPicture();
     // Sizes the picture control for the picture shown and the room the layout leaves.
     void fitPicture();
-    void changeTab();
+    // A change of tab the user made asks before dropping the shown entry's
+    // edits; one that follows a command which settled the entry does not.
+    void changeTab(bool ask = true);
     void removeFindTab();
     void refreshList();
     // Removes every row of a record from ALLQUEUE and TABQUEUE.
@@ -225,7 +243,10 @@ private:
     void setUndoEnabled(bool enabled);
     // A field entered (typed false) or changed by the user.
     void editTracking(bool typed = false);
+    // TOTALENTRIES: the live entries listed, a pending entry not among them.
     void showTotal();
+    // The grid of an empty list: a cleared entry, nothing touched.
+    void showNoEntry();
 
     // File commands (pelquin_files.cpp).
     void fileNew();
@@ -254,7 +275,19 @@ private:
     bool storeNewVersion(UndoEntry& entry);
     void newEntry(bool duplicate);
     void deleteEntry();
-    void saveEntry();
+    // False when the file refused the save (reported, the edit kept).
+    bool saveEntry();
+    // The pending entry abandoned by Save or Delete: the entry shown before
+    // it was made is shown again, untouched.
+    void abandonPending();
+    // Whether the shown entry holds typed work that showing another would drop.
+    bool editsToLose() const;
+    // Asked before a command drops the shown entry's edits: true when the
+    // command may go on (nothing to lose, saved, or discarded), false when
+    // the user cancelled or the save failed.
+    bool keepOrDropEdits(bool cancellable = true);
+    // The question itself; returns the button pressed.
+    int askToSaveEdits(bool cancellable);
     void undo();
     void find();
     std::vector<size_t> orderByList(const std::vector<FoundRecord>& found) const;

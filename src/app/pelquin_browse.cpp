@@ -256,7 +256,8 @@ void PELQUIN::BUILDTABQUEUE()
         refreshList();
     if (TABQUEUE.isEmpty()) {
         selectTab(46);
-        QMetaObject::invokeMethod(this, &PELQUIN::changeTab, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { changeTab(); }, Qt::QueuedConnection);
     }
 }
 
@@ -271,6 +272,7 @@ void PELQUIN::DISPLAYSELECTION()
 void PELQUIN::showRow(bool full)
 {
     const ListEntry* entry = ACTQUEUE->get(selectedRow());
+    const bool anotherEntry = !entry || entry->POINTER != CURRENTPOINTER;
     if (entry) {
         CURRENTPOINTER = entry->POINTER;
         LETTER = letterOf(shownKey(*entry));
@@ -280,7 +282,7 @@ void PELQUIN::showRow(bool full)
         if (PENDINGFIND) {
             // An emptied find result is no category: its tab goes, "ALL" is shown.
             selectTab(46);
-            changeTab();
+            changeTab(false);
             return;
         }
         DELETECATEGORY();
@@ -288,7 +290,7 @@ void PELQUIN::showRow(bool full)
     }
     if (!TESSARY.fetch(CURRENTPOINTER))
         CHECKERROR(QStringLiteral("Can't Select Quirlane"));
-    displayRecord();
+    displayRecord(anotherEntry);
     CURRENTRECORD = MOV;
     if (entry) {
         CURRENTSORTKEY = shownKey(*entry);
@@ -297,10 +299,25 @@ void PELQUIN::showRow(bool full)
     if (full) {
         RECORDCHANGED = 0;
         setSaveEnabled(false);
+        showTotal();
         if (PENDINGFIND)
             markFound();
         showPicture();
     }
+}
+
+void PELQUIN::showNoEntry()
+{
+    MOV.clear();
+    CURRENTRECORD = MOV;
+    CURRENTPOINTER = 0;
+    CURRENTSORTKEY.clear();
+    LETTER = 0;
+    showLetter();
+    displayRecord(true);
+    showPicture();
+    RECORDCHANGED = 0;
+    setSaveEnabled(false);
 }
 
 void PELQUIN::SELECTCURRENTENTRY()
@@ -324,6 +341,26 @@ void PELQUIN::showLetter()
     }
 }
 
+void PELQUIN::rowChanged()
+{
+    if (selecting_ || choicePending_)
+        return;
+    choicePending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            choicePending_ = false;
+            // The list makes its first row current when the focus comes into
+            // it without one, selecting nothing; only a row the user selected
+            // is a choice. So a choice whose save failed cannot come back by
+            // itself with the focus.
+            const QModelIndex current = list_->currentIndex();
+            if (current.isValid() && list_->selectionModel()->isSelected(current))
+                chooseRow();
+        },
+        Qt::QueuedConnection);
+}
+
 void PELQUIN::chooseRow()
 {
     takeFocusedEntry();
@@ -331,6 +368,22 @@ void PELQUIN::chooseRow()
     const ListEntry* entry = ACTQUEUE->get(row);
     if (!entry)
         return;
+    // A find result takes typing without marking the entry touched: leaving
+    // an edited row of it asks first.
+    if (PENDINGFIND && editsToLose()) {
+        const int answer = askToSaveEdits(true);
+        if (answer == rt::ButtonCancel) {
+            selectRow(
+                ACTQUEUE->find([&](const ListEntry& e) { return e.POINTER == CURRENTPOINTER; }));
+            return;
+        }
+        if (answer == rt::ButtonSave)
+            RECORDCHANGED = 1;
+        // The question's own event loop may have changed the list.
+        entry = ACTQUEUE->get(row);
+        if (!entry)
+            return;
+    }
     NEWSORTKEY = shownKey(*entry);
     const qint32 pending = PENDINGADD;
     if (PENDINGADD) {
@@ -352,8 +405,6 @@ void PELQUIN::chooseRow()
                 ACTQUEUE->find([&](const ListEntry& e) { return e.POINTER == CURRENTPOINTER; }));
             return;
         }
-        TOTALENTRIES = ALLQUEUE.records();
-        showTotal();
     }
     DISPLAYSELECTION();
     NEWSORTKEY.clear();
@@ -361,6 +412,10 @@ void PELQUIN::chooseRow()
 
 void PELQUIN::letterChosen(int letter)
 {
+    if (!keepOrDropEdits()) {
+        showLetter();
+        return;
+    }
     LETTER = letter;
     int reached = 0;
     const int steps = ALLQUEUE.records();
@@ -446,6 +501,7 @@ void PELQUIN::resort()
     // 2. The same purge as at open; entries go in by the new order.
     ALLQUEUE.free();
     if (TESSARY.isOpen()) {
+        const BusyCursor busy;
         LiveEntries live = purgeLiveEntries();
         fillAllQueue(live);
     }
@@ -470,6 +526,8 @@ void PELQUIN::resort()
     listByStars_->setEnabled(true);
     list_->viewport()->update();
     showPicture();
+    // The re-read leaves out what the purge removed: a blank entry undo brought back.
+    showTotal();
 }
 
 void PELQUIN::showPicture()
@@ -480,6 +538,9 @@ void PELQUIN::showPicture()
     else if (QFileInfo(path).isRelative())
         path = QFileInfo(TESSARYFILE).absoluteDir().filePath(path);
     picture_ = rt::loadPicture(path);
+    const QString title = MOV.TITLE.str();
+    image_->setAccessibleName(title.isEmpty() ? QStringLiteral("Cover")
+                                              : QStringLiteral("Cover of ") + title);
     fitPicture();
 }
 
@@ -575,6 +636,8 @@ void PELQUIN::selectTab(int n)
 
 void PELQUIN::fillDropLists()
 {
+    // The field shows the same text afterwards: nothing of it is taken into MOV.
+    ++displaying_;
     auto fill = [](QComboBox* combo, const QStringList& items) {
         const QString text = combo->currentText();
         const QSignalBlocker block(combo);
@@ -593,6 +656,7 @@ void PELQUIN::fillDropLists()
         else if (f.field == Record::ARTIST_FIELD)
             fill(qobject_cast<QComboBox*>(f.widget), artists);
     }
+    --displaying_;
 }
 
 void PELQUIN::INSERTCATEGORY()
@@ -646,8 +710,27 @@ void PELQUIN::removeFindTab()
     PENDINGFIND = 0;
 }
 
-void PELQUIN::changeTab()
+void PELQUIN::changeTab(bool ask)
 {
+    // A tab of another caption drops the shown entry's edits: asked first.
+    // A save may insert a category tab and move the captions on, so the
+    // chosen tab is found again by its caption.
+    const QString chosen = sheet_->tabText(sheet_->currentIndex());
+    if (ask && chosen != CURRENTTEXT) {
+        const bool canStay = control(CURRENTTAB) != nullptr;
+        if (!keepOrDropEdits(canStay)) {
+            selectTab(CURRENTTAB);
+            return;
+        }
+        if (sheet_->tabText(sheet_->currentIndex()) != chosen) {
+            for (int i = 0; i < sheet_->count(); ++i) {
+                if (sheet_->tabText(i) == chosen) {
+                    selectTab(tabNumber(i));
+                    break;
+                }
+            }
+        }
+    }
     // 1.
     if (PENDINGFIND) {
         removeFindTab();
@@ -709,6 +792,14 @@ void PELQUIN::setUndoEnabled(bool enabled)
 
 void PELQUIN::showTotal()
 {
+    // The pending entry's blank row is in ALLQUEUE while "ALL" is shown; its
+    // record is flagged, no entry yet. The row was appended: sought from the end.
+    const auto& rows = ALLQUEUE.rows();
+    const bool pendingListed =
+        PENDINGADD && std::find_if(rows.rbegin(), rows.rend(), [&](const ListEntry& e) {
+                          return e.POINTER == PENDINGADD;
+                      }) != rows.rend();
+    TOTALENTRIES = ALLQUEUE.records() - (pendingListed ? 1 : 0);
     totalEntries_->setText(QString::number(TOTALENTRIES));
 }
 

@@ -11,6 +11,7 @@
 #include "services/standard_warning.h"
 
 #include <algorithm>
+#include <optional>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -106,6 +107,7 @@ void PELQUIN::DELETEPENDINGADD()
     }
     PENDINGADD = 0;
     setNewDuplicateEnabled(true, true);
+    showTotal();
 }
 
 bool PELQUIN::storeWithWait(const std::function<bool()>& change)
@@ -242,35 +244,90 @@ bool PELQUIN::SAVERECORD()
     releaseList();
     // 13.
     SELECTCURRENTENTRY();
+    showTotal();
     return true;
 }
 
-void PELQUIN::saveEntry()
+bool PELQUIN::saveEntry()
 {
     if (PENDINGADD && MOV.TITLE.isBlank()) {
-        DELETEPENDINGADD();
-    } else {
-        const qint32 pending = PENDINGADD;
-        PENDINGADD = 0;
-        if (!SAVERECORD()) {
-            PENDINGADD = pending;
-            return;
-        }
-        RECORDCHANGED = 0;
-        sortAllQueue();
-        if (ACTQUEUE == &ALLQUEUE)
-            refreshList();
-        DISPLAYSELECTION();
+        abandonPending();
+        return true;
     }
-    TOTALENTRIES = ALLQUEUE.records();
-    showTotal();
+    const qint32 pending = PENDINGADD;
+    PENDINGADD = 0;
+    if (!SAVERECORD()) {
+        PENDINGADD = pending;
+        return false;
+    }
+    RECORDCHANGED = 0;
+    sortAllQueue();
+    if (ACTQUEUE == &ALLQUEUE)
+        refreshList();
+    DISPLAYSELECTION();
+    return true;
+}
+
+void PELQUIN::abandonPending()
+{
+    const qint32 pending = PENDINGADD;
+    const int made = UNDOQUEUE.find([&](const UndoEntry& e) {
+        return (e.ACTION == 1 || e.ACTION == 2) && e.POINTER == pending;
+    });
+    const QString shownBefore = made ? UNDOQUEUE.get(made)->SORTKEY : QString();
+    DELETEPENDINGADD();
+    // The grid must not go on showing the removed record as touched: a row
+    // choice would then try to save it.
+    RECORDCHANGED = 0;
+    if (ALLQUEUE.isEmpty()) {
+        showNoEntry();
+        return;
+    }
+    NEWSORTKEY.clear();
+    CURRENTSORTKEY = shownBefore;
+    SELECTCURRENTENTRY();
+    if (selectedRow() == 0)
+        selectRow(ACTQUEUE->records());
+    DISPLAYSELECTION();
+}
+
+bool PELQUIN::editsToLose() const
+{
+    // On a find result the fields take typing though nothing marks the entry touched.
+    if (RECORDCHANGED != 1 && !PENDINGFIND)
+        return false;
+    return !(MOV == CURRENTRECORD) || (PENDINGADD && !MOV.TITLE.isBlank());
+}
+
+int PELQUIN::askToSaveEdits(bool cancellable)
+{
+    const int buttons = rt::ButtonSave | rt::ButtonDiscard | (cancellable ? rt::ButtonCancel : 0);
+    return rt::message(QStringLiteral("Save the changes to this entry?"),
+                       QStringLiteral("Unsaved Changes"), rt::Icon::Question, buttons,
+                       rt::ButtonSave);
+}
+
+bool PELQUIN::keepOrDropEdits(bool cancellable)
+{
+    takeFocusedEntry();
+    if (!editsToLose())
+        return true;
+    switch (askToSaveEdits(cancellable)) {
+    case rt::ButtonDiscard:
+        return true;
+    case rt::ButtonSave:
+        return saveEntry();
+    default:
+        return false;
+    }
 }
 
 void PELQUIN::deleteEntry()
 {
     // 1.
     if (PENDINGADD) {
-        DELETEPENDINGADD();
+        abandonPending();
+        list_->setFocus();
         return;
     }
     // Only the entry shown is deleted: with none (an empty list, or the last
@@ -313,9 +370,11 @@ void PELQUIN::deleteEntry()
     // 5.
     if (selectedRow() == 0)
         selectRow(ACTQUEUE->records());
-    TOTALENTRIES = ALLQUEUE.records();
     showTotal();
     DISPLAYSELECTION();
+    // The last entry gone, nothing is shown; the deleted one is no edit.
+    if (ALLQUEUE.isEmpty())
+        showNoEntry();
     list_->setFocus();
 }
 
@@ -413,6 +472,7 @@ void PELQUIN::undo()
     UNDOQUEUE.remove(UNDOQUEUE.records());
     if (UNDOQUEUE.isEmpty())
         setUndoEnabled(false);
+    showTotal();
     list_->setFocus();
 }
 
@@ -546,6 +606,7 @@ void PELQUIN::find()
     // the keys of ALLQUEUE's rows where the file holds the same ones.
     const auto& listed = ALLQUEUE.rows();
     const PositionIndex rowOf(listed.size(), [&](size_t i) { return listed[i].POINTER; });
+    std::optional<BusyCursor> busy(std::in_place);
     std::vector<FoundRecord> found = findRecords(
         TESSARY, FINDSTRING, IGNORECASE != 0, [&](qint32 position, int field) -> const QString* {
             const qint32 i = rowOf.at(position);
@@ -554,6 +615,7 @@ void PELQUIN::find()
             const ListEntry& row = listed[size_t(i)];
             return field == Record::TITLEKEY_FIELD ? &row.TITLEKEY : &row.STARKEY;
         });
+    busy.reset();
     // A scan that failed is no empty result: the list stays as it was.
     if (rt::errorCode() != rt::NoError) {
         rt::message(QStringLiteral("The collection could not be searched: %1.|The list stays as "
@@ -570,7 +632,8 @@ void PELQUIN::find()
             removeFindTab();
             if (!UNDOQUEUE.isEmpty())
                 setUndoEnabled(true);
-            QMetaObject::invokeMethod(this, &PELQUIN::changeTab, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { changeTab(); }, Qt::QueuedConnection);
         }
         return;
     }

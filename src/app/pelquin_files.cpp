@@ -8,6 +8,7 @@
 #include "services/check_error.h"
 
 #include <malloc.h>
+#include <optional>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
@@ -52,6 +53,12 @@ void PELQUIN::OPENTESSARY()
     listByStars_->setChecked(false);
     designate(&ALLQUEUE, ShownKey::TitleKey);
     leaveCollection();
+    // While the entries load the window stands painted, its list empty,
+    // under a busy cursor.
+    std::optional<BusyCursor> busy(std::in_place);
+    model_->reset();
+    if (isVisible())
+        repaint();
     // 5.
     TESSARY.closeKeepingError();
     TESSARY.setName(rt::trimRight(TESSARYFILE));
@@ -84,6 +91,7 @@ void PELQUIN::OPENTESSARY()
     // The read's threads leave the memory of their parts free in heaps of
     // their own, which would otherwise stay with the process (some 20 ms).
     malloc_trim(0);
+    busy.reset();
     showCollection(openError, openErrorText);
     watchPageCheck();
 }
@@ -128,22 +136,10 @@ void PELQUIN::showCollection(int openError, const QString& openErrorText)
     model_->reset();
     selectRow(1);
     // 11.
-    TOTALENTRIES = ALLQUEUE.records();
     showTotal();
     // 12.
-    if (ALLQUEUE.isEmpty()) {
-        // Nothing to show: the grid shows a cleared entry.
-        MOV.clear();
-        CURRENTRECORD = MOV;
-        CURRENTPOINTER = 0;
-        CURRENTSORTKEY.clear();
-        LETTER = 0;
-        showLetter();
-        displayRecord();
-        showPicture();
-        RECORDCHANGED = 0;
-        setSaveEnabled(false);
-    }
+    if (ALLQUEUE.isEmpty())
+        showNoEntry();
     DISPLAYSELECTION();
     update();
 }
@@ -207,6 +203,8 @@ void PELQUIN::createWithHeader()
 
 void PELQUIN::fileNew()
 {
+    if (!keepOrDropEdits())
+        return;
     if (!chooseFile(QStringLiteral("Create a New Quirlane File"), TESSARYFILE,
                     rt::FileDialogMode::Save))
         return;
@@ -218,6 +216,8 @@ void PELQUIN::fileNew()
 
 void PELQUIN::fileOpen()
 {
+    if (!keepOrDropEdits())
+        return;
     if (!chooseFile(QStringLiteral("Open a Different Quirlane File"), TESSARYFILE,
                     rt::FileDialogMode::Open))
         return;
@@ -227,6 +227,8 @@ void PELQUIN::fileOpen()
 
 void PELQUIN::fileSaveAs()
 {
+    if (!keepOrDropEdits())
+        return;
     if (!chooseFile(QStringLiteral("Save Quirlane File As ..."), CHANGEFILE,
                     rt::FileDialogMode::Save))
         return;

@@ -8,7 +8,9 @@
 #include "runtime/text.h"
 #include "runtime/values.h"
 
+#include <algorithm>
 #include <QAbstractItemView>
+#include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +22,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace {
 
@@ -94,7 +97,8 @@ const MenuRow menuTable[] = {
     {Row::Separator},
     {Row::Item, u"Print Sorted by Title - All Fields Included", nullptr, u"TITLEREPORT"},
     {Row::Item, u"Print Sorted by Title - Story Included", nullptr, u"TITLEREVIEWREPORT"},
-    {Row::Menu, u"&Custom Fields"},
+    // "C" is the Comic Book menu's access key.
+    {Row::Menu, u"C&ustom Fields"},
     {Row::Item, u"Set up Custom Field Names", nullptr, u"CUSTOMFIELDS"},
     {Row::Menu, u"&Help"},
     {Row::Item, u"&How to Use Quirlane...", nullptr, u"HELPCONTENTS"},
@@ -208,6 +212,67 @@ const GridRow gridTable[] = {
     {16, u"MOV:LENDDATE", Record::LENDDATE_FIELD, rightCaptionX, rightEntryX, 214, 50, 0},
 };
 constexpr double entryHeight = 12;
+
+// An entry with a drop list. The wheel steps from the value shown to its
+// neighbour in the list, and only while the entry has the focus: over
+// another, the wheel goes on to the window as it does elsewhere.
+class DropList final : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override
+    {
+        if (!hasFocus() || count() == 0) {
+            event->ignore();
+            return;
+        }
+        const int dy = event->angleDelta().y();
+        if (dy == 0) {
+            event->ignore();
+            return;
+        }
+        // The list sorts by text; a value not in it lies between two items.
+        QStringList items;
+        for (int i = 0; i < count(); ++i)
+            items << itemText(i);
+        const QString shown = currentText();
+        const int at = int(std::lower_bound(items.cbegin(), items.cend(), shown) - items.cbegin());
+        const bool listed = at < count() && items[at] == shown;
+        const int target = dy > 0 ? at - 1 : (listed ? at + 1 : at);
+        event->accept();
+        if (target < 0 || target >= count())
+            return;
+        setCurrentIndex(target);
+        Q_EMIT activated(target);
+    }
+};
+
+// On Linux Qt names an editable combo box after its text, so a screen
+// reader says only the value. A drop list is named as any other entry is,
+// its value apart.
+class DropListAccessible final : public QAccessibleWidget
+{
+public:
+    explicit DropListAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox)
+    {
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return static_cast<const QComboBox*>(widget())->currentText();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* dropListAccessible(const QString& className, QObject* object)
+{
+    if (className == u"QComboBox")
+        if (auto* list = dynamic_cast<DropList*>(object))
+            return new DropListAccessible(list);
+    return nullptr;
+}
 
 QFont arielFont()
 {
@@ -389,6 +454,8 @@ void PELQUIN::buildControls()
 
 void PELQUIN::buildFieldGrid()
 {
+    [[maybe_unused]] static const bool named =
+        (QAccessible::installFactory(&dropListAccessible), true);
     QWidget* central = centralWidget();
     int n = 597;
     for (const GridRow& row : gridTable) {
@@ -411,7 +478,9 @@ void PELQUIN::buildFieldGrid()
         addPlaced(f.label, {row.captionX, row.y + 2, -1, -1});
 
         if (f.kind == EntryKind::DropList) {
-            auto* combo = new QComboBox(central);
+            auto* combo = new DropList(central);
+            // The wheel does not take the focus to it.
+            combo->setFocusPolicy(Qt::StrongFocus);
             combo->setEditable(true);
             combo->setInsertPolicy(QComboBox::NoInsert);
             f.widget = combo;
@@ -430,12 +499,17 @@ void PELQUIN::buildFieldGrid()
             f.edit->installEventFilter(this);
         grid_.push_back(f);
     }
+    showCaptions();
     for (int i = 0; i < int(grid_.size()); ++i) {
         const GridField& f = grid_[static_cast<size_t>(i)];
         // Any change typed counts as an edit, whatever had the focus before.
         connect(f.edit, &QLineEdit::textEdited, this, [this] { editTracking(true); });
-        if (f.kind == EntryKind::Text || f.kind == EntryKind::DropList) {
+        if (f.kind == EntryKind::Text) {
             connect(f.edit, &QLineEdit::textEdited, this, [this, i] { acceptEntry(i); });
+        } else if (f.kind == EntryKind::DropList) {
+            // The list completes what is typed: what the field then shows,
+            // the completion included, is the entry's value.
+            connect(f.edit, &QLineEdit::textChanged, this, [this, i] { acceptEntry(i); });
             if (auto* combo = qobject_cast<QComboBox*>(f.widget))
                 connect(combo, &QComboBox::activated, this, [this, i] {
                     editTracking(true);
@@ -452,12 +526,36 @@ void PELQUIN::showCaptions()
     // A caption takes its natural width, wherever the layout has put it.
     for (const GridField& f : grid_) {
         f.label->setText(FC[static_cast<size_t>(f.caption)]);
+        // The caption is a text of its own beside the entry: the entry (and
+        // a drop list's editor) is named after it for a screen reader.
+        const QString name = rt::trimRight(FIELD[static_cast<size_t>(f.caption)]);
+        f.widget->setAccessibleName(name);
+        f.edit->setAccessibleName(name);
         Placed& placed = placed_[f.label->objectName()];
         const double width = units_.toUnits(f.label->sizeHint()).width();
         placed.design.setWidth(width);
         placed.current.setWidth(width);
         f.label->setGeometry(units_.toPixels(placed.current));
     }
+}
+
+void PELQUIN::nameControls()
+{
+    static const char16_t* const commands[][2] = {
+        {u"NEW", u"New"},         {u"DUPLICATE", u"Duplicate"}, {u"DELETE", u"Delete"},
+        {u"SAVE", u"Save"},       {u"UNDO", u"Undo"},           {u"FIND", u"Find"},
+        {u"COMMENT", u"History"}, {u"SONGSWINDOW", u"Story"},
+    };
+    for (const auto& command : commands)
+        tools_.value(QString::fromUtf16(command[0]))
+            ->setAccessibleName(QString::fromUtf16(command[1]));
+    for (QAbstractButton* letter : letters_->buttons())
+        letter->setAccessibleName(QStringLiteral("Letter ") + letter->toolTip());
+    list_->setAccessibleName(QStringLiteral("Comic books"));
+    sheet_->setAccessibleName(QStringLiteral("Categories"));
+    findChild<QWidget*>(QStringLiteral("PANELUSE"))
+        ->setAccessibleName(QStringLiteral("Comic book fields"));
+    image_->setAccessibleName(QStringLiteral("Cover"));
 }
 
 namespace {
@@ -477,7 +575,7 @@ rt::Decimal& amountOf(Record& record, int field)
 
 } // namespace
 
-void PELQUIN::displayRecord()
+void PELQUIN::displayRecord(bool anotherEntry)
 {
     ++displaying_;
     for (const GridField& f : grid_) {
@@ -494,8 +592,9 @@ void PELQUIN::displayRecord()
             text = MOV.text(f.field);
             break;
         }
-        // The field being typed in keeps its cursor when its text stays.
-        if (f.edit->text() != text)
+        // The field being typed in keeps its cursor when its text stays;
+        // setting the text clears the field's undo history.
+        if (anotherEntry || f.edit->text() != text)
             f.edit->setText(text);
         else if (f.edit->hasFocus())
             continue;

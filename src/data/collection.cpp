@@ -76,9 +76,10 @@ struct LivePart
 
     int read(sqlite3* db, qint64 after, qint64 last)
     {
-        rt::Statement read(db, "SELECT pos, deleted <> 0 OR title = '', titlekey, artistkey, "
-                               "category, artist FROM records WHERE pos > ?1 AND pos <= ?2 "
-                               "ORDER BY pos");
+        static const QByteArray sql = QByteArrayLiteral("SELECT pos, ") + leftOutCondition +
+                                      ", titlekey, artistkey, category, artist FROM records "
+                                      "WHERE pos > ?1 AND pos <= ?2 ORDER BY pos";
+        rt::Statement read(db, sql.constData());
         if (!read.isValid())
             return read.prepareResult();
         read.bind(1, after);
@@ -158,8 +159,9 @@ bool deleteLeftOut(rt::KeyedFile& file, const std::vector<qint64>& doomed)
         return false;
     // Only a record that still qualifies goes: one changed since it was read
     // is an entry again.
-    rt::Statement purge(file.handle(),
-                        "DELETE FROM records WHERE pos = ?1 AND (deleted <> 0 OR title = '')");
+    static const QByteArray sql =
+        QByteArrayLiteral("DELETE FROM records WHERE pos = ?1 AND ") + leftOutCondition;
+    rt::Statement purge(file.handle(), sql.constData());
     if (!purge.isValid()) {
         file.setResultError(purge.prepareResult());
         return false;

@@ -22,6 +22,12 @@ void stampNew(Record& record);
 // (0 create, 1 open, 2 add the header record).
 bool createCollection(rt::KeyedFile& file, int* failedStep = nullptr);
 
+// The purge's rule over the records table, for a statement: true of a
+// record that is no live entry (flagged, or its title blank) and that the
+// purge at open deletes. The open's read, the purge and the summary's read
+// all test this one condition.
+inline constexpr char leftOutCondition[] = "(deleted <> 0 OR title = '')";
+
 // What the entry list needs of one live entry.
 struct LiveEntry
 {

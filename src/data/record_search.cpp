@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <QAnyStringView>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -420,7 +421,7 @@ QString keyText(const rt::Statement& st, int column, int field, const QString* h
         size_t cut = 0, chars = 0;
         if (held && !(n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) &&
             measure(p, n, n, cut, chars) &&
-            QtPrivate::equalStrings(QStringView(*held), QUtf8StringView(p, qsizetype(n))))
+            QAnyStringView::equal(QStringView(*held), QUtf8StringView(p, qsizetype(n))))
             return *held;
     }
     QString key = rt::trimRight(rt::cutToWidth(st.text(column), width));

@@ -56,12 +56,9 @@ public:
         abandon();
         // The checks of the target itself: a folder, device or pipe, or a
         // file another program holds, is refused before anything is built.
-        if (!rt::checkReplaceable(targetName_))
+        if (!part_.create(targetName_))
             return step(ConvertStep::CreateTarget);
-        const QString into = rt::writeTarget(targetName_);
-        rt::removeStaleParts(into);
-        part_ = rt::partName(into);
-        self().target().setName(part_);
+        self().target().setName(part_.part());
         return step([&] { return self().target().create(); }, ConvertStep::CreateTarget);
     }
     // Step 6.
@@ -79,30 +76,23 @@ public:
     // Gives the finished part file the target's name; both files closed.
     bool finish()
     {
-        if (part_.isEmpty()) {
+        if (!part_.isOpen()) {
             rt::clearError();
             return true;
         }
-        const QString into = rt::writeTarget(targetName_);
         // Whoever opened the target for writing meanwhile keeps it.
-        if (rt::heldByWriter(rt::nativePath(into))) {
+        if (rt::heldByWriter(rt::nativePath(part_.target()))) {
             rt::setError(rt::IsLockedErr);
             return step(ConvertStep::Finish);
         }
-        rt::commitPart(part_, into);
-        part_.clear(); // renamed, or removed by the failed rename
+        // Renamed, or removed by the failed rename.
+        const bool committed = part_.commit();
         self().target().setName(targetName_);
-        return step(ConvertStep::Finish);
+        return step(committed, ConvertStep::Finish);
     }
     // Removes a part file not finished, once the target is closed; the
     // current error stays.
-    void abandon()
-    {
-        if (part_.isEmpty())
-            return;
-        rt::removePart(part_);
-        part_.clear();
-    }
+    void abandon() { part_.abandon(); }
     // The step that failed last (None after a clean run).
     ConvertStep failedStep() const { return failed_; }
 
@@ -157,5 +147,5 @@ private:
 
     ConvertStep failed_ = ConvertStep::None;
     QString targetName_;
-    QString part_; // the new file while it is built
+    rt::PartFile part_; // the new file while it is built
 };

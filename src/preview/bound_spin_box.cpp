@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 
 namespace PREVIEW {
 
@@ -10,6 +12,25 @@ BoundSpinBox::BoundSpinBox(int digits, QWidget* parent) : QSpinBox(parent), digi
     setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     lineEdit()->setMaxLength(digits_);
     connect(this, &QAbstractSpinBox::editingFinished, this, &BoundSpinBox::commit);
+}
+
+QSize BoundSpinBox::minimumSizeHint() const
+{
+    ensurePolished();
+    const QFontMetrics metrics = fontMetrics();
+    QChar widest = u'0';
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit) {
+        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest))
+            widest = QChar(digit);
+    }
+    // Measured as the spin box measures its own hint: the text and a blank,
+    // room for the cursor, then the style's frame and buttons around it.
+    const int text = metrics.horizontalAdvance(QString(digits_, widest) + u' ') + 2;
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    const QSize contents(text, QSpinBox::minimumSizeHint().height());
+    const QSize hint = style()->sizeFromContents(QStyle::CT_SpinBox, &option, contents, this);
+    return {hint.width(), QSpinBox::minimumSizeHint().height()};
 }
 
 QValidator::State BoundSpinBox::validate(QString& input, int& pos) const

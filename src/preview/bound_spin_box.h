@@ -18,6 +18,10 @@ public:
     // previous value.
     void commit();
 
+    // Wide enough to show any number of its digits whole beside the style's
+    // frame and arrow buttons.
+    QSize minimumSizeHint() const override;
+
     QValidator::State validate(QString& input, int& pos) const override;
     void fixup(QString& input) const override;
 

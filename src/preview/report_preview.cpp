@@ -5,16 +5,15 @@
 #include "preview/page_images.h"
 #include "preview/preview_dialogs.h"
 #include "preview/preview_icons.h"
+#include "runtime/current_error.h"
 #include "runtime/interaction.h"
 #include "runtime/report_engine.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
@@ -179,7 +178,11 @@ void ReportPreview::buildWindow()
             [this](const QString& message) { zones_[0]->setText(message); });
     layout->addWidget(statusBar_);
 
-    setMinimumWidth(units_.xPixels(leastWidth));
+    // Never so narrow that the tool bar's boxes are cut.
+    int toolBarWidth = 0;
+    for (const QWidget* control : toolBar_->findChildren<QWidget*>())
+        toolBarWidth = std::max(toolBarWidth, control->geometry().right() + 1);
+    setMinimumWidth(std::max(units_.xPixels(leastWidth), toolBarWidth + units_.xPixels(3)));
 
     // Page Up and Page Down belong to the window, not to the control that has
     // the focus (a spin box would step by ten).
@@ -291,6 +294,9 @@ void ReportPreview::buildToolBar()
                                QStringLiteral("Zoom in on a page of the report"), 37);
     connect(zoom, &QToolButton::clicked, this, &ReportPreview::takeZoomButton);
 
+    // A box the style's arrow buttons would leave too narrow for its digits
+    // widens, and the controls right of it move along.
+    int widened = 0;
     const auto spinBox = [&](const QString& prompt, const QString& name, int digits, double x,
                              double width, const QString& message) {
         auto* box = new BoundSpinBox(digits, toolBar_);
@@ -298,7 +304,14 @@ void ReportPreview::buildToolBar()
         box->setRange(1, 10);
         box->setSingleStep(1);
         box->setStatusTip(message);
-        at(box, x, 3, width, 12);
+        QRect place = units_.toPixels(QRectF(x, 3, width, 12));
+        place.translate(widened, 0);
+        const int least = box->minimumSizeHint().width();
+        if (place.width() < least) {
+            widened += least - place.width();
+            place.setWidth(least);
+        }
+        box->setGeometry(place);
         auto* label = new QLabel(prompt, toolBar_);
         label->setBuddy(box);
         label->adjustSize();
@@ -441,23 +454,17 @@ void ReportPreview::takeSavePdf()
     QString path = request.fileName;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
-    // Written beside the target and renamed when complete, so a failure never
-    // leaves half a file under the name chosen.
-    const QFileInfo target(QFileInfo(path).absoluteFilePath());
-    const QString building =
-        target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
-    const bool written = rt::savePdf(queue_, building) &&
-                         std::rename(QFile::encodeName(building).constData(),
-                                     QFile::encodeName(target.absoluteFilePath()).constData()) == 0;
-    if (written) {
-        statusBar_->showMessage(QStringLiteral("Saved as ") + target.fileName());
+    // Written as collection files are: a failure keeps the file that was there.
+    if (rt::savePdf(queue_, path)) {
+        statusBar_->showMessage(QStringLiteral("Saved as ") + QFileInfo(path).fileName());
         return;
     }
-    QFile::remove(building);
-    rt::message(QStringLiteral("The report could not be saved as \"%1\".|Choose a folder you may "
-                               "write to, or another name.")
-                    .arg(QDir::toNativeSeparators(target.absoluteFilePath())),
-                QStringLiteral("Save as PDF"), rt::Icon::Exclamation);
+    rt::message(
+        QStringLiteral("The report could not be saved as \"%1\": %2.|A file of that name "
+                       "was left as it was. Choose a folder you may write to, or another "
+                       "name.")
+            .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), rt::failureText()),
+        QStringLiteral("Save as PDF"), rt::Icon::Exclamation);
 }
 
 void ReportPreview::takeNext()

@@ -267,7 +267,6 @@ int CUSTOMOPTIONS()
 
 void CUSTOMREPORT2()
 {
-    rpt::defaultRange();
     if (!sortField(CUSTOMKEY)) {
         GLOBALRESPONSE = RequestCancelled;
         return;

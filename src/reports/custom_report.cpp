@@ -14,14 +14,6 @@ constexpr qreal blockWidth = 5.063;
 
 } // namespace
 
-void defaultRange()
-{
-    if (rt::trimRight(RANGELOW).isEmpty())
-        RANGELOW = QStringLiteral("0");
-    if (rt::trimRight(RANGEHIGH).isEmpty())
-        RANGEHIGH = QStringLiteral("zzzzzzzzzzzz");
-}
-
 CustomReport::CustomReport() : sort_(sortField(CUSTOMKEY)), low_(RANGELOW), high_(RANGEHIGH) {}
 
 rt::ReportLayout CustomReport::layout() const
@@ -55,11 +47,15 @@ QString CustomReport::orderKey() const
 Filter CustomReport::filter() const
 {
     Filter filter = liveEntries();
-    if (sort_) {
-        // The typed ends are values compared on the record, never statement text.
-        filter.where(sort_->field, Compare::GreaterOrEqual, low_, true)
-            .where(sort_->field, Compare::LessOrEqual, high_, true);
-    }
+    if (!sort_)
+        return filter;
+    // A blank end sets no bound: with neither, every live entry prints, those
+    // beginning beyond Z included. The typed ends are values compared on the
+    // record, never statement text.
+    if (!rt::trimRight(low_).isEmpty())
+        filter.where(sort_->field, Compare::GreaterOrEqual, low_, true);
+    if (!rt::trimRight(high_).isEmpty())
+        filter.where(sort_->field, Compare::LessOrEqual, high_, true);
     return filter;
 }
 
@@ -188,7 +184,6 @@ ReportEntry customReportEntry()
             error = QStringLiteral("Choose the field to sort by");
             return nullptr;
         }
-        defaultRange();
         return std::make_unique<CustomReport>();
     };
     return {QStringLiteral("CUSTOMREPORT2"), QStringLiteral("custom"),

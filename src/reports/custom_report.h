@@ -6,7 +6,8 @@
 namespace rpt {
 
 // The custom report: per entry the chosen fields' bands in print order and a
-// separator, in the order of the sort-by field's key, limited to the range.
+// separator, in the order of the sort-by field's key, limited to the range
+// (a blank end of it sets no bound).
 // Reads the choices when made.
 class CustomReport final : public ReportProcedure
 {
@@ -32,9 +33,6 @@ private:
 // The bands of one field for a record, and the line after every entry.
 rt::Band customBand(const CustomField& field, const Record& record);
 rt::Band separatorBand();
-
-// Blank range ends become "0" and twelve z's.
-void defaultRange();
 
 // The custom report as qdz names it: "--fields CAPTION,...", "--sort CAPTION",
 // "--low TEXT", "--high TEXT" set the choices; without options it runs over

@@ -2,6 +2,8 @@
 
 #include "reports/page_band.h"
 
+#include <algorithm>
+
 namespace rpt {
 
 namespace {
@@ -32,6 +34,15 @@ void rightAligned(rt::Band& band, qreal x, qreal y, const rt::ReportFont& font, 
     band.text(QRectF(x, y, rightEdge - x, 0), font, text, Qt::AlignRight);
 }
 
+// An amount of the right-hand column: its box reaches as far left as the
+// widest amount needs, so that no digit is ever cut.
+void amount(rt::Band& band, const rt::ReportEngine& REPORT, qreal x, qreal y,
+            const rt::ReportFont& font, const rt::Decimal& value)
+{
+    const qreal widest = REPORT.textWidth(font, printedAmount(-rt::Decimal::maxCents));
+    rightAligned(band, std::min(x, rightEdge - widest), y, font, printedCurrency(value));
+}
+
 } // namespace
 
 rt::Band TitleOrderReport::pageFooter() const
@@ -58,7 +69,9 @@ void PRINTTITLELIST::printDetail(rt::ReportEngine& REPORT, const Record& record)
     rt::Band band;
     band.height = 0.302;
     addDetailRule(band);
-    band.text(QRectF(0.052, 0.063, 5.865, 0.208), arial(10, true, true), record.TITLE.str());
+    // The title prints whole: one too wide for its box wraps inside it.
+    band.wrappingText(QRectF(0.052, 0.063, 5.865, 0.208), arial(10, true, true),
+                      record.TITLE.str());
     REPORT.printBand(band);
 }
 
@@ -136,7 +149,7 @@ void TITLEREPORT::printDetail(rt::ReportEngine& REPORT, const Record& record)
     };
     left(0.063, 0.073, 2.417, printedText(record.TITLE, 45), arial(9, true));
     left(2.583, 0.073, 2.146, printedText(record.ARTIST, 80), regular);
-    rightAligned(band, 5.313, 0.063, regular, printedCurrency(record.VALUE));
+    amount(band, REPORT, 5.313, 0.063, regular, record.VALUE);
     left(0.063, 0.250, 2.406, printedText(record.CATEGORY, 80), regular);
     left(2.583, 0.250, 2.135, printedText(record.LABEL, 35), regular);
     rightAligned(band, 4.844, 0.250, regular, printedText(record.ENGINEER, 20));
@@ -148,7 +161,7 @@ void TITLEREPORT::printDetail(rt::ReportEngine& REPORT, const Record& record)
     rightAligned(band, 4.500, 0.594, regular, printedText(record.PRODUCER, 80));
     left(0.063, 0.760, 2.396, printedText(record.COPYDATE, 50), regular);
     left(2.583, 0.771, 1.844, printedText(record.CUSTOM2, 35), regular);
-    rightAligned(band, 5.156, 0.760, regular, printedCurrency(record.BUYPRICE));
+    amount(band, REPORT, 5.156, 0.760, regular, record.BUYPRICE);
     rightAligned(band, 4.552, 0.927, regular, printedText(record.LENGTH, 25));
 
     const rt::ReportFont heading = arial(8, true, true);

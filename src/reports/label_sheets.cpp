@@ -180,8 +180,7 @@ rt::Band labelBand(const LabelSheet& sheet, const Record& record)
                          QSizeF(sheet.offset.x(), sheet.offset.y()));
         }
         const QString text = rt::trimRight(rt::cutToWidth(record.text(c.field), c.characters));
-        band.elements.emplace_back(rt::ReportText{
-            rect, font, text, c.right ? Qt::AlignRight : Qt::AlignLeft, false, true});
+        band.text(rect, font, text, c.right ? Qt::AlignRight : Qt::AlignLeft);
     }
     return band;
 }

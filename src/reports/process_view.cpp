@@ -1,5 +1,6 @@
 #include "reports/process_view.h"
 
+#include "data/collection.h"
 #include "runtime/current_error.h"
 #include "runtime/text.h"
 
@@ -58,6 +59,11 @@ QString ProcessView::sql() const
         // The same condition as the key's, so the store reads through it.
         if (key_->opt)
             where << u'(' + present.join(QStringLiteral(" OR ")) + u')';
+    }
+    if (records_ == AsOpened) {
+        // The first record is the header record, which the purge never deletes.
+        where << QStringLiteral("(pos = (SELECT MIN(pos) FROM records) OR NOT %1)")
+                     .arg(QLatin1String(leftOutCondition));
     }
     order << QStringLiteral("pos");
     int parameter = 0;

@@ -17,7 +17,19 @@ namespace rpt {
 class ProcessView
 {
 public:
-    explicit ProcessView(rt::KeyedFile& file) : file_(file) {}
+    enum Records
+    {
+        AllRecords,
+        // The file as the window's open leaves it: the records its purge
+        // deletes (after the first, those flagged or with a blank title) are
+        // left out, and the file itself is not changed.
+        AsOpened
+    };
+
+    explicit ProcessView(rt::KeyedFile& file, Records records = AllRecords)
+        : file_(file), records_(records)
+    {
+    }
     virtual ~ProcessView();
     ProcessView(const ProcessView&) = delete;
     ProcessView& operator=(const ProcessView&) = delete;
@@ -37,6 +49,7 @@ public:
 
 private:
     rt::KeyedFile& file_;
+    Records records_;
     const rt::KeyDef* key_ = nullptr;
     Filter filter_;
     std::vector<Condition> checked_; // tested on the record

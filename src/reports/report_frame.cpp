@@ -3,12 +3,11 @@
 #include "data/collection.h"
 #include "runtime/current_error.h"
 #include "runtime/interaction.h"
+#include "runtime/report_engine.h"
 #include "services/check_open.h"
 #include "services/standard_warning.h"
 
 #include <cstdio>
-#include <QFile>
-#include <QFileInfo>
 #include <QPdfWriter>
 
 quint8 PRINTOK = 0;
@@ -31,6 +30,11 @@ std::function<std::unique_ptr<ProcessView>(rt::KeyedFile&)>& viewFactory()
 bool ReportProcedure::printChosen() const
 {
     return GLOBALRESPONSE == RequestCompleted;
+}
+
+std::unique_ptr<ProcessView> ReportProcedure::makeView(rt::KeyedFile& file) const
+{
+    return std::make_unique<ProcessView>(file);
 }
 
 ReportRun::ReportRun(ReportProcedure& procedure) : procedure_(procedure) {}
@@ -68,7 +72,7 @@ void ReportRun::enter()
 
 bool ReportRun::findFirst()
 {
-    view_ = viewFactory() ? viewFactory()(TESSARY) : std::make_unique<ProcessView>(TESSARY);
+    view_ = viewFactory() ? viewFactory()(TESSARY) : procedure_.makeView(TESSARY);
     view_->setOrder(procedure_.orderKey());
     const bool orderFailed = rt::errorCode() != rt::NoError;
     view_->setFilter(procedure_.filter());
@@ -194,6 +198,11 @@ void ReportRun::fetch()
     } while (RECORDSTATUS != 0 && RECORDSTATUS != 1);
 }
 
+QString noPageInRange()
+{
+    return QStringLiteral("No page of the report lies in the range chosen");
+}
+
 PdfResult runReportToPdf(ReportProcedure& procedure, const QString& path, qint32 first, qint32 last)
 {
     PdfResult result;
@@ -209,21 +218,11 @@ PdfResult runReportToPdf(ReportProcedure& procedure, const QString& path, qint32
         result.error = QStringLiteral("No entry passes the report's filter; nothing was written.");
         return result;
     }
-    // Written beside the target and renamed when complete, so a failure
-    // leaves no half-written file under the target's name. The pages go
-    // straight into the file; none is kept.
-    const QFileInfo target(QFileInfo(path).absoluteFilePath());
-    const QString building =
-        target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
-    const auto fail = [&](const QString& error) {
-        QFile::remove(building);
-        result.error = error;
-        return result;
-    };
+    // Written as collection files are: a failure leaves the file that was
+    // there as it was. The pages go straight into the file; none is kept.
     int pages = 0;
-    {
-        QPdfWriter writer(building);
-        writer.setCreator(QStringLiteral("Quirlane"));
+    QString failure;
+    const bool written = rt::writePdf(path, [&](QPdfWriter& writer) {
         run.startPages(first, last, &writer);
         // A failed read ends the data like its end does.
         while (!run.step()) {
@@ -232,18 +231,23 @@ PdfResult runReportToPdf(ReportProcedure& procedure, const QString& path, qint32
         result.records = run.RECORDSPROCESSED;
         pages = run.report().directPages();
         if (run.readFailed())
-            return fail(QStringLiteral("A record of the collection file could not be read; "
-                                       "nothing was written."));
-        if (!run.report().directOk())
-            return fail(QStringLiteral("The file could not be written; check that its folder "
-                                       "exists and may be written to."));
-        if (pages == 0)
-            return fail(QStringLiteral("No page of the report lies in the range asked for; "
-                                       "nothing was written."));
+            failure = QStringLiteral("A record of the collection file could not be read; "
+                                     "nothing was written.");
+        else if (!run.report().directOk())
+            failure = QStringLiteral("The pages could not be drawn into the file; nothing was "
+                                     "written.");
+        else if (pages == 0)
+            failure = noPageInRange() + QStringLiteral("; nothing was written.");
+        return failure.isEmpty();
+    });
+    if (!written) {
+        result.error = !failure.isEmpty()
+                           ? failure
+                           : QStringLiteral("The file could not be written: %1. A file of that "
+                                            "name was left as it was.")
+                                 .arg(rt::failureText());
+        return result;
     }
-    if (std::rename(QFile::encodeName(building).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        return fail(QStringLiteral("The file could not be given its name."));
     result.written = true;
     result.pages = pages;
     return result;

@@ -47,6 +47,10 @@ public:
     virtual QString orderKey() const = 0;
     virtual Filter filter() const = 0;
 
+    // The view the run reads through; a procedure whose records are not a
+    // key's order gives a view of its own.
+    virtual std::unique_ptr<ProcessView> makeView(rt::KeyedFile& file) const;
+
     // The detail band(s) for the record in MOV: bands, labels, a separator.
     virtual void printDetail(rt::ReportEngine& REPORT, const Record& record) = 0;
     // Bands printed once after the scan, however it ended.
@@ -97,7 +101,8 @@ public:
 
     // Called when the whole percent changes (at most 100 times a run).
     std::function<void(int percent, const QString& text)> onProgress;
-    // Replaces the view, for tests that need a failing read.
+    // Replaces the view: for a run over the file as the window's open leaves
+    // it (qdz), or for tests that need a failing read.
     static void setViewFactory(std::function<std::unique_ptr<ProcessView>(rt::KeyedFile&)> make);
 
     qint32 LOCALRESPONSE = 0;
@@ -127,6 +132,10 @@ private:
     bool viewFailed_ = false;
     bool readFailed_ = false;
 };
+
+// What the user is told when the page range chosen holds no page of the
+// report (the window ends the sentence, qdz adds what it did not write).
+QString noPageInRange();
 
 // The frame without windows: the page range given, the pages written as a
 // PDF file. A run that builds no page (nothing passes the filter, the range

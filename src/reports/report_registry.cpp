@@ -5,6 +5,7 @@
 #include "reports/full_reports.h"
 #include "reports/label_sheets.h"
 #include "reports/short_reports.h"
+#include "reports/summary_report.h"
 #include "runtime/text.h"
 
 namespace rpt {
@@ -39,6 +40,8 @@ std::vector<ReportEntry> makeEntries()
                        },
                        withoutOptions<TITLEREVIEWREPORT>()});
     entries.push_back(customReportEntry());
+    entries.push_back({QStringLiteral("SUMMARYREPORT"), QStringLiteral("summary"),
+                       [] { return QStringLiteral("Collection Summary"); }, makeSummaryReport});
     for (const LabelSheet& sheet : labelSheets())
         entries.push_back(labelEntry(sheet));
     return entries;

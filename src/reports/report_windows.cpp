@@ -3,11 +3,15 @@
 #include "preview/report_preview.h"
 #include "reports/print_pages.h"
 #include "reports/report_registry.h"
+#include "runtime/current_error.h"
 #include "runtime/dialog_units.h"
 #include "runtime/interaction.h"
+#include "runtime/report_engine.h"
 #include "runtime/report_printing.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -150,7 +154,13 @@ bool runReport(ReportProcedure& procedure, QWidget* parent)
         return true;
     }
     run.finish();
-    if (run.completed()) {
+    if (run.completed() && run.pages().pages.empty()) {
+        // The range chosen lies beyond the report (or holds no page at all):
+        // said, and the run ends as a cancelled one.
+        rt::message(noPageInRange() + u'.', QStringLiteral("Choose Pages to Print"),
+                    rt::Icon::Exclamation);
+        run.cancel();
+    } else if (run.completed()) {
         REPORTPREVIEW(run.pages(), parent);
         if (procedure.printChosen())
             printQueuedPages(run.pages(), parent);
@@ -173,6 +183,19 @@ bool printQueuedPages(const rt::PageQueue& queue, QWidget* parent)
     printer.setPageLayout(queue.layout);
     if (!printerChoice()(printer, parent))
         return false;
+    // Printing to a file writes it as collection files are written, never
+    // straight over the file that was there.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        const QString file = printer.outputFileName();
+        if (rt::savePdf(queue, file))
+            return true;
+        rt::message(QStringLiteral("The report could not be printed to the file \"%1\": %2.|A "
+                                   "file of that name was left as it was.")
+                        .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()),
+                             rt::failureText()),
+                    QStringLiteral("Print"), rt::Icon::Exclamation);
+        return false;
+    }
     rt::printPages(queue, printer);
     if (printer.printerState() == QPrinter::Error) {
         rt::message(QStringLiteral("The report could not be sent to the printer \"%1\". Check the "

@@ -4,6 +4,7 @@
 #include "reports/page_band.h"
 #include "runtime/text.h"
 
+#include <algorithm>
 #include <array>
 
 namespace rpt {
@@ -226,17 +227,46 @@ void ShortReport::printDetail(rt::ReportEngine& REPORT, const Record& record)
 
 void ShortReport::printClosing(rt::ReportEngine& REPORT)
 {
-    if (!member_.totals)
-        return;
+    if (member_.totals)
+        REPORT.printBand(valueTotalsBand(REPORT, totalValue_, totalPrice_));
+}
+
+rt::Band valueTotalsBand(const rt::ReportEngine& REPORT, qint64 totalValue, qint64 totalPrice)
+{
+    struct Row
+    {
+        QString label;
+        qreal labelX;
+        qreal y;
+        qreal boxX; // the sum's box, right-aligned up to `right`
+        QString sum;
+    };
+    const Row rows[] = {
+        {QStringLiteral("Total Value of Collection:"), 3.521, 0.094, 5.021,
+         printedAmount(totalValue)},
+        {QStringLiteral("Total Purchase Price of Collection:"), 2.938, 0.271, 5.000,
+         printedAmount(totalPrice)},
+    };
+    constexpr qreal right = 5.636;
+    constexpr qreal spare = 0.01; // inches: rounding never costs a digit
+    const rt::ReportFont bold = arial(9, true);
+    const qreal gap = REPORT.textWidth(bold, QStringLiteral(" "));
+    // A sum wider than the room after its label moves both labels left by
+    // the same distance, a blank clear of the sums, so that every digit shows.
+    qreal shift = 0;
+    for (const Row& r : rows) {
+        const qreal labelEnd = r.labelX + REPORT.textWidth(bold, r.label);
+        const qreal sumStart = right - REPORT.textWidth(bold, r.sum) - spare;
+        shift = std::max(shift, labelEnd + gap - sumStart);
+    }
     rt::Band band;
     band.height = 0.510;
-    const rt::ReportFont bold = arial(9, true);
-    band.text(QRectF(3.521, 0.094, 0, 0), bold, QStringLiteral("Total Value of Collection:"));
-    band.text(QRectF(5.021, 0.094, 0.615, 0), bold, printedAmount(totalValue_), Qt::AlignRight);
-    band.text(QRectF(2.938, 0.271, 0, 0), bold,
-              QStringLiteral("Total Purchase Price of Collection:"));
-    band.text(QRectF(5.000, 0.271, 0.636, 0), bold, printedAmount(totalPrice_), Qt::AlignRight);
-    REPORT.printBand(band);
+    for (const Row& r : rows) {
+        band.text(QRectF(r.labelX - shift, r.y, 0, 0), bold, r.label);
+        const qreal sumX = std::min(r.boxX, right - REPORT.textWidth(bold, r.sum) - spare);
+        band.text(QRectF(sumX, r.y, right - sumX, 0), bold, r.sum, Qt::AlignRight);
+    }
+    return band;
 }
 
 } // namespace rpt

@@ -75,6 +75,11 @@ private:
     qint64 totalPrice_ = 0;
 };
 
+// The closing band of the value report: each label followed by its sum
+// (cents), right-aligned where the declared boxes end. Label and sum never
+// overlap and no digit is cut, whatever the sums.
+rt::Band valueTotalsBand(const rt::ReportEngine& REPORT, qint64 totalValue, qint64 totalPrice);
+
 // "Print Sorted by " + caption + " - Short Report"
 QString shortMenuText(const ShortMember& member);
 

@@ -8,6 +8,7 @@ struct CurrentError
     int code = NoError;
     QString driverText;
     QString driverCode;
+    QString happened;
 };
 
 CurrentError& current()
@@ -55,20 +56,22 @@ QString errorTextFor(int code)
     }
 }
 
-void setError(int code)
+void setError(int code, const QString& happened)
 {
     CurrentError& e = current();
     e.code = code;
     e.driverText.clear();
     e.driverCode.clear();
+    e.happened = code == NoError ? QString() : happened;
 }
 
-void setFileError(const QString& driverText, const QString& driverCode)
+void setFileError(const QString& driverText, const QString& driverCode, const QString& happened)
 {
     CurrentError& e = current();
     e.code = FileSystemErr;
     e.driverText = driverText;
     e.driverCode = driverCode;
+    e.happened = happened;
 }
 
 void clearError()
@@ -96,9 +99,20 @@ QString fileErrorCode()
     return current().driverCode;
 }
 
+QString errorHappened()
+{
+    return current().happened;
+}
+
 QString failureText()
 {
-    return errorCode() == FileSystemErr ? fileErrorText() : errorText();
+    const CurrentError& e = current();
+    QString text = errorText();
+    if (!e.happened.isEmpty())
+        text += QStringLiteral(": ") + e.happened;
+    else if (e.code == FileSystemErr && !e.driverText.isEmpty())
+        text += QStringLiteral(": ") + e.driverText;
+    return text;
 }
 
 } // namespace rt

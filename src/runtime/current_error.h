@@ -27,9 +27,11 @@ enum ErrorCode : int
 // The text the runtime gives for an error code ("File Not Found" for 2).
 QString errorTextFor(int code);
 
-void setError(int code);
+// `happened`: what went wrong in plain words, shown after the error's text.
+void setError(int code, const QString& happened = {});
 // Error 90: carries the store's own message and code.
-void setFileError(const QString& driverText, const QString& driverCode);
+void setFileError(const QString& driverText, const QString& driverCode,
+                  const QString& happened = {});
 void clearError();
 
 int errorCode();
@@ -37,8 +39,12 @@ QString errorText();
 // The store's own error text and code for error 90; empty otherwise.
 QString fileErrorText();
 QString fileErrorCode();
-// What went wrong, for a message: the store's own text for error 90, the
-// error's text otherwise.
+// What went wrong in plain words, when the operation said; empty otherwise.
+QString errorHappened();
+// What went wrong, for a message: the error's text followed by what
+// happened ("File System Error: the disk is full (no space left on
+// device)"), or by the store's own text for error 90 when nothing more was
+// said; the error's text alone when there is nothing to add.
 QString failureText();
 
 // The current error as it stood at construction; restore() puts it back, for
@@ -46,21 +52,26 @@ QString failureText();
 class SavedError
 {
 public:
-    SavedError() : code_(errorCode()), text_(fileErrorText()), driverCode_(fileErrorCode()) {}
+    SavedError()
+        : code_(errorCode()), text_(fileErrorText()), driverCode_(fileErrorCode()),
+          happened_(errorHappened())
+    {
+    }
 
     int code() const { return code_; }
     void restore() const
     {
         if (code_ == FileSystemErr)
-            setFileError(text_, driverCode_);
+            setFileError(text_, driverCode_, happened_);
         else
-            setError(code_);
+            setError(code_, happened_);
     }
 
 private:
     int code_;
     QString text_;
     QString driverCode_;
+    QString happened_;
 };
 
 } // namespace rt

@@ -12,10 +12,13 @@ class DefaultInteraction final : public Interaction
 {
 public:
     int message(const MessageRequest& request) override { return request.defaultButton; }
-    [[noreturn]] void halt(const QString&, int exitCode) override { std::exit(exitCode); }
+    [[noreturn]] void halt(const QString&, int exitCode) override
+    {
+        std::exit(exitCode); // NOLINT(concurrency-mt-unsafe): halts come from the main thread
+    }
     bool fileDialog(FileDialogRequest&) override { return false; }
     void beep(Beep) override {}
-    void openUrl(const QUrl&) override {}
+    bool openUrl(const QUrl&) override { return false; }
     void showHelp(HelpPlace, const QString&) override {}
 };
 

@@ -25,6 +25,8 @@ enum Button : int
     ButtonIgnore = 32,
     ButtonCancel = 64,
     ButtonHelp = 128,
+    ButtonSave = 256,
+    ButtonDiscard = 512,
 };
 
 enum class Beep
@@ -86,7 +88,8 @@ public:
     // True when a file was chosen; request.fileName then holds its full path.
     virtual bool fileDialog(FileDialogRequest& request) = 0;
     virtual void beep(Beep kind) = 0;
-    virtual void openUrl(const QUrl& url) = 0;
+    // False when no program could be started for the address.
+    virtual bool openUrl(const QUrl& url) = 0;
     virtual void showHelp(HelpPlace place, const QString& keyword) = 0;
 };
 

@@ -108,6 +108,45 @@ bool nonEmptyFile(const QString& path)
     return info.isFile() && info.size() > 0;
 }
 
+// What a store failure means in plain words, from the system's own failure
+// beneath the store's message where it tells more; empty when nothing does.
+QString storeHappened(int result, const QString& message, int systemError)
+{
+    if ((result & 0xFF) == SQLITE_FULL)
+        return QStringLiteral("the disk is full (") + message + u')';
+    if ((result & 0xFF) != SQLITE_IOERR)
+        return {};
+    // The store does not always keep the system's error of a failed write.
+    if (systemError != 0)
+        return happenedFor(systemError);
+    switch (result) {
+    case SQLITE_IOERR_WRITE:
+    case SQLITE_IOERR_TRUNCATE:
+        return QStringLiteral("the disk did not take what was written; it may be full (") +
+               message + u')';
+    case SQLITE_IOERR_FSYNC:
+    case SQLITE_IOERR_DIR_FSYNC:
+        return QStringLiteral("the disk did not confirm what was written (") + message + u')';
+    case SQLITE_IOERR_READ:
+    case SQLITE_IOERR_SHORT_READ:
+        return QStringLiteral("the disk could not be read (") + message + u')';
+    default:
+        return {};
+    }
+}
+
+// The open check's findings, in plain words.
+QString notCollectionSchema()
+{
+    return QStringLiteral("its tables and keys are not those of a collection (it holds a "
+                          "trigger, a view, or a table or key of another program)");
+}
+
+QString damagedPage()
+{
+    return QStringLiteral("a page of the file is damaged");
+}
+
 void setNeedsRecoveryError()
 {
     setFileError(QStringLiteral("The file needs recovery: a program stopped while writing it and "
@@ -157,13 +196,14 @@ void KeyedFile::setResultError(int result)
         return;
     case SQLITE_CORRUPT:
         if (result == SQLITE_CORRUPT_INDEX) {
-            setError(BadKeyErr);
+            setError(BadKeyErr, QStringLiteral("a key of the file does not match its records; "
+                                               "nothing was changed"));
             return;
         }
-        setError(BadRecordErr);
+        setError(BadRecordErr, damagedPage());
         return;
     case SQLITE_NOTADB:
-        setError(BadRecordErr);
+        setError(BadRecordErr, QStringLiteral("the file is not a collection file"));
         return;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -174,6 +214,12 @@ void KeyedFile::setResultError(int result)
         if (result == SQLITE_READONLY_ROLLBACK || result == SQLITE_READONLY_RECOVERY ||
             result == SQLITE_READONLY_CANTINIT || result == SQLITE_READONLY_CANTLOCK) {
             setNeedsRecoveryError();
+            return;
+        }
+        if (result == SQLITE_READONLY_DBMOVED) {
+            setError(AccessDeniedErr,
+                     QStringLiteral("another program replaced or moved the file after it was "
+                                    "opened, so nothing was written to it; open the file again"));
             return;
         }
         setError(AccessDeniedErr);
@@ -187,7 +233,8 @@ void KeyedFile::setResultError(int result)
     }
     const QString message =
         db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(result));
-    setFileError(message, QString::number(result));
+    setFileError(message, QString::number(result),
+                 storeHappened(result, message, db_ ? sqlite3_system_errno(db_) : 0));
 }
 
 QString KeyedFile::tableSql() const
@@ -234,21 +281,17 @@ bool KeyedFile::create()
         setError(IsOpenErr);
         return false;
     }
-    // Another program holding the file open for writing keeps it.
-    if (!checkReplaceable(name_))
+    // Built beside the target and given its name only when complete, so an
+    // existing file is never left half replaced; another program holding it
+    // open for writing keeps it.
+    PartFile part;
+    if (!part.create(name_))
         return false;
-    const QString path = writeTarget(name_);
-    const QFileInfo dir(QFileInfo(path).absolutePath());
-    removeStaleParts(path);
-
-    // Build the new file beside the target and give it the name only when
-    // complete, so an existing file is never left half replaced.
-    const QString temp = partName(path);
-    const QByteArray tempPath = QFile::encodeName(temp);
+    const QFileInfo dir(QFileInfo(part.target()).absolutePath());
     int result = SQLITE_OK;
-    sqlite3* db = openConnection(tempPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, result);
+    sqlite3* db = openConnection(QFile::encodeName(part.part()),
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, result);
     if (!db) {
-        removePart(temp);
         setError(dir.isWritable() ? FileSystemErr : AccessDeniedErr);
         if (errorCode() == FileSystemErr)
             setFileError(QString::fromUtf8(sqlite3_errstr(result)), QString::number(result));
@@ -268,7 +311,6 @@ bool KeyedFile::create()
     if (result == SQLITE_OK && closeResult != SQLITE_OK)
         result = closeResult;
     if (result != SQLITE_OK) {
-        removePart(temp);
         if ((result & 0xFF) == SQLITE_READONLY || (result & 0xFF) == SQLITE_CANTOPEN)
             setError(AccessDeniedErr);
         else
@@ -276,10 +318,7 @@ bool KeyedFile::create()
                          QString::number(result));
         return false;
     }
-    if (!commitPart(temp, path))
-        return false;
-    clearError();
-    return true;
+    return part.commit();
 }
 
 bool KeyedFile::checkHeader(int fd, const QString& path, bool& journalled, int& error) const
@@ -318,15 +357,15 @@ bool KeyedFile::checkHeader(int fd, const QString& path, bool& journalled, int& 
     return true;
 }
 
-bool KeyedFile::refuse(int result)
+bool KeyedFile::refuse(int result, const QString& why)
 {
     // A store error while reading the schema means the file is not one of
     // ours, unless it is one the user can act on (busy, needs recovery).
     setResultError(result);
     const bool plain = errorCode() == FileSystemErr &&
                        fileErrorCode() != QLatin1String("SQLITE_READONLY_RECOVERY");
-    if (errorCode() == NoError || plain)
-        setError(BadRecordErr);
+    if (errorCode() == NoError || plain || errorCode() == BadRecordErr)
+        setError(BadRecordErr, why);
     return false;
 }
 
@@ -336,7 +375,7 @@ bool KeyedFile::checkSchema(bool checkKeys)
     // view, another table or index would be run or kept up by every change.
     Statement list(db_, "SELECT type, name, sql FROM sqlite_schema");
     if (!list.isValid())
-        return refuse(list.prepareResult());
+        return refuse(list.prepareResult(), notCollectionSchema());
     QHash<QString, QString> keys;
     for (const KeyDef& key : layout_.keys)
         keys.insert(keyIndexName(key), keySql(key));
@@ -356,13 +395,13 @@ bool KeyedFile::checkSchema(bool checkKeys)
             ++keysSeen;
             keysDiffer = keysDiffer || keys.value(name) != sql;
         } else {
-            return refuse(SQLITE_OK);
+            return refuse(SQLITE_OK, notCollectionSchema());
         }
     }
     if (rc != SQLITE_DONE)
-        return refuse(rc);
+        return refuse(rc, notCollectionSchema());
     if (!tableSeen)
-        return refuse(SQLITE_OK);
+        return refuse(SQLITE_OK, notCollectionSchema());
     if (checkKeys && (keysDiffer || keysSeen != int(layout_.keys.size()))) {
         setError(BadKeyErr);
         return false;
@@ -430,7 +469,9 @@ bool KeyedFile::finishPageCheck()
     pageCheck_->wait();
     if (pageCheck_->sound)
         return true;
-    return refuse(pageCheck_->result);
+    return refuse(pageCheck_->result,
+                  QStringLiteral("the check of every page, which ran while the file was in "
+                                 "use, found a damaged page; nothing was written to it"));
 }
 
 bool KeyedFile::pageCheckRunning() const
@@ -460,6 +501,21 @@ bool KeyedFile::readInStretches(
         setError(NotOpenErr);
         return false;
     }
+    // Every stretch sees the same file only in a rollback-journal mode: there
+    // the shared lock of the statement below keeps any writer from
+    // committing until every reader is done. Under a write-ahead log each
+    // reader would take a snapshot of its own, so such a file is read in one
+    // stretch. The open puts every writable file back into DELETE mode.
+    bool oneSnapshot = true;
+    {
+        Statement mode(db_, "PRAGMA journal_mode");
+        const int rc = mode.step();
+        if (rc != SQLITE_ROW) {
+            setResultError(rc);
+            return false;
+        }
+        oneSnapshot = mode.text(0).compare(u"wal", Qt::CaseInsensitive) != 0;
+    }
     // Under way until every stretch is read, this statement holds the read.
     Statement bounds(db_, "SELECT (SELECT min(pos) FROM records), (SELECT max(pos) FROM records)");
     const int rc = bounds.step();
@@ -469,7 +525,7 @@ bool KeyedFile::readInStretches(
     }
     const qint64 header = bounds.isNull(0) ? 0 : bounds.int64(0);
     const auto span = static_cast<size_t>(std::max<qint64>(bounds.int64(1) - header, 0));
-    const int parts = sqlite3_get_autocommit(db_) ? partsFor(span, grain) : 1;
+    const int parts = sqlite3_get_autocommit(db_) && oneSnapshot ? partsFor(span, grain) : 1;
     stretches(parts);
     std::vector<int> results(static_cast<size_t>(parts), SQLITE_DONE);
     runParts(parts, [&](int part) {
@@ -500,15 +556,16 @@ bool KeyedFile::checkContent(bool pagesLater)
     Statement range(db_, "SELECT (SELECT min(pos) FROM records), (SELECT max(pos) FROM records)");
     int rc = range.step();
     if (rc != SQLITE_ROW)
-        return refuse(rc);
+        return refuse(rc, damagedPage());
     if (!range.isNull(0) && (range.int64(0) < 1 || range.int64(1) > maxPosition))
-        return refuse(SQLITE_OK);
+        return refuse(SQLITE_OK, QStringLiteral("a record position lies beyond the 32-bit "
+                                                "numbers a collection uses"));
     range = Statement();
     if (pagesLater) {
         Statement pages(db_, "PRAGMA page_count");
         rc = pages.step();
         if (rc != SQLITE_ROW)
-            return refuse(rc);
+            return refuse(rc, damagedPage());
         pagesLater = pages.int64(0) >= pagesLaterFrom_;
     }
     if (pagesLater) {
@@ -521,9 +578,9 @@ bool KeyedFile::checkContent(bool pagesLater)
     Statement check(db_, "PRAGMA quick_check(1)");
     rc = check.step();
     if (rc != SQLITE_ROW)
-        return refuse(rc);
+        return refuse(rc, damagedPage());
     if (check.text(0) != u"ok")
-        return refuse(SQLITE_OK);
+        return refuse(SQLITE_OK, damagedPage());
     return true;
 }
 
@@ -584,7 +641,8 @@ bool KeyedFile::openChecked(quint8 mode, bool checkKeys, bool pagesLater)
     bool journalled = false;
     if (!checkHeader(fd, path, journalled, error)) {
         ::close(fd);
-        setError(error);
+        setError(error, QStringLiteral("the file is not a Quirlane collection, or one of a "
+                                       "newer version, or it was cut short"));
         return false;
     }
     // A reader cannot roll a journal back; it is done here when it may be.
@@ -677,26 +735,25 @@ bool KeyedFile::copy(const QString& target)
         return true;
     }
     // As create does: a file another program holds open for writing stays.
-    if (!checkReplaceable(destination))
+    PartFile part;
+    if (!part.create(destination))
         return false;
     const bool wasOpen = isOpen();
     if (!wasOpen) {
         if (!open(ReadOnly | DenyNone))
             return false;
     }
-    removeStaleParts(destination);
-    const QString temp = partName(destination);
     Statement vacuum(db_, "VACUUM INTO ?1");
     int rc = vacuum.isValid() ? SQLITE_OK : vacuum.prepareResult();
     if (rc == SQLITE_OK) {
-        vacuum.bind(1, temp);
+        vacuum.bind(1, part.part());
         rc = vacuum.step();
     }
     vacuum = Statement();
     if (rc != SQLITE_DONE && rc != SQLITE_OK) {
         setResultError(rc);
         const SavedError saved;
-        removePart(temp);
+        part.abandon();
         if (!wasOpen)
             closeKeepingError();
         saved.restore();
@@ -706,10 +763,7 @@ bool KeyedFile::copy(const QString& target)
     }
     if (!wasOpen && !close())
         return false;
-    if (!commitPart(temp, destination))
-        return false;
-    clearError();
-    return true;
+    return part.commit();
 }
 
 bool KeyedFile::dropKeys()
@@ -1081,12 +1135,13 @@ bool KeyedFile::commit()
     if (rc != SQLITE_OK) {
         // A failed commit leaves nothing half done.
         const QString text = QString::fromUtf8(sqlite3_errmsg(db_));
+        const int systemError = sqlite3_system_errno(db_);
         execute(db_, "ROLLBACK");
         inTransaction_ = false;
         cursorStale_ = true;
         setResultError(rc);
         if (errorCode() == FileSystemErr)
-            setFileError(text, QString::number(rc));
+            setFileError(text, QString::number(rc), storeHappened(rc, text, systemError));
         return false;
     }
     inTransaction_ = false;

@@ -150,8 +150,9 @@ private:
     bool checkSchema(bool checkKeys);
     // Positions within 32 bits and, unless pagesLater, every page sound.
     bool checkContent(bool pagesLater);
-    // Sets the error for a file refused by these checks; always false.
-    bool refuse(int result);
+    // Sets the error for a file refused by these checks, with why in plain
+    // words; always false.
+    bool refuse(int result, const QString& why);
     // Rolls back a journal a stopped writer left, for a reader's sake.
     bool recover(const QString& path);
     bool insert(bool keepKeys);

@@ -16,6 +16,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace rt {
 namespace {
@@ -23,6 +24,8 @@ namespace {
 // Part files being built, kept as plain bytes so that a signal handler can
 // remove them without allocating.
 constexpr int partSlots = 8;
+// What a PartFile gathers before it writes.
+constexpr qsizetype pendingMax = qsizetype(64) * 1024;
 constexpr std::size_t partPathMax = 4096;
 std::array<char[partPathMax], partSlots> liveParts{};
 std::array<std::atomic<bool>, partSlots> livePartUsed{};
@@ -69,11 +72,95 @@ void unlinkWithCompanions(const char* path)
 
 extern "C" void removePartsAndEnd(int signal)
 {
+    // The interrupted code may still read errno if the signal is held back.
+    const int interrupted = errno;
     for (int i = 0; i < partSlots; ++i)
         if (livePartUsed[i].load())
             unlinkWithCompanions(liveParts[i]);
+    errno = interrupted;
     std::signal(signal, SIG_DFL);
     std::raise(signal);
+}
+
+DiskStepWatch& diskStepWatch()
+{
+    static DiskStepWatch watch;
+    return watch;
+}
+
+void watched(DiskStep step, const QString& path)
+{
+    if (diskStepWatch())
+        diskStepWatch()(step, path);
+}
+
+// The system's text for an errno, as it reads inside a sentence.
+QString systemText(int err)
+{
+    QString text = qt_error_string(err);
+    if (!text.isEmpty())
+        text[0] = text[0].toLower();
+    return text;
+}
+
+// What the system's text leaves unclear, in plain words; empty when it is
+// plain enough.
+QString plainWords(int err)
+{
+    switch (err) {
+    case ENOSPC:
+        return QStringLiteral("the disk is full");
+    case EDQUOT:
+        return QStringLiteral("the disk space allowed to this user is used up");
+    case EFBIG:
+        return QStringLiteral("the file would grow beyond the largest size the system allows");
+    case EIO:
+        return QStringLiteral("the disk could not be read or written");
+    case ELOOP:
+        return QStringLiteral("the name is a symbolic link that leads round in a loop");
+    case EROFS:
+        return QStringLiteral("the disk may only be read");
+    case ENAMETOOLONG:
+        return QStringLiteral("the name is longer than the system allows");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("too many files are open");
+    default:
+        return {};
+    }
+}
+
+// Creates a part file exclusively, never through a link, under the first
+// name no file holds; its descriptor, or -1 with the error set.
+int openNewPart(const QString& target, QString& part)
+{
+    static std::atomic<int> counter{0};
+    const QFileInfo info(QFileInfo(target).absoluteFilePath());
+    // Built by concatenation: a folder or file name may hold "%1".
+    const QString stem = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                         QStringLiteral(".qdz-") +
+                         QString::number(QCoreApplication::applicationPid()) + u'-';
+    for (int tries = 0; tries < 1000; ++tries) {
+        part = stem + QString::number(++counter) + QStringLiteral(".part");
+        const QByteArray path = QFile::encodeName(part);
+        // Known before it exists, so that a signal meanwhile removes it.
+        registerPart(path);
+        const int fd =
+            ::open(path.constData(),
+                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0)
+            return fd;
+        const int err = errno;
+        unregisterPart(path);
+        if (err != EEXIST) {
+            setErrnoError(err);
+            part.clear();
+            return -1;
+        }
+    }
+    setErrnoError(EEXIST);
+    part.clear();
+    return -1;
 }
 
 bool processRuns(qint64 pid)
@@ -101,16 +188,26 @@ void setErrnoError(int err)
         return;
     case EACCES:
     case EPERM:
-    case EROFS:
     case EISDIR:
         setError(AccessDeniedErr);
+        return;
+    case EROFS:
+        setError(AccessDeniedErr, happenedFor(err));
         return;
     case EWOULDBLOCK:
         setError(IsLockedErr);
         return;
     default:
-        setFileError(QString::fromLocal8Bit(std::strerror(err)), QString::number(err));
+        setFileError(qt_error_string(err), QString::number(err),
+                     plainWords(err).isEmpty() ? QString() : happenedFor(err));
     }
+}
+
+QString happenedFor(int err)
+{
+    const QString words = plainWords(err);
+    return words.isEmpty() ? systemText(err)
+                           : words + QStringLiteral(" (") + systemText(err) + u')';
 }
 
 void setNotRegularError()
@@ -161,6 +258,11 @@ bool checkReplaceable(const QString& name)
         return false;
     }
     const QFileInfo info(writeTarget(name));
+    // A chain of links that never ends at a file: nothing to write through to.
+    if (info.isSymLink()) {
+        setErrnoError(ELOOP);
+        return false;
+    }
     if (!QFileInfo::exists(info.absolutePath())) {
         setError(PathNotFoundErr);
         return false;
@@ -219,15 +321,12 @@ QString writeTarget(const QString& name)
     return path;
 }
 
-QString partName(const QString& target)
+QString createPart(const QString& target)
 {
-    static int counter = 0;
-    const QFileInfo info(QFileInfo(target).absoluteFilePath());
-    // Built by concatenation: a folder or file name may hold "%1".
-    QString part = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                   QStringLiteral(".qdz-") + QString::number(QCoreApplication::applicationPid()) +
-                   u'-' + QString::number(++counter) + QStringLiteral(".part");
-    registerPart(QFile::encodeName(part));
+    QString part;
+    const int fd = openNewPart(target, part);
+    if (fd >= 0)
+        ::close(fd);
     return part;
 }
 
@@ -250,18 +349,46 @@ bool commitPart(const QString& part, const QString& target)
 {
     const QByteArray from = QFile::encodeName(part);
     const QByteArray to = QFile::encodeName(target);
-    // The replacement keeps the permissions of the file it replaces.
-    struct stat st;
-    if (::stat(to.constData(), &st) == 0 && S_ISREG(st.st_mode))
-        ::chmod(from.constData(), st.st_mode & 07777);
-    if (::rename(from.constData(), to.constData()) != 0) {
-        const int err = errno;
+    const auto fail = [&](int err) {
         removePart(part);
         setErrnoError(err);
         return false;
+    };
+    // On the disk before it takes the name: a power cut after the rename
+    // must not find the name on an empty file.
+    const int fd = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return fail(errno);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(EINVAL);
     }
+    if (::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return fail(err);
+    }
+    ::close(fd);
+    watched(DiskStep::SyncFile, part);
+    // The replacement keeps the permissions of the file it replaces.
+    if (::stat(to.constData(), &st) == 0 && S_ISREG(st.st_mode))
+        ::chmod(from.constData(), st.st_mode & 07777);
+    if (::rename(from.constData(), to.constData()) != 0)
+        return fail(errno);
+    watched(DiskStep::Rename, target);
     unlinkWithCompanions(from.constData()); // a journal left beside it
     unregisterPart(from);
+    // The rename itself on the disk. Should this fail, a power cut leaves
+    // the old file, which is no loss.
+    const QString folder = QFileInfo(target).absolutePath();
+    const int dirFd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        if (::fsync(dirFd) == 0)
+            watched(DiskStep::SyncFolder, folder);
+        ::close(dirFd);
+    }
     return true;
 }
 
@@ -276,6 +403,106 @@ void removePartsOnSignals()
 {
     std::signal(SIGTERM, &removePartsAndEnd);
     std::signal(SIGINT, &removePartsAndEnd);
+}
+
+void setDiskStepWatch(DiskStepWatch watch)
+{
+    diskStepWatch() = std::move(watch);
+}
+
+PartFile::~PartFile()
+{
+    abandon();
+}
+
+bool PartFile::create(const QString& name)
+{
+    abandon();
+    if (!checkReplaceable(name))
+        return false;
+    target_ = writeTarget(name);
+    removeStaleParts(target_);
+    fd_ = openNewPart(target_, part_);
+    if (fd_ < 0)
+        return false;
+    writeError_ = 0;
+    QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    clearError();
+    return true;
+}
+
+qint64 PartFile::readData(char*, qint64)
+{
+    return -1;
+}
+
+qint64 PartFile::writeData(const char* data, qint64 size)
+{
+    if (fd_ < 0)
+        return -1;
+    // After a failed write the rest is taken and dropped: the first failure
+    // is the one commit() reports, whoever writes ignores the answers.
+    if (writeError_ == 0) {
+        pending_.append(data, size);
+        if (pending_.size() >= pendingMax)
+            writeOut();
+    }
+    return size;
+}
+
+bool PartFile::writeOut()
+{
+    const char* p = pending_.constData();
+    qsizetype left = pending_.size();
+    while (left > 0 && writeError_ == 0) {
+        const ssize_t n = ::write(fd_, p, std::size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            writeError_ = n < 0 ? errno : ENOSPC;
+        else {
+            p += n;
+            left -= n;
+        }
+    }
+    pending_.clear();
+    return writeError_ == 0;
+}
+
+bool PartFile::commit()
+{
+    if (fd_ < 0) {
+        setError(NotOpenErr);
+        return false;
+    }
+    writeOut();
+    if (::close(fd_) != 0 && writeError_ == 0)
+        writeError_ = errno;
+    fd_ = -1;
+    QIODevice::close();
+    if (writeError_ != 0) {
+        setErrnoError(writeError_);
+        abandon();
+        return false;
+    }
+    const QString part = std::exchange(part_, QString());
+    if (!commitPart(part, target_))
+        return false;
+    clearError();
+    return true;
+}
+
+void PartFile::abandon()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (isOpen())
+        QIODevice::close();
+    pending_.clear();
+    if (!part_.isEmpty())
+        removePart(std::exchange(part_, QString()));
 }
 
 } // namespace rt

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <exception>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -20,23 +21,45 @@ inline int partsFor(std::size_t n, std::size_t grain)
 // Runs job(part) for every part from 0 to parts - 1 and waits for all of
 // them: the last on the calling thread, the others on threads of their own.
 // A thread that cannot be started leaves its part to the caller.
+//
+// What a job may do, since it runs beside the others and beside nothing
+// else of the program:
+// - read what the caller set up before the call, and write only what is its
+//   part's own (its slice of a result, its own element of a vector);
+// - never touch the runtime's current error (rt::setError and its kin are
+//   the calling thread's), Qt objects with a thread affinity, or the
+//   caller's store connection unless it is the only part;
+// - not rely on exceptions: one that leaves a job is caught, every thread is
+//   joined, and the first one caught (by part) is thrown again afterwards.
 template <class Job> void runParts(int parts, const Job& job)
 {
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(std::max(parts, 0)));
+    auto runCaught = [&job, &failures](int part) {
+        try {
+            job(part);
+        } catch (...) {
+            failures[static_cast<std::size_t>(part)] = std::current_exception();
+        }
+    };
     std::vector<std::thread> threads;
     std::vector<int> leftOver;
     for (int part = 0; part + 1 < parts; ++part) {
         try {
-            threads.emplace_back([&job, part] { job(part); });
+            threads.emplace_back(runCaught, part);
         } catch (const std::system_error&) {
             leftOver.push_back(part);
         }
     }
     if (parts > 0)
-        job(parts - 1);
+        runCaught(parts - 1);
     for (int part : leftOver)
-        job(part);
+        runCaught(part);
     for (std::thread& thread : threads)
         thread.join();
+    for (const std::exception_ptr& failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
 }
 
 // The start of part `part` of `parts` near-equal parts of n items.

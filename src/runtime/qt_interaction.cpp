@@ -40,6 +40,7 @@ constexpr ButtonText buttonOrder[] = {
     {ButtonNo, QMessageBox::No},         {ButtonAbort, QMessageBox::Abort},
     {ButtonRetry, QMessageBox::Retry},   {ButtonIgnore, QMessageBox::Ignore},
     {ButtonCancel, QMessageBox::Cancel}, {ButtonHelp, QMessageBox::Help},
+    {ButtonSave, QMessageBox::Save},     {ButtonDiscard, QMessageBox::Discard},
 };
 
 } // namespace
@@ -71,10 +72,17 @@ int QtInteraction::message(const MessageRequest& request)
                     QApplication::activeWindow());
     // File names and texts from a file are shown as they are, never as markup.
     box.setTextFormat(Qt::PlainText);
+    // A file name or an address in the text can be copied.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     std::vector<std::pair<QAbstractButton*, int>> buttons;
     for (const ButtonText& b : buttonOrder) {
         if (request.buttons & b.button) {
             QPushButton* pushed = box.addButton(b.standard);
+            // Some desktop themes word these two otherwise ("Close without Saving").
+            if (b.button == ButtonSave)
+                pushed->setText(QStringLiteral("Save"));
+            else if (b.button == ButtonDiscard)
+                pushed->setText(QStringLiteral("Discard"));
             buttons.emplace_back(pushed, b.button);
             if (b.button == request.defaultButton)
                 box.setDefaultButton(pushed);
@@ -97,7 +105,7 @@ void QtInteraction::halt(const QString& text, int exitCode)
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.exec();
-    std::exit(exitCode);
+    std::exit(exitCode); // NOLINT(concurrency-mt-unsafe): halts come from the main thread
 }
 
 bool QtInteraction::fileDialog(FileDialogRequest& request)
@@ -121,9 +129,9 @@ void QtInteraction::beep(Beep)
     QApplication::beep();
 }
 
-void QtInteraction::openUrl(const QUrl& url)
+bool QtInteraction::openUrl(const QUrl& url)
 {
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
 }
 
 void QtInteraction::showHelp(HelpPlace place, const QString& keyword)

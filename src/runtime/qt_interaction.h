@@ -20,7 +20,7 @@ public:
     [[noreturn]] void halt(const QString& text, int exitCode) override;
     bool fileDialog(FileDialogRequest& request) override;
     void beep(Beep kind) override;
-    void openUrl(const QUrl& url) override;
+    bool openUrl(const QUrl& url) override;
     void showHelp(HelpPlace place, const QString& keyword) override;
 
 private:

@@ -1,5 +1,8 @@
 #include "runtime/report_engine.h"
 
+#include "runtime/current_error.h"
+#include "runtime/os_file.h"
+
 #include <algorithm>
 #include <functional>
 #include <QFontDatabase>
@@ -40,6 +43,23 @@ QString forLayout(const QString& text)
     out.replace(u'\n', QChar::LineSeparator);
     out.replace(u'\r', QChar::LineSeparator);
     return out;
+}
+
+// What a text may cover: its box in each direction the box is given, and
+// anything in a direction left to the text's natural size.
+QRectF clipBox(const QRectF& box)
+{
+    constexpr qreal unbounded = 1e6; // points, far beyond any paper
+    QRectF clip(-unbounded, -unbounded, 2 * unbounded, 2 * unbounded);
+    if (box.width() > 0) {
+        clip.setLeft(box.left());
+        clip.setRight(box.right());
+    }
+    if (box.height() > 0) {
+        clip.setTop(box.top());
+        clip.setBottom(box.bottom());
+    }
+    return clip;
 }
 
 QPen penFor(const QColor& color, qreal widthInches)
@@ -107,6 +127,12 @@ Band& Band::text(const QRectF& rect, const ReportFont& font, const QString& valu
                  Qt::Alignment alignment)
 {
     elements.emplace_back(ReportText{rect, font, value, alignment, false, false});
+    return *this;
+}
+
+Band& Band::wrappingText(const QRectF& rect, const ReportFont& font, const QString& value)
+{
+    elements.emplace_back(ReportText{rect, font, value, Qt::AlignLeft, false, true});
     return *this;
 }
 
@@ -234,26 +260,47 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
     std::vector<Block> blocks;
     std::vector<std::shared_ptr<QTextLayout>> layouts(band.elements.size());
 
-    for (std::size_t i = 0; i < band.elements.size(); ++i) {
-        const auto* block = std::get_if<ReportTextBlock>(&band.elements[i]);
-        if (!block || block->text.isEmpty())
-            continue;
-        auto text = std::make_shared<QTextLayout>(forLayout(block->text),
-                                                  pictureFont(block->font, *measure_), measure_);
+    // Lines of `text` wrapped at `width` (points), and their height.
+    const auto wrapped = [this](const QString& text, const ReportFont& font, qreal width,
+                                qreal& height) {
+        auto layout =
+            std::make_shared<QTextLayout>(forLayout(text), pictureFont(font, *measure_), measure_);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        text->setTextOption(option);
-        const qreal width = block->rect.width() > 0 ? block->rect.width() * pointsPerInch
-                                                    : areaWidth - block->rect.x() * pointsPerInch;
-        qreal height = 0;
-        text->beginLayout();
-        for (QTextLine line = text->createLine(); line.isValid(); line = text->createLine()) {
+        layout->setTextOption(option);
+        height = 0;
+        layout->beginLayout();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
             line.setLineWidth(width);
             line.setPosition(QPointF(0, height));
             height += line.height();
         }
-        text->endLayout();
-        layouts[i] = text;
+        layout->endLayout();
+        return layout;
+    };
+
+    for (std::size_t i = 0; i < band.elements.size(); ++i) {
+        if (const auto* text = std::get_if<ReportText>(&band.elements[i])) {
+            // A wrapping text that fits keeps its single line; one that does
+            // not grows by the lines it adds to the first.
+            const qreal width = text->rect.width() * pointsPerInch;
+            if (!text->wrap || width <= 0 ||
+                QFontMetricsF(pictureFont(text->font, *measure_), measure_)
+                        .horizontalAdvance(text->text) <= width)
+                continue;
+            qreal height = 0;
+            layouts[i] = wrapped(text->text, text->font, width, height);
+            const qreal firstLine = layouts[i]->lineAt(0).height();
+            blocks.push_back({text->rect.top(), std::max(0.0, height - firstLine)});
+            continue;
+        }
+        const auto* block = std::get_if<ReportTextBlock>(&band.elements[i]);
+        if (!block || block->text.isEmpty())
+            continue;
+        const qreal width = block->rect.width() > 0 ? block->rect.width() * pointsPerInch
+                                                    : areaWidth - block->rect.x() * pointsPerInch;
+        qreal height = 0;
+        layouts[i] = wrapped(block->text, block->font, width, height);
         blocks.push_back(
             {block->rect.top(), std::max(0.0, height - block->rect.height() * pointsPerInch)});
     }
@@ -271,13 +318,11 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
     Prepared out;
     for (std::size_t i = 0; i < band.elements.size(); ++i) {
         const ReportElement& element = band.elements[i];
-        if (const auto* block = std::get_if<ReportTextBlock>(&element)) {
-            const std::shared_ptr<QTextLayout> text = layouts[i];
-            if (!text)
-                continue;
-            const QPointF at =
-                toPoints(block->rect.topLeft()) + QPointF(0, shiftAt(block->rect.top()));
-            const QColor color = block->font.color;
+        // Wrapped lines, one piece each, so that a page break may fall between
+        // them; each line lies inside the width it was wrapped at.
+        const auto addLines = [&](const std::shared_ptr<QTextLayout>& text, const QRectF& box,
+                                  const QColor& color) {
+            const QPointF at = toPoints(box.topLeft()) + QPointF(0, shiftAt(box.top()));
             for (int n = 0; n < text->lineCount(); ++n) {
                 const QTextLine line = text->lineAt(n);
                 out.pieces.push_back({at.y() + line.y(), at.y() + line.y() + line.height(),
@@ -286,6 +331,14 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
                                           text->lineAt(n).draw(&p, origin + at);
                                       }});
             }
+        };
+        if (const auto* block = std::get_if<ReportTextBlock>(&element)) {
+            if (layouts[i])
+                addLines(layouts[i], block->rect, block->font.color);
+            continue;
+        }
+        if (const auto* text = std::get_if<ReportText>(&element); text && layouts[i]) {
+            addLines(layouts[i], text->rect, text->font.color);
             continue;
         }
         std::visit(
@@ -304,16 +357,17 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
                     const bool atTop = (alignment & Qt::AlignVertical_Mask) == Qt::AlignTop &&
                                        !e.text.contains(u'\n') && !e.text.contains(u'&');
                     const qreal ascent = QFontMetricsF(font, measure_).ascent();
+                    const QRectF clip = clipBox(rect);
                     out.pieces.push_back(
                         {rect.top(), rect.top() + std::max(rect.height(), lineHeight),
-                         [e, rect, font, alignment, atTop, ascent](QPainter& p, QPointF origin,
-                                                                   int page) {
+                         [e, rect, clip, font, alignment, atTop, ascent](QPainter& p,
+                                                                         QPointF origin, int page) {
                              p.setFont(font);
                              p.setPen(e.font.color);
                              const QString text = e.pageNumber ? QString::number(page) : e.text;
                              const QRectF at = rect.translated(origin);
-                             if (e.clip)
-                                 p.setClipRect(at, Qt::IntersectClip);
+                             if (e.rect.width() > 0 || e.rect.height() > 0)
+                                 p.setClipRect(clip.translated(origin), Qt::IntersectClip);
                              if (!atTop) {
                                  p.drawText(at,
                                             static_cast<int>(alignment) | Qt::TextDontClip |
@@ -504,6 +558,12 @@ void ReportEngine::printLabel(const Band& band)
     rowHeight_ = std::max(rowHeight_, cellHeight);
 }
 
+qreal ReportEngine::textWidth(const ReportFont& font, const QString& text) const
+{
+    return QFontMetricsF(pictureFont(font, *measure_), measure_).horizontalAdvance(text) /
+           pointsPerInch;
+}
+
 bool ReportEngine::inRange() const
 {
     return (first_ < 0 || page_ >= first_) && (last_ < 0 || page_ <= last_);
@@ -575,14 +635,33 @@ bool replayPages(const PageQueue& queue, QPagedPaintDevice& device, const QRectF
     return painter.end();
 }
 
+bool writePdf(const QString& path, const std::function<bool(QPdfWriter& writer)>& draw)
+{
+    PartFile file;
+    if (!file.create(path))
+        return false;
+    {
+        QPdfWriter writer(&file);
+        writer.setCreator(QStringLiteral("Quirlane"));
+        if (!draw(writer))
+            return false;
+    }
+    return file.commit();
+}
+
 bool savePdf(const PageQueue& queue, const QString& path)
 {
     if (queue.pages.empty())
         return false;
-    QPdfWriter writer(path);
-    writer.setPageLayout(queue.layout);
-    const QRectF target = writer.pageLayout().fullRectPixels(writer.resolution());
-    return replayPages(queue, writer, target);
+    return writePdf(path, [&queue](QPdfWriter& writer) {
+        writer.setPageLayout(queue.layout);
+        const QRectF target = writer.pageLayout().fullRectPixels(writer.resolution());
+        if (replayPages(queue, writer, target))
+            return true;
+        setFileError(QStringLiteral("The pages could not be drawn into the file"),
+                     QStringLiteral("PDF"));
+        return false;
+    });
 }
 
 } // namespace rt

@@ -2,6 +2,7 @@
 
 #include "runtime/page_queue.h"
 
+#include <functional>
 #include <memory>
 #include <QColor>
 #include <QImage>
@@ -13,6 +14,8 @@
 #include <QString>
 #include <variant>
 #include <vector>
+
+class QPdfWriter;
 
 class QPagedPaintDevice;
 
@@ -39,8 +42,10 @@ QString resolveFontFamily(const QString& family);
 // `font` as a QFont of its nominal point size.
 QFont resolveFont(const ReportFont& font);
 
-// One line of text. A zero width or height takes the text's natural size;
-// text is not clipped to its rectangle unless asked.
+// One line of text in its box. A zero width or height takes the text's
+// natural size; nothing is drawn outside a width or height given, so a text
+// too long for its box is cut at the box's edge (right-aligned text at the
+// left edge, keeping its end).
 struct ReportText
 {
     QRectF rect;
@@ -48,7 +53,10 @@ struct ReportText
     QString text;
     Qt::Alignment alignment = Qt::AlignLeft;
     bool pageNumber = false; // prints the number of the page instead of `text`
-    bool clip = false;       // nothing of it drawn outside `rect`
+    // A text wider than its box wraps at word boundaries onto further lines
+    // inside the box's width instead of being cut; the box and the band grow
+    // by the lines added, and whatever starts below the box moves down.
+    bool wrap = false;
 };
 
 struct ReportLine
@@ -95,6 +103,8 @@ struct Band
 
     Band& text(const QRectF& rect, const ReportFont& font, const QString& text,
                Qt::Alignment alignment = Qt::AlignLeft);
+    // A text that wraps inside its box's width instead of being cut.
+    Band& wrappingText(const QRectF& rect, const ReportFont& font, const QString& text);
     Band& pageNumber(const QRectF& rect, const ReportFont& font,
                      Qt::Alignment alignment = Qt::AlignLeft);
     Band& line(const QPointF& from, const QPointF& to, qreal lineWidth = 0.01);
@@ -150,6 +160,8 @@ public:
     void end();
 
     int pageNumber() const { return page_; } // the page being filled or last finished
+    // Inches a text takes on one line, measured as the run draws it.
+    qreal textWidth(const ReportFont& font, const QString& text) const;
     // Of a direct run: the pages drawn, and whether the device took them all.
     int directPages() const { return directPages_; }
     bool directOk() const { return directOk_; }
@@ -198,8 +210,15 @@ void drawPage(QPainter& painter, const QPicture& page, const QRectF& target,
 // coordinates); false when painting could not start or end.
 bool replayPages(const PageQueue& queue, QPagedPaintDevice& device, const QRectF& target);
 
-// Writes the queued pages as a PDF file; false when there is nothing to write
-// or the file cannot be written.
+// Writes a PDF file as collection files are written (PartFile): built beside
+// the target, put in its place only when `draw` answered true and every
+// byte reached the disk. False otherwise, the file that was there kept as it
+// was; the current error tells why when the target was refused or a write
+// failed, and is left as `draw` left it when it answered false.
+bool writePdf(const QString& path, const std::function<bool(QPdfWriter& writer)>& draw);
+
+// Writes the queued pages as a PDF file (writePdf); false when there is
+// nothing to write or the file cannot be written.
 bool savePdf(const PageQueue& queue, const QString& path);
 
 } // namespace rt

@@ -94,9 +94,10 @@ void ScriptedInteraction::beep(rt::Beep kind)
     record({Shown::Beep, {}, {}, {}, 0, kind, {}});
 }
 
-void ScriptedInteraction::openUrl(const QUrl& url)
+bool ScriptedInteraction::openUrl(const QUrl& url)
 {
     record({Shown::Url, {}, {}, url.toString(), 0, {}, {}});
+    return browserStarts;
 }
 
 void ScriptedInteraction::showHelp(HelpPlace place, const QString& keyword)

@@ -50,6 +50,8 @@ public:
     // Called when a message is shown, after the answer is chosen (e.g. to
     // interact with the program while "the box is open").
     std::function<void(const Shown&)> onShown;
+    // Whether a browser starts for the addresses opened.
+    bool browserStarts = true;
 
     const std::vector<Shown>& shown() const { return shown_; }
     std::vector<MessageRequest> messages() const;
@@ -61,7 +63,7 @@ public:
     [[noreturn]] void halt(const QString& text, int exitCode) override;
     bool fileDialog(FileDialogRequest& request) override;
     void beep(rt::Beep kind) override;
-    void openUrl(const QUrl& url) override;
+    bool openUrl(const QUrl& url) override;
     void showHelp(HelpPlace place, const QString& keyword) override;
 
 private:

@@ -1,9 +1,11 @@
 #include "runtime/settings_file.h"
 
+#include "runtime/current_error.h"
+#include "runtime/os_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -123,11 +125,17 @@ bool putIni(const QString& section, const QString& key, const QString& value,
         }
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
-    return file.commit();
+    // Built beside the file and put in its place as the collections are;
+    // the current error is the file operations', not the settings'.
+    const SavedError saved;
+    PartFile file;
+    bool written = file.create(path);
+    if (written) {
+        file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+        written = file.commit();
+    }
+    saved.restore();
+    return written;
 }
 
 } // namespace rt

@@ -9,7 +9,7 @@ void CHECKERROR(const QString& CAPTION)
 {
     if (rt::errorCode() == rt::NoError)
         return;
-    rt::message(QString(10, u' ') + rt::errorText(), CAPTION, rt::Icon::Exclamation, rt::ButtonOk,
+    rt::message(QString(10, u' ') + rt::failureText(), CAPTION, rt::Icon::Exclamation, rt::ButtonOk,
                 rt::ButtonOk);
 }
 
@@ -17,7 +17,7 @@ int CHECKERROR()
 {
     if (rt::errorCode() == rt::NoError)
         return 0;
-    rt::message(u"Error: "_s + rt::errorText(), QString(), rt::Icon::None, rt::ButtonOk,
+    rt::message(u"Error: "_s + rt::failureText(), QString(), rt::Icon::None, rt::ButtonOk,
                 rt::ButtonOk);
     return rt::errorCode();
 }

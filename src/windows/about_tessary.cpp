@@ -1,5 +1,6 @@
 #include "windows/about_tessary.h"
 
+#include "quirlane_version.h"
 #include "runtime/dialog_units.h"
 #include "runtime/interaction.h"
 #include "windows/web_addresses.h"
@@ -25,8 +26,8 @@ AboutTessary::AboutTessary(QWidget* parent) : QDialog(parent), address_(windows:
     windows::place(panel, units, Place{5, 5, 230, 132});
 
     QLabel* product = windows::addText(
-        this, units, QStringLiteral("Quirlane 5.0"), Place{10, 12}, QStringLiteral("STRING12"),
-        windows::textFont(QStringLiteral("MS Sans Serif"), 14, true));
+        this, units, QStringLiteral("Quirlane " QUIRLANE_VERSION_SHORT), Place{10, 12},
+        QStringLiteral("STRING12"), windows::textFont(QStringLiteral("MS Sans Serif"), 14, true));
     windows::setTextColor(product, Qt::darkBlue);
 
     // The logo is 146 x 107 pixels, shown at its natural size.

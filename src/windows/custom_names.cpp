@@ -92,6 +92,9 @@ CustomNames::CustomNames(QWidget* parent) : QDialog(parent)
         auto* entry = new QLineEdit(this);
         entry->setObjectName(indexed("FIELD", n));
         entry->setMaxLength(captionWidth(n));
+        // Its caption is the default shown beside it, a text of its own.
+        entry->setAccessibleName(rt::trimRight(DEF[n]));
+        entry->setAccessibleDescription(QStringLiteral("Custom name"));
         windows::place(entry, units, Place{column.entryX, y, entryWidth, entryHeight});
         connect(entry, &QLineEdit::editingFinished, this, [this, n] { acceptEntry(n); });
         connect(entry, &QLineEdit::inputRejected, this, [this, n] { takeRejected(n); });

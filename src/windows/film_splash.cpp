@@ -1,5 +1,6 @@
 #include "windows/film_splash.h"
 
+#include "quirlane_version.h"
 #include "runtime/dialog_units.h"
 #include "windows/window_layout.h"
 
@@ -55,9 +56,9 @@ FilmSplash::FilmSplash(QWidget* parent)
     image->setScaledContents(false);
     windows::place(image, units, Place{37, 10, 157, 84});
 
-    QLabel* version = windows::addText(this, units, QStringLiteral("Version 5.0"),
-                                       Place{159, 92, 53, 10}, QStringLiteral("STRING3"),
-                                       windows::textFont(QStringLiteral("Arial"), 8, true));
+    QLabel* version = windows::addText(
+        this, units, QStringLiteral("Version " QUIRLANE_VERSION_SHORT), Place{159, 92, 53, 10},
+        QStringLiteral("STRING3"), windows::textFont(QStringLiteral("Arial"), 8, true));
     windows::setTextColor(version, Qt::darkBlue);
 
     addPanel(this, units, Place{11, 100, 201, 6}, QFrame::HLine, QFrame::Sunken);

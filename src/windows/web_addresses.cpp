@@ -1,6 +1,7 @@
 #include "windows/web_addresses.h"
 
 #include "data/captions.h"
+#include "runtime/interaction.h"
 #include "runtime/settings_file.h"
 
 #include <QRegularExpression>
@@ -37,6 +38,16 @@ QUrl webPageUrl(const QString& address)
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
         return {};
     return url;
+}
+
+void openWebPage(const QString& address)
+{
+    if (rt::interaction().openUrl(QUrl(address)))
+        return;
+    rt::message(QStringLiteral("No web browser could be started.|"
+                               "To see the page, open this address in a browser:|%1")
+                    .arg(address),
+                QStringLiteral("Web Page"), rt::Icon::Information);
 }
 
 QString homePageAddress()

@@ -15,6 +15,9 @@ QString homePageAddress();
 QString productPageAddress();
 QUrl homePageUrl();
 QUrl productPageUrl();
+// Opens a page in the system's browser. When none can be started, a message
+// says so and shows the address, to be copied into a browser by hand.
+void openWebPage(const QString& address);
 // A null URL unless the address is a web address with a host.
 QUrl webPageUrl(const QString& address);
 // An address as a caption shows it: without "https://" and a closing "/".

@@ -20,6 +20,7 @@
 #include <memory>
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -86,6 +87,22 @@ void stopWaiting(QWidget* waiting)
         if (button->text() == u"Stop Waiting")
             QTest::mouseClick(button, Qt::LeftButton);
 }
+
+// Tells of every paint event in the program.
+class PaintWatch final : public QObject
+{
+public:
+    explicit PaintWatch(std::function<void(QObject*)> painted) : painted_(std::move(painted)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted_(watched);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*)> painted_;
+};
 
 const std::vector<Entry> threeEntries = {
     {QStringLiteral("Beta"), QStringLiteral("Zeta Press"), QStringLiteral("Hero")},
@@ -1153,6 +1170,17 @@ private Q_SLOTS:
         QCOMPARE(shown[2].kind, rt::ScriptedInteraction::Shown::Url);
         QCOMPARE(shown[2].text, procedureCalls().productPage);
         QCOMPARE(shown[3].text, procedureCalls().homePage);
+        QVERIFY(seam_->messages().empty());
+        // Without a browser both items say so and show their address.
+        seam_->reset();
+        seam_->browserStarts = false;
+        TRIGGER_ACTION(&w, QStringLiteral("QUIRLANE"));
+        TRIGGER_ACTION(&w, QStringLiteral("ORVANE"));
+        const auto messages = seam_->messages();
+        QCOMPARE(messages.size(), size_t(2));
+        QVERIFY(messages[0].text.contains(QStringLiteral("No web browser could be started.")));
+        QVERIFY(messages[0].text.endsWith(procedureCalls().productPage));
+        QVERIFY(messages[1].text.endsWith(procedureCalls().homePage));
     }
 
     void editTracking()
@@ -1471,10 +1499,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         for (const bool row : {false, true}) {
             const char* how = row ? "choosing a row" : "Save";
+            // The runtime's text, then what happened in plain words.
             QTest::addRow("disk full, %s", how)
-                << QStringLiteral("full") << row << QStringLiteral("File System Error");
+                << QStringLiteral("full") << row
+                << QStringLiteral("File System Error: the disk is full (database or disk is full)");
             QTest::addRow("file replaced, %s", how)
-                << QStringLiteral("replaced") << row << QStringLiteral("Access Denied");
+                << QStringLiteral("replaced") << row
+                << QStringLiteral("Access Denied: another program replaced or moved the file after "
+                                  "it was opened, so nothing was written to it; open the file "
+                                  "again");
             QTest::addRow("busy, %s", how)
                 << QStringLiteral("busy") << row << QStringLiteral("File Is Already Locked");
         }
@@ -2057,6 +2090,603 @@ private Q_SLOTS:
         QCOMPARE(finished.count(), 1);
         QVERIFY(!TESSARY.isOpen());
         QVERIFY(!w.isVisible());
+    }
+
+    // After a pending entry is abandoned the window shows a listed entry,
+    // untouched: a row click shows that row, and the window still closes.
+    void abandonedEntryLeavesNoDeadEnd_data()
+    {
+        QTest::addColumn<QString>("made");
+        QTest::addColumn<QString>("abandoned");
+        QTest::newRow("new, then delete") << QStringLiteral("NEW") << QStringLiteral("DELETE");
+        QTest::newRow("new, then save blank") << QStringLiteral("NEW") << QStringLiteral("SAVE");
+        QTest::newRow("duplicate, then delete")
+            << QStringLiteral("DUPLICATE") << QStringLiteral("DELETE");
+    }
+    void abandonedEntryLeavesNoDeadEnd()
+    {
+        QFETCH(QString, made);
+        QFETCH(QString, abandoned);
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        clickRow(3);
+        clickTool(made);
+        QVERIFY(w.PENDINGADD != 0);
+        clickTool(abandoned);
+        QCOMPARE(w.PENDINGADD, 0);
+        QCOMPARE(rows().size(), 3);
+        // The entry shown before is shown again, untouched.
+        QCOMPARE(w.selectedRow(), 3);
+        QCOMPARE(MOV.TITLE.str(), QStringLiteral("Charlie"));
+        QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:TITLE"))->text(), QStringLiteral("Charlie"));
+        QCOMPARE(w.RECORDCHANGED, quint8(0));
+        QVERIFY(!find<QToolButton>(QStringLiteral("SAVE"))->isEnabled());
+        clickRow(2);
+        QVERIFY(seam_->messages().empty());
+        QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
+        QCOMPARE(w.selectedRow(), 2);
+        QCOMPARE(w.UNDOQUEUE.records(), 1);
+        QSignalSpy finished(&w, &PELQUIN::finished);
+        QVERIFY(w.close());
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(seam_->messages().empty());
+    }
+
+    // The focus coming into a list without a current row makes none current
+    // by itself; that is no choice, and saves nothing.
+    void focusIntoTheListIsNoChoice()
+    {
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), Qt::LeftButton);
+        typeIntoFocus(QStringLiteral("Floppy"));
+        list()->selectionModel()->clear();
+        list()->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(seam_->messages().empty());
+        QCOMPARE(w.UNDOQUEUE.records(), 0);
+        QCOMPARE(w.RECORDCHANGED, quint8(1));
+        QCOMPARE(MOV.MEDIA.str(), QStringLiteral("Floppy"));
+    }
+
+    // Where showing another entry would drop typed work, the user is asked;
+    // Discard does what was done without asking, Save saves first, Cancel
+    // leaves the window as it was.
+    void askBeforeDroppingEdits_data()
+    {
+        QTest::addColumn<QString>("edit"); // "typed", "new entry", "touched only"
+        QTest::addColumn<QString>("leave");
+        QTest::addColumn<int>("answer");
+        const QStringList leaves{QStringLiteral("letter"),    QStringLiteral("tab"),
+                                 QStringLiteral("resort"),    QStringLiteral("file new"),
+                                 QStringLiteral("file open"), QStringLiteral("save as"),
+                                 QStringLiteral("exit"),      QStringLiteral("find row")};
+        const std::pair<const char*, int> answers[] = {
+            {"save", rt::ButtonSave}, {"discard", rt::ButtonDiscard}, {"cancel", rt::ButtonCancel}};
+        for (const QString& leave : leaves)
+            for (const auto& [name, button] : answers)
+                QTest::addRow("%s, %s", qPrintable(leave), name)
+                    << QStringLiteral("typed") << leave << button;
+        for (const auto& [name, button] : answers)
+            QTest::addRow("new entry, tab, %s", name)
+                << QStringLiteral("new entry") << QStringLiteral("tab") << button;
+        for (const QString& leave : leaves)
+            QTest::addRow("touched only, %s", qPrintable(leave))
+                << QStringLiteral("touched only") << leave << 0;
+    }
+    void askBeforeDroppingEdits()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, leave);
+        QFETCH(int, answer);
+        const QString file = path(QStringLiteral("Example.qdz"));
+        makeCollection(file, threeEntries);
+        makeCollection(path(QStringLiteral("other.qdz")), {{QStringLiteral("Zebra")}});
+        procedureCalls().GETFINDSTRING = [](QString& s, quint8& ic) {
+            s = QStringLiteral("a");
+            ic = 1;
+        };
+        PELQUIN& w = start();
+        auto* sheet = find<TabSheet>(QStringLiteral("SHEET"));
+        auto* sort = find<QCheckBox>(QStringLiteral("LISTBYSTARS"));
+        if (leave == u"find row") {
+            TRIGGER_ACTION(&w, QStringLiteral("FILMFIND"));
+            QCOMPARE(rows().size(), 3);
+        }
+        clickRow(1);
+        QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alpha"));
+        if (edit == u"new entry") {
+            clickTool(QStringLiteral("NEW"));
+            typeIntoFocus(QStringLiteral("Delta"));
+            QTest::mouseClick(find<QComboBox>(QStringLiteral("MOV:ARTIST"))->lineEdit(),
+                              Qt::LeftButton);
+            typeIntoFocus(QStringLiteral("Nova"));
+        } else {
+            QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), Qt::LeftButton);
+            if (edit == u"typed")
+                typeIntoFocus(QStringLiteral("Floppy"));
+        }
+        const QStringList listed = rows();
+        const int shownRow = w.selectedRow();
+        seam_->reset();
+        if (answer)
+            seam_->answer(answer);
+        QSignalSpy finished(&w, &PELQUIN::finished);
+        if (leave == u"letter") {
+            clickLetter(u'C');
+        } else if (leave == u"tab") {
+            QTest::mouseClick(sheet, Qt::LeftButton, {}, sheet->tabRect(2).center());
+        } else if (leave == u"resort") {
+            QTest::mouseClick(sort, Qt::LeftButton, {}, QPoint(4, sort->height() / 2));
+        } else if (leave == u"file new") {
+            seam_->choose(path(QStringLiteral("fresh.qdz")));
+            TRIGGER_ACTION(&w, QStringLiteral("FILENEW"));
+        } else if (leave == u"file open") {
+            seam_->choose(path(QStringLiteral("other.qdz")));
+            TRIGGER_ACTION(&w, QStringLiteral("FILEOPEN"));
+        } else if (leave == u"save as") {
+            seam_->choose(path(QStringLiteral("copy.qdz")));
+            keyIntoFocus(Qt::Key_A, Qt::ControlModifier);
+        } else if (leave == u"exit") {
+            TRIGGER_ACTION(&w, QStringLiteral("FILEEXIT"));
+        } else {
+            clickRow(2);
+        }
+        QCoreApplication::processEvents();
+
+        const auto messages = seam_->messages();
+        if (edit == u"touched only") {
+            QVERIFY(messages.empty());
+            answer = rt::ButtonDiscard; // what follows is what it did before
+        } else {
+            QCOMPARE(messages.size(), size_t(1));
+            QCOMPARE(messages[0].text, QStringLiteral("Save the changes to this entry?"));
+            QCOMPARE(messages[0].buttons, rt::ButtonSave | rt::ButtonDiscard | rt::ButtonCancel);
+            QCOMPARE(messages[0].defaultButton, int(rt::ButtonSave));
+            QCOMPARE(messages[0].icon, rt::Icon::Question);
+        }
+        const bool stayed = answer == rt::ButtonCancel;
+        // What the file holds of the edit.
+        const QList<Record> stored = support::readCollection(file);
+        auto live = [&](const QString& title) -> const Record* {
+            for (const Record& r : stored)
+                if (r.DELETED == 0 && r.TITLE.str() == title)
+                    return &r;
+            return nullptr;
+        };
+        if (edit == u"new entry") {
+            const Record* delta = live(QStringLiteral("Delta"));
+            QCOMPARE(delta != nullptr, answer == rt::ButtonSave);
+            if (delta)
+                QCOMPARE(delta->ARTIST.str(), QStringLiteral("Nova"));
+            // Discarded, the pending record goes from the file as before;
+            // kept, it stays there, flagged (beside its saved version).
+            QCOMPARE(stored.size(), answer == rt::ButtonDiscard  ? 4
+                                    : answer == rt::ButtonCancel ? 5
+                                                                 : 6);
+        } else {
+            QVERIFY(live(QStringLiteral("Alpha")));
+            QCOMPARE(live(QStringLiteral("Alpha"))->MEDIA.str(),
+                     answer == rt::ButtonSave ? QStringLiteral("Floppy") : QString());
+        }
+        if (stayed) {
+            // Everything as it was: the edit on screen, touched, nothing left.
+            QCOMPARE(finished.count(), 0);
+            QVERIFY(w.isVisible());
+            QCOMPARE(TESSARYFILE, file);
+            QCOMPARE(rows(), listed);
+            QCOMPARE(w.selectedRow(), shownRow);
+            QCOMPARE(sheet->currentIndex(), leave == u"find row" ? 3 : 0);
+            QVERIFY(!sort->isChecked());
+            QCOMPARE(w.LISTBYSTARS, quint8(0));
+            if (edit == u"new entry") {
+                QVERIFY(w.PENDINGADD != 0);
+                QCOMPARE(MOV.TITLE.str(), QStringLiteral("Delta"));
+            } else {
+                QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alpha"));
+                QCOMPARE(MOV.MEDIA.str(), QStringLiteral("Floppy"));
+                QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:MEDIA"))->text(),
+                         QStringLiteral("Floppy"));
+                QCOMPARE(checkedLetter(), QStringLiteral("A"));
+            }
+            QVERIFY(seam_->dialogs().empty());
+            return;
+        }
+        // The command went on.
+        if (leave == u"letter") {
+            QCOMPARE(MOV.TITLE.str(), QStringLiteral("Charlie"));
+        } else if (leave == u"tab") {
+            QCOMPARE(w.CURRENTTEXT, QStringLiteral("Hero"));
+            QCOMPARE(sheet->tabText(sheet->currentIndex()), QStringLiteral("Hero"));
+            QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
+        } else if (leave == u"resort") {
+            QCOMPARE(w.LISTBYSTARS, quint8(1));
+            QVERIFY(sort->isChecked());
+        } else if (leave == u"file new") {
+            QCOMPARE(TESSARYFILE, path(QStringLiteral("fresh.qdz")));
+        } else if (leave == u"file open") {
+            QCOMPARE(TESSARYFILE, path(QStringLiteral("other.qdz")));
+        } else if (leave == u"save as") {
+            QCOMPARE(TESSARYFILE, path(QStringLiteral("copy.qdz")));
+            QVERIFY(recordCount(path(QStringLiteral("copy.qdz"))) > 1);
+        } else if (leave == u"exit") {
+            QCOMPARE(finished.count(), 1);
+            QVERIFY(!TESSARY.isOpen());
+            return;
+        } else {
+            QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
+            QVERIFY(w.PENDINGFIND != 0);
+        }
+        QCOMPARE(w.RECORDCHANGED, quint8(0));
+    }
+
+    // An entry deleted with typed edits took them along: showing another
+    // asks nothing, on a find result or when the list is left empty.
+    void deletedEntryIsNoEdit_data()
+    {
+        QTest::addColumn<bool>("onFindResult");
+        QTest::newRow("last entry of the list") << false;
+        QTest::newRow("last row of a find result") << true;
+    }
+    void deletedEntryIsNoEdit()
+    {
+        QFETCH(bool, onFindResult);
+        makeCollection(path(QStringLiteral("Example.qdz")),
+                       {{QStringLiteral("Only")}, {QStringLiteral("Other")}});
+        makeCollection(path(QStringLiteral("other.qdz")), {{QStringLiteral("Zebra")}});
+        procedureCalls().GETFINDSTRING = [](QString& s, quint8& ic) {
+            s = QStringLiteral("Only");
+            ic = 0;
+        };
+        PELQUIN& w = start();
+        if (onFindResult) {
+            TRIGGER_ACTION(&w, QStringLiteral("FILMFIND"));
+            QCOMPARE(rows(), QStringList{QStringLiteral("Only ()")});
+        } else {
+            clickRow(2);
+            clickTool(QStringLiteral("DELETE"));
+        }
+        QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), Qt::LeftButton);
+        typeIntoFocus(QStringLiteral("Floppy"));
+        clickTool(QStringLiteral("DELETE"));
+        QCOMPARE(w.PENDINGFIND, 0);
+        QCOMPARE(rows().size(), onFindResult ? 1 : 0);
+        seam_->choose(path(QStringLiteral("other.qdz")));
+        TRIGGER_ACTION(&w, QStringLiteral("FILEOPEN"));
+        QVERIFY(seam_->messages().empty());
+        QCOMPARE(TESSARYFILE, path(QStringLiteral("other.qdz")));
+    }
+
+    // A drop list completes what is typed; what it then shows is stored,
+    // however the entry is saved.
+    void dropListStoresWhatItShows_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("how");
+        for (const QString& how :
+             {QStringLiteral("Save button"), QStringLiteral("Ctrl+S"), QStringLiteral("Tab")}) {
+            QTest::addRow("publisher, %s", qPrintable(how))
+                << QStringLiteral("MOV:ARTIST") << QStringLiteral("Ze")
+                << QStringLiteral("Zeta Press") << how;
+            QTest::addRow("category, %s", qPrintable(how))
+                << QStringLiteral("MOV:CATEGORY") << QStringLiteral("He") << QStringLiteral("Hero")
+                << how;
+        }
+    }
+    void dropListStoresWhatItShows()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, how);
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        clickRow(1);
+        auto* combo = find<QComboBox>(field);
+        QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
+        combo->lineEdit()->selectAll();
+        typeIntoFocus(typed);
+        // The completed part is marked.
+        QCOMPARE(combo->lineEdit()->text(), shown);
+        QCOMPARE(combo->lineEdit()->selectedText(), shown.mid(typed.size()));
+        if (how == u"Save button") {
+            clickTool(QStringLiteral("SAVE"));
+        } else if (how == u"Ctrl+S") {
+            keyIntoFocus(Qt::Key_S, Qt::ControlModifier);
+        } else {
+            keyIntoFocus(Qt::Key_Tab);
+            clickTool(QStringLiteral("SAVE"));
+        }
+        QCOMPARE(combo->lineEdit()->text(), shown);
+        const Record stored = storedRow(w.selectedRow());
+        QCOMPARE(stored.TITLE.str(), QStringLiteral("Alpha"));
+        QCOMPARE(field == u"MOV:ARTIST" ? stored.ARTIST.str() : stored.CATEGORY.str(), shown);
+    }
+
+    // The wheel over a drop list without the focus changes nothing; over the
+    // focused one it steps to the neighbour of the value shown.
+    void wheelOverADropList()
+    {
+        makeCollection(path(QStringLiteral("Example.qdz")),
+                       {{QStringLiteral("Alpha"), QStringLiteral("Bravo Books")},
+                        {QStringLiteral("Beta"), QStringLiteral("Delta Comics")},
+                        {QStringLiteral("Gamma"), QStringLiteral("Echo Press")},
+                        {QStringLiteral("Omega"), QStringLiteral("Acme")}});
+        PELQUIN& w = start();
+        clickRow(2);
+        QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
+        QCOMPARE(w.RECORDCHANGED, quint8(0));
+        auto* artist = find<QComboBox>(QStringLiteral("MOV:ARTIST"));
+        auto wheel = [artist](int steps) {
+            const QPoint at = artist->rect().center();
+            QWheelEvent event(at, artist->mapToGlobal(at), QPoint(), QPoint(0, 120 * steps),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(artist, &event);
+        };
+        QVERIFY(!artist->hasFocus());
+        wheel(-1);
+        wheel(1);
+        wheel(-1);
+        QCOMPARE(artist->currentText(), QStringLiteral("Delta Comics"));
+        QCOMPARE(MOV.ARTIST.str(), QStringLiteral("Delta Comics"));
+        QCOMPARE(w.RECORDCHANGED, quint8(0));
+        QVERIFY(!find<QToolButton>(QStringLiteral("SAVE"))->isEnabled());
+        QVERIFY(!artist->hasFocus());
+        // Focused: one step down is the next publisher, one up the one before.
+        QTest::mouseClick(artist->lineEdit(), Qt::LeftButton);
+        QVERIFY(artist->hasFocus());
+        wheel(-1);
+        QCOMPARE(artist->currentText(), QStringLiteral("Echo Press"));
+        QCOMPARE(MOV.ARTIST.str(), QStringLiteral("Echo Press"));
+        wheel(1);
+        wheel(1);
+        QCOMPARE(artist->currentText(), QStringLiteral("Bravo Books"));
+        QCOMPARE(MOV.ARTIST.str(), QStringLiteral("Bravo Books"));
+        QVERIFY(find<QToolButton>(QStringLiteral("SAVE"))->isEnabled());
+    }
+
+    // A field's own undo belongs to the entry typed in: showing another entry
+    // whose field holds the same text leaves nothing to undo there.
+    void fieldUndoStaysWithItsEntry()
+    {
+        makeCollection(path(QStringLiteral("Example.qdz")),
+                       {{QStringLiteral("Alpha")},
+                        {QStringLiteral("Beta"),
+                         {},
+                         {},
+                         0,
+                         {},
+                         [](Record& r) { r.LOCATION = QStringLiteral("Box"); }},
+                        {QStringLiteral("Charlie")}});
+        PELQUIN& w = start();
+        clickRow(1);
+        auto* location = find<QLineEdit>(QStringLiteral("MOV:LOCATION"));
+        QTest::mouseClick(location, Qt::LeftButton);
+        typeIntoFocus(QStringLiteral("Box"));
+        clickRow(2);
+        QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
+        QCOMPARE(location->text(), QStringLiteral("Box"));
+        QTest::mouseClick(location, Qt::LeftButton);
+        keyIntoFocus(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(location->text(), QStringLiteral("Box"));
+        QCOMPARE(MOV.LOCATION.str(), QStringLiteral("Box"));
+        clickRow(3);
+        const int beta =
+            w.ACTQUEUE->find([](const ListEntry& e) { return e.TITLEKEY == u"Beta ()"; });
+        QCOMPARE(storedRow(beta).LOCATION.str(), QStringLiteral("Box"));
+        QCOMPARE(storedRow(1).LOCATION.str(), QStringLiteral("Box"));
+    }
+
+    // Ctrl+Y redoes in a field as Ctrl+Shift+Z does; what comes back is in the entry.
+    void redoInAField_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Ctrl+Shift+Z")
+            << int(Qt::ControlModifier | Qt::ShiftModifier) << int(Qt::Key_Z);
+        QTest::newRow("Ctrl+Y") << int(Qt::ControlModifier) << int(Qt::Key_Y);
+    }
+    void redoInAField()
+    {
+        QFETCH(int, modifiers);
+        QFETCH(int, key);
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        start();
+        auto* title = find<QLineEdit>(QStringLiteral("MOV:TITLE"));
+        QTest::mouseClick(title, Qt::LeftButton);
+        keyIntoFocus(Qt::Key_End);
+        typeIntoFocus(QStringLiteral("bet"));
+        keyIntoFocus(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(title->text(), QStringLiteral("Alpha"));
+        QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alpha"));
+        keyIntoFocus(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(title->text(), QStringLiteral("Alphabet"));
+        QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alphabet"));
+    }
+
+    // "Total Comic Books:" counts the live entries of the file after every command.
+    void totalIsTheNumberListed_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("delete, undo")
+            << QStringList{QStringLiteral("delete"), QStringLiteral("undo")};
+        QTest::newRow("new titled, add graphic") << QStringList{
+            QStringLiteral("new"), QStringLiteral("title"), QStringLiteral("add graphic")};
+        QTest::newRow("new titled, history") << QStringList{
+            QStringLiteral("new"), QStringLiteral("title"), QStringLiteral("history")};
+        QTest::newRow("new titled, save, undo, undo")
+            << QStringList{QStringLiteral("new"), QStringLiteral("title"), QStringLiteral("save"),
+                           QStringLiteral("undo"), QStringLiteral("undo")};
+        QTest::newRow("duplicate, delete, undo") << QStringList{
+            QStringLiteral("duplicate"), QStringLiteral("delete"), QStringLiteral("undo")};
+        QTest::newRow("new titled, save, undo, re-sort")
+            << QStringList{QStringLiteral("new"), QStringLiteral("title"), QStringLiteral("save"),
+                           QStringLiteral("undo"), QStringLiteral("resort")};
+        QTest::newRow("new on a category tab, title, row")
+            << QStringList{QStringLiteral("tab"), QStringLiteral("new"), QStringLiteral("title"),
+                           QStringLiteral("row")};
+    }
+    void totalIsTheNumberListed()
+    {
+        QFETCH(QStringList, steps);
+        const QString file = path(QStringLiteral("Example.qdz"));
+        makeCollection(file, threeEntries);
+        PELQUIN& w = start();
+        auto liveInFile = [&] {
+            const QList<Record> stored = support::readCollection(file);
+            int live = 0;
+            for (int i = 1; i < stored.size(); ++i)
+                live += stored[i].DELETED == 0 ? 1 : 0;
+            return live;
+        };
+        for (const QString& step : steps) {
+            if (step == u"delete") {
+                clickTool(QStringLiteral("DELETE"));
+            } else if (step == u"undo") {
+                clickTool(QStringLiteral("UNDO"));
+            } else if (step == u"new") {
+                clickTool(QStringLiteral("NEW"));
+            } else if (step == u"duplicate") {
+                clickTool(QStringLiteral("DUPLICATE"));
+            } else if (step == u"title") {
+                typeIntoFocus(QStringLiteral("Delta"));
+            } else if (step == u"save") {
+                clickTool(QStringLiteral("SAVE"));
+            } else if (step == u"row") {
+                clickRow(1);
+            } else if (step == u"resort") {
+                auto* sort = find<QCheckBox>(QStringLiteral("LISTBYSTARS"));
+                QTest::mouseClick(sort, Qt::LeftButton, {}, QPoint(4, sort->height() / 2));
+            } else if (step == u"tab") {
+                auto* sheet = find<TabSheet>(QStringLiteral("SHEET"));
+                QTest::mouseClick(sheet, Qt::LeftButton, {}, sheet->tabRect(2).center());
+            } else if (step == u"add graphic") {
+                seam_->choose(path(QStringLiteral("cover.gif")));
+                QTest::mouseClick(find<QWidget>(QStringLiteral("ADDBUTTON")), Qt::LeftButton);
+            } else if (step == u"history") {
+                ANSWER_MODAL([&] { clickTool(QStringLiteral("COMMENT")); },
+                             QStringLiteral("COMMENTWINDOW"),
+                             typeAndOk(QStringLiteral("MOV:CONTENTS")));
+                w.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&w));
+            }
+            QCoreApplication::processEvents();
+            const int live = liveInFile();
+            QVERIFY2(find<QLabel>(QStringLiteral("TOTALENTRIES"))->text() == QString::number(live),
+                     qPrintable(step + QStringLiteral(": ") +
+                                find<QLabel>(QStringLiteral("TOTALENTRIES"))->text() +
+                                QStringLiteral(" shown, ") + QString::number(live) +
+                                QStringLiteral(" live")));
+            QCOMPARE(w.TOTALENTRIES, live);
+        }
+        QVERIFY(seam_->messages().empty());
+    }
+
+    // A screen reader says a name for every control: the fields their
+    // captions (renamed ones too), the tool buttons their commands.
+    void accessibleNames()
+    {
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        PELQUIN& w = start();
+        auto nameOf = [](QObject* control) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+            return face ? face->text(QAccessible::Name) : QStringLiteral("(no interface)");
+        };
+        const std::pair<const char16_t*, const char16_t*> named[] = {
+            {u"MOV:TITLE", u"Comic"},
+            {u"MOV:CATEGORY", u"Category"},
+            {u"MOV:ARTIST", u"Publisher"},
+            {u"MOV:LENDDATE", u"Buy Date"},
+            {u"MOV:CUSTOM2", u"Custom2"},
+            {u"NEW", u"New"},
+            {u"DUPLICATE", u"Duplicate"},
+            {u"SAVE", u"Save"},
+            {u"UNDO", u"Undo"},
+            {u"COMMENT", u"History"},
+            {u"SONGSWINDOW", u"Story"},
+            {u"A", u"Letter A"},
+            {u"KA", u"Letter K"},
+            {u"FILMLIST", u"Comic books"},
+            {u"IMAGE", u"Cover of Alpha"},
+        };
+        for (const auto& [control, name] : named)
+            QCOMPARE(nameOf(find<QWidget>(QString::fromUtf16(control))), QString::fromUtf16(name));
+        // A drop list's editor says the caption too.
+        QCOMPARE(nameOf(find<QComboBox>(QStringLiteral("MOV:ARTIST"))->lineEdit()),
+                 QStringLiteral("Publisher"));
+        // Every control the user can reach says something.
+        for (QWidget* control : w.centralWidget()->findChildren<QWidget*>()) {
+            if (control->focusPolicy() == Qt::NoFocus || !control->isVisible())
+                continue;
+            QVERIFY2(!nameOf(control).trimmed().isEmpty(), qPrintable(control->objectName()));
+        }
+        clickRow(2);
+        QCOMPARE(nameOf(find<QWidget>(QStringLiteral("IMAGE"))), QStringLiteral("Cover of Beta"));
+        // Renamed captions rename the fields.
+        ANSWER_MODAL([&] { TRIGGER_ACTION(&w, QStringLiteral("CUSTOMFIELDS")); },
+                     QStringLiteral("CUSTOMNAMES"),
+                     [&](QWidget* names) {
+                         for (QLineEdit* entry : names->findChildren<QLineEdit*>())
+                             QVERIFY2(!nameOf(entry).isEmpty(), qPrintable(entry->objectName()));
+                         QCOMPARE(nameOf(names->findChild<QLineEdit*>(QStringLiteral("FIELD3"))),
+                                  QStringLiteral("Publisher"));
+                         auto* entry = names->findChild<QLineEdit*>(QStringLiteral("FIELD3"));
+                         entry->selectAll();
+                         QTest::keyClicks(entry, QStringLiteral("Imprint"));
+                         QTest::mouseClick(
+                             names->findChild<QPushButton*>(QStringLiteral("OKBUTTON")),
+                             Qt::LeftButton);
+                     });
+        QCOMPARE(nameOf(find<QWidget>(QStringLiteral("MOV:ARTIST"))), QStringLiteral("Imprint"));
+    }
+
+    void topMenusHaveDistinctAccessKeys()
+    {
+        window_ = std::make_unique<PELQUIN>();
+        QList<QKeySequence> keys;
+        for (QAction* menu : window_->menuBar()->actions()) {
+            const QKeySequence key = QKeySequence::mnemonic(menu->text());
+            QVERIFY2(!key.isEmpty(), qPrintable(menu->text()));
+            QVERIFY2(!keys.contains(key), qPrintable(menu->text()));
+            keys << key;
+        }
+        QCOMPARE(keys.size(), 7);
+    }
+
+    // While the entries load, the window is already painted, its list empty,
+    // under a busy cursor; afterwards the cursor is the usual one.
+    void paintedAndBusyWhileLoading()
+    {
+        makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
+        struct Paint
+        {
+            int rows;
+            bool busy;
+        };
+        std::vector<Paint> paints;
+        PELQUIN* watched = nullptr;
+        auto filter = std::make_unique<PaintWatch>([&](QObject* object) {
+            if (!watched ||
+                object != watched->findChild<QListView*>(QStringLiteral("FILMLIST"))->viewport())
+                return;
+            const QCursor* cursor = QApplication::overrideCursor();
+            paints.push_back(
+                {watched->ALLQUEUE.records(), cursor && cursor->shape() == Qt::WaitCursor});
+        });
+        qApp->installEventFilter(filter.get());
+        window_ = std::make_unique<PELQUIN>();
+        watched = window_.get();
+        window_->startUp(429);
+        qApp->removeEventFilter(filter.get());
+        QVERIFY(!paints.empty());
+        QCOMPARE(paints.front().rows, 0);
+        QVERIFY(std::any_of(paints.begin(), paints.end(),
+                            [](const Paint& p) { return p.rows == 0 && p.busy; }));
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(window_->TOTALENTRIES, 3);
     }
 };
 

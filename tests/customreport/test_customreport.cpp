@@ -2,6 +2,7 @@
 #include "reports/custom_fields.h"
 #include "reports/custom_options.h"
 #include "reports/custom_report.h"
+#include "reports/report_registry.h"
 #include "reports/report_windows.h"
 #include "runtime/scripted_interaction.h"
 #include "support/report_fixture.h"
@@ -84,7 +85,8 @@ private Q_SLOTS:
     void rebuildReadsEveryRecordButTheHeader();
     void rebuildKeepsLongDuplicates();
 
-    void emptyRangeLeavesOutBlankAndQuoted();
+    void blankRangeEndsSetNoBound_data();
+    void blankRangeEndsSetNoBound();
     void rangeOnTitleIgnoresCase();
     void noFieldTickedPrintsSeparatorsOnly();
     void bandsFollowThePrintOrder();
@@ -143,7 +145,6 @@ void TestCustomReport::makeTitles(const QStringList& titles)
 
 std::vector<DrawnPage> TestCustomReport::runCustom()
 {
-    rpt::defaultRange();
     rpt::CustomReport report;
     return test::runPages(report);
 }
@@ -276,24 +277,67 @@ void TestCustomReport::rebuildKeepsLongDuplicates()
     QCOMPARE(queueTexts(), (QStringList{QStringLiteral("-1.00"), QStringLiteral("2.50")}));
 }
 
-void TestCustomReport::emptyRangeLeavesOutBlankAndQuoted()
+void TestCustomReport::blankRangeEndsSetNoBound_data()
 {
+    QTest::addColumn<QString>("low");
+    QTest::addColumn<QString>("high");
+    QTest::addColumn<QStringList>("printed");
+    QTest::addColumn<bool>("blankToo");
+    // In the key's order.
+    const QStringList all{QStringLiteral("\"Quoted\""),     QStringLiteral("(Paren)"),
+                          QStringLiteral("007 Files"),      QStringLiteral("Gotham"),
+                          QStringLiteral("zzzzzzzzzzzz"),   QStringLiteral("zzzzzzzzzzzzz"),
+                          QStringLiteral("\u00c4rger"),     QStringLiteral("\u00c9ditions"),
+                          QStringLiteral("\u20acuro Tales")};
+    // No lower bound: the entry with a blank series prints too (the key
+    // holds it by its title).
+    QTest::newRow("both blank") << QString() << QString() << all << true;
+    QTest::newRow("blanks only") << QStringLiteral("  ") << QStringLiteral(" ") << all << true;
+    QTest::newRow("high blank") << QStringLiteral("h") << QString() << all.mid(4) << false;
+    QTest::newRow("low blank") << QString() << QStringLiteral("h") << all.mid(0, 4) << true;
+    // Typed ends compare upper-cased as text, both included: what begins
+    // beyond Z lies above twelve z's.
+    QTest::newRow("typed 0 to twelve z")
+        << QStringLiteral("0") << QStringLiteral("zzzzzzzzzzzz") << all.mid(2, 3) << false;
+    QTest::newRow("typed beyond z") << QStringLiteral("\u00c4") << QStringLiteral("\u00ca")
+                                    << QStringList{all[6], all[7]} << false;
+}
+
+void TestCustomReport::blankRangeEndsSetNoBound()
+{
+    QFETCH(QString, low);
+    QFETCH(QString, high);
+    QFETCH(QStringList, printed);
+    QFETCH(bool, blankToo);
     std::vector<Record> records;
-    for (const char* s :
-         {"Gotham", "", "\"Quoted\"", "(Paren)", "007 Files", "zzzzzzzzzzzz", "zzzzzzzzzzzzz"}) {
+    for (const QString& series :
+         {QStringLiteral("Gotham"), QString(), QStringLiteral("\"Quoted\""),
+          QStringLiteral("(Paren)"), QStringLiteral("007 Files"), QStringLiteral("zzzzzzzzzzzz"),
+          QStringLiteral("zzzzzzzzzzzzz"), QStringLiteral("\u00c4rger"),
+          QStringLiteral("\u20acuro Tales"), QStringLiteral("\u00c9ditions")}) {
         Record r = titled(QStringLiteral("T"));
-        r.LOCATION = QString::fromLatin1(s);
+        r.LOCATION = series;
         records.push_back(r);
     }
-    test::makeCollection(dir_.filePath(QStringLiteral("range.qdz")), records);
+    test::makeCollection(dir_.filePath(QStringLiteral("range%1.qdz").arg(++files_)), records);
     CUSTOMKEY = QStringLiteral("Series");
+    RANGELOW = low;
+    RANGEHIGH = high;
     PRINTSTAR2 = 1;
-    const std::vector<DrawnPage> pages = runCustom();
-    QCOMPARE(RANGELOW, QStringLiteral("0"));
-    QCOMPARE(RANGEHIGH, QStringLiteral("zzzzzzzzzzzz"));
-    QCOMPARE(printedAfter(pages, QStringLiteral("Series")),
-             (QStringList{QStringLiteral("007 Files"), QStringLiteral("Gotham"),
-                          QStringLiteral("zzzzzzzzzzzz")}));
+    // As the menu and qdz make it, with whatever it does to the range first.
+    QString error;
+    const std::unique_ptr<rpt::ReportProcedure> report =
+        rpt::findReport(u"custom")->make({}, error);
+    QVERIFY2(report, qPrintable(error));
+    const std::vector<DrawnPage> pages = test::runPages(*report);
+    QStringList values = printedAfter(pages, QStringLiteral("Series"));
+    // A blank value draws nothing, so its caption is followed by the next one.
+    if (blankToo)
+        QCOMPARE(values.takeFirst(), QStringLiteral("Series"));
+    QCOMPARE(values, printed);
+    QCOMPARE(separators(pages), std::size_t(printed.size() + (blankToo ? 1 : 0)));
+    QCOMPARE(RANGELOW, low);
+    QCOMPARE(RANGEHIGH, high);
 }
 
 void TestCustomReport::rangeOnTitleIgnoresCase()

@@ -1,6 +1,8 @@
 #include "data/collection.h"
 #include "runtime/current_error.h"
+#include "runtime/sqlite_db.h"
 
+#include <atomic>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -96,6 +98,7 @@ private Q_SLOTS:
     void purgeRemovesFlaggedAndBlankTitled();
     void purgeOfEmptyAndHeaderOnlyFiles();
     void entriesReadInPartsKeepPhysicalOrder();
+    void stretchesSeeOneFile();
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
@@ -574,6 +577,58 @@ void TestCollection::entriesReadInPartsKeepPhysicalOrder()
     QCOMPARE(file_->records(), qint64(1 + expected.size() + 1));
     QVERIFY(file_->fetch(expectedDoomed[1]));
     QCOMPARE(buffer_.TITLE.str(), u"Named since"_qs);
+}
+
+void TestCollection::stretchesSeeOneFile()
+{
+    // The stretches read on connections of their own; they agree only while
+    // no writer can commit between them, which the rollback journal gives.
+    QVERIFY(createCollection(*file_));
+    QVERIFY(file_->open());
+    for (int i = 0; i < 8; ++i)
+        QVERIFY(addEntry(QStringLiteral("Title %1").arg(i), u"Acme"_qs, u"Hero"_qs) > 0);
+    QVERIFY(file_->close());
+    const QByteArray name = QFile::encodeName(path(u"c.qdz"_qs));
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open(name.constData(), &other), SQLITE_OK);
+    QCOMPARE(rt::execute(other, "UPDATE records SET pos = (pos - 1) * 40000 + 1 WHERE pos > 1"),
+             SQLITE_OK);
+    // A file left in WAL mode by another program is put back by the open.
+    QCOMPARE(rt::execute(other, "PRAGMA journal_mode = WAL"), SQLITE_OK);
+    sqlite3_close(other);
+    QVERIFY(file_->open());
+    QCOMPARE(sqlite3_open(name.constData(), &other), SQLITE_OK);
+    {
+        rt::Statement mode(other, "PRAGMA journal_mode");
+        QCOMPARE(mode.step(), SQLITE_ROW);
+        QCOMPARE(mode.text(0), u"delete"_qs);
+    }
+    int parts = 0;
+    int commitDuringRead = SQLITE_OK;
+    std::atomic<int> rows = 0;
+    const bool read = file_->readInStretches(
+        20'000, [&](int n) { parts = n; },
+        [&](int stretch, sqlite3* db, qint64 after, qint64 last) {
+            if (stretch == 0) {
+                // Another program's change must wait until every stretch is read.
+                commitDuringRead =
+                    rt::execute(other, "BEGIN IMMEDIATE; UPDATE records SET title = 'X'; COMMIT");
+                rt::execute(other, "ROLLBACK");
+            }
+            rt::Statement st(db, "SELECT count(*) FROM records WHERE pos > ? AND pos <= ?");
+            st.bind(1, after);
+            st.bind(2, last);
+            if (st.step() != SQLITE_ROW)
+                return SQLITE_ERROR;
+            rows += int(st.int64(0));
+            return SQLITE_DONE;
+        });
+    QVERIFY(read);
+    QVERIFY(parts > 1);
+    QCOMPARE(commitDuringRead, SQLITE_BUSY);
+    QCOMPARE(rows.load(), 8);
+    QVERIFY(file_->close());
+    sqlite3_close(other);
 }
 
 QTEST_GUILESS_MAIN(TestCollection)

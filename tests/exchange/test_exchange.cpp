@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 #include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
@@ -184,6 +185,7 @@ private Q_SLOTS:
     void failedWriteKeepsTheError();
     void exportOfFileHeldOpenForWriting();
     void exportBeepsAndCountsEveryRecord();
+    void helpPageNamesEveryValue();
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
@@ -875,6 +877,33 @@ void TestExchange::exportBeepsAndCountsEveryRecord()
     QCOMPARE(last, 250);
     QCOMPARE(scripted.beeps(rt::Beep::Exclamation), 250);
     QCOMPARE(readFile(path(u"many-out.csv"_s)), bytes);
+}
+
+// The help page on comma-delimited files lists the values of a line as the
+// layout has them, number and field name.
+void TestExchange::helpPageNamesEveryValue()
+{
+    QFile page(QStringLiteral(QUIRLANE_SOURCE_DIR "/resources/help/csv.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&page);
+    QList<QStringList> rows;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"tr")
+            rows.append(QStringList());
+        else if (xml.isStartElement() && xml.name() == u"td" && !rows.isEmpty())
+            rows.last() << xml.readElementText(QXmlStreamReader::IncludeChildElements);
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    rows.removeIf([](const QStringList& row) { return row.isEmpty(); }); // the heading
+    const auto& fields = exchangeLayout().fields;
+    QCOMPARE(rows.size(), qsizetype(fields.size()));
+    QCOMPARE(rows.size(), 31);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QCOMPARE(rows[i].size(), 4);
+        QCOMPARE(rows[i][0], QString::number(i + 1));
+        QCOMPARE(rows[i][1], fields[size_t(i)].name.toUpper());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestExchange)

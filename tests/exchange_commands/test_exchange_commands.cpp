@@ -166,7 +166,8 @@ void TestExchangeCommands::sourceThatCannotBeOpened()
     TOCSV();
     const auto shown = seam.messages();
     QCOMPARE(shown.size(), size_t(1));
-    QCOMPARE(shown[0].text, u"Error: Invalid Record Declaration"_qs);
+    QCOMPARE(shown[0].text, u"Error: Invalid Record Declaration: the file is not a Quirlane "
+                            "collection, or one of a newer version, or it was cut short"_qs);
     QCOMPARE(shown[0].caption, QString());
     QVERIFY(shown[0].icon == rt::Icon::None);
     QCOMPARE(shown[0].buttons, int(rt::ButtonOk));

@@ -518,7 +518,7 @@ private Q_SLOTS:
         w.action(QStringLiteral("FILMUNDO"))->trigger();
         w.action(QStringLiteral("FILMUNDO"))->trigger();
         QCOMPARE(rows(), empty ? QStringList() : QStringList{QStringLiteral("Only ()")});
-        QCOMPARE(w.TOTALENTRIES, 0); // undo leaves the total
+        QCOMPARE(w.TOTALENTRIES, empty ? 0 : 1); // the total counts what undo brought back
         stop();
         QCOMPARE(headerImage(example()), header);
         PELQUIN& again = start();

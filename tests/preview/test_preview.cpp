@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -135,6 +136,37 @@ void whenModal(std::function<void(QWidget*)> step)
 void whenPopup(std::function<void(QWidget*)> step)
 {
     whenUp([] { return QApplication::activePopupWidget(); }, std::move(step));
+}
+
+// Columns from the first to the last holding ink (a dark pixel); 0 when none.
+int inkWidth(const QImage& image)
+{
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qGray(image.pixel(x, y)) < 140) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// `text` drawn in `font` on white with room all around.
+QImage freeText(const QFont& font, const QString& text)
+{
+    QImage image(400, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(50, 60), text);
+    painter.end();
+    return image;
 }
 
 // Paper of the queue at the screen's resolution, in pixels.
@@ -493,6 +525,44 @@ private Q_SLOTS:
         } else {
             QCOMPARE(slotCount(window.get()), spin(window.get(), "PAGESACROSS")->value() *
                                                   spin(window.get(), "PAGESDOWN")->value());
+        }
+    }
+
+    void toolBarBoxesShowTheirNumbers_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("value");
+        QTest::newRow("across 10") << "PAGESACROSS" << 10;
+        QTest::newRow("down 10") << "PAGESDOWN" << 10;
+        QTest::newRow("down 1") << "PAGESDOWN" << 1;
+    }
+
+    void toolBarBoxesShowTheirNumbers()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, value);
+        const rt::PageQueue queue = makeQueue(12);
+        auto window = open(queue);
+        window->resize(window->minimumWidth(), 560);
+        QTRY_COMPARE(window->width(), window->minimumWidth());
+        auto* box = child<QSpinBox>(window.get(), name);
+        box->setValue(value);
+        box->clearFocus();
+        auto* edit = box->findChild<QLineEdit*>();
+        QVERIFY(edit);
+        QCOMPARE(edit->text(), QString::number(value));
+        // The figures drawn in the box are as wide as the same figures drawn
+        // freely: none is cut.
+        QCOMPARE(inkWidth(edit->grab().toImage()), inkWidth(freeText(edit->font(), edit->text())));
+        // Every control of the tool bar lies inside the window, none on another.
+        const QWidget* toolBar = child<QWidget>(window.get(), QStringLiteral("TOOLBAR"));
+        const QList<QWidget*> controls =
+            toolBar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        for (const QWidget* control : controls) {
+            QVERIFY(control->geometry().right() < toolBar->width());
+            for (const QWidget* other : controls)
+                QVERIFY2(control == other || !control->geometry().intersects(other->geometry()),
+                         qPrintable(control->objectName() + u' ' + other->objectName()));
         }
     }
 

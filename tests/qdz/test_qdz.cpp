@@ -1,6 +1,7 @@
 // Runs the built qdz binary as a user would.
 
 #include "data/record.h"
+#include "quirlane_version.h"
 #include "runtime/current_error.h"
 #include "runtime/keyed_file.h"
 #include "support/file_bytes.h"
@@ -95,6 +96,8 @@ void TestQdz::usage_data()
     QTest::addColumn<bool>("onStdout");
     QTest::addColumn<QString>("text");
     QTest::newRow("--help") << QStringList{u"--help"_s} << 0 << true << u"Usage: qdz"_s;
+    QTest::newRow("--version") << QStringList{u"--version"_s} << 0 << true
+                               << QStringLiteral("qdz " QUIRLANE_VERSION "\n");
     QTest::newRow("no arguments") << QStringList{} << 2 << false << u"Usage: qdz"_s;
     QTest::newRow("unknown command")
         << QStringList{u"frobnicate"_s} << 2 << false << u"unknown command \"frobnicate\""_s;

@@ -4,6 +4,7 @@
 #include "data/record.h"
 #include "runtime/current_error.h"
 #include "runtime/keyed_file.h"
+#include "support/file_bytes.h"
 #include "support/pdf_pages.h"
 #include "support/program_run.h"
 
@@ -69,7 +70,7 @@ private Q_SLOTS:
         const Run run = qdz({QStringLiteral("report"), QStringLiteral("--list")});
         QCOMPARE(run.exitCode, 0);
         const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 23);
+        QCOMPARE(lines.size(), 24);
         QVERIFY(lines.first().startsWith(QStringLiteral("short-title")));
         QVERIFY(lines.first().endsWith(QStringLiteral("Print Sorted by Comic - Short Report")));
         QVERIFY(run.out.contains(QStringLiteral("title-list         Print Comic List")));
@@ -111,6 +112,10 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("labels-5160"), QStringLiteral("--skip"),
                            QStringLiteral("29")}
             << 3;
+        // The 60 entries have no series: one group, the figures after it.
+        QTest::newRow("summary") << QStringList{QStringLiteral("summary"), QStringLiteral("--by"),
+                                                QStringLiteral("series")}
+                                 << 1;
         QTest::newRow("custom, a range")
             << QStringList{QStringLiteral("custom"),      QStringLiteral("--fields"),
                            QStringLiteral("Comic,Story"), QStringLiteral("--sort"),
@@ -133,6 +138,62 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(pdfPages(pdf), pages);
         QVERIFY(run.out.contains(QStringLiteral("on %1 pages").arg(pages)));
+    }
+
+    void printsWhatTheWindowPrints_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("title list") << QStringList{QStringLiteral("title-list")};
+        QTest::newRow("full") << QStringList{QStringLiteral("full")};
+        QTest::newRow("value") << QStringList{QStringLiteral("short-value")};
+        QTest::newRow("by category") << QStringList{QStringLiteral("short-category")};
+        QTest::newRow("custom by category") << QStringList{
+            QStringLiteral("custom"), QStringLiteral("--fields"), QStringLiteral("Comic,Value"),
+            QStringLiteral("--sort"), QStringLiteral("Category")};
+        QTest::newRow("labels") << QStringList{QStringLiteral("labels-5160")};
+    }
+
+    // A file imported and never opened in the window still holds what the
+    // open's purge removes: superseded versions and a record with a blank
+    // title. The window lists, and so prints, only the live entry.
+    void printsWhatTheWindowPrints()
+    {
+        QFETCH(QStringList, arguments);
+        const QString file = path(QStringLiteral("never-opened.qdz"));
+        if (!QFile::exists(file)) {
+            Record buffer;
+            rt::KeyedFile keyed(collectionLayout(), buffer);
+            keyed.setName(file);
+            QVERIFY(createCollection(keyed));
+            QVERIFY(keyed.open());
+            const auto add = [&](const QString& title, qint64 value, quint8 deleted) {
+                stampNew(buffer);
+                buffer.TITLE = title;
+                buffer.CATEGORY = QStringLiteral("Superhero");
+                buffer.ARTIST = QStringLiteral("Marvel");
+                buffer.VALUE = *rt::Decimal::fromCents(value);
+                buffer.DELETED = deleted;
+                BUILDKEYS(buffer);
+                QVERIFY(keyed.add());
+            };
+            add(QStringLiteral("Avengers"), 700, 1); // superseded by the next
+            add(QStringLiteral("Avengers"), 1000, 0);
+            add(QString(), 50000, 0);
+            add(QStringLiteral("Avengers (pending)"), 900, 1);
+            QVERIFY(keyed.close());
+        }
+        const QByteArray before = support::readFile(file);
+        const Run info = qdz({QStringLiteral("info"), file});
+        QVERIFY2(info.out.contains(QStringLiteral("live entries: 1\n")), qPrintable(info.out));
+
+        const QString pdf = path(QStringLiteral("window.pdf"));
+        QStringList all{QStringLiteral("report"), arguments.first(), file, pdf};
+        all += arguments.mid(1);
+        const Run run = qdz(all);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.startsWith(QStringLiteral("printed 1 entries on 1 pages")),
+                 qPrintable(run.out));
+        QCOMPARE(support::readFile(file), before);
     }
 
     void refused_data()
@@ -213,6 +274,10 @@ private Q_SLOTS:
                                                                      QStringLiteral("--low"),
                                                                      QStringLiteral("u")}
                                                       << 1 << "No entry passes the report's filter";
+        QTest::newRow("summary, grouped by another field")
+            << QStringList{QStringLiteral("summary"), c, pdf, QStringLiteral("--by"),
+                           QStringLiteral("title")}
+            << 2 << "--by takes category, publisher or series";
         QTest::newRow("too few arguments")
             << QStringList{QStringLiteral("full"), c} << 2 << "needs a report name";
     }

@@ -7,15 +7,18 @@
 #include "data/record.h"
 #include "runtime/current_error.h"
 #include "runtime/keyed_file.h"
+#include "runtime/os_file.h"
 #include "support/file_bytes.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QTest>
 #include <sqlite3.h>
+#include <vector>
 
 namespace faults {
 
@@ -107,6 +110,81 @@ inline bool damagePage(const QString& path, int page)
     return f.seek((page - 1) * pageSize) && f.write(QByteArray(64, '\xA5')) == 64;
 }
 
+// A key that lacks the record at `position`, its schema as made: damage only
+// a full integrity check sees, not the page check of the open.
+inline bool dropFromKey(const QString& path, const char* key, int position)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_schema WHERE name = ?1", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+    const QByteArray made =
+        sqlite3_step(st) == SQLITE_ROW
+            ? QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))
+            : QByteArray();
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    const qsizetype where = made.indexOf(" WHERE ");
+    if (made.isEmpty() || where < 0)
+        return false;
+    const QByteArray lacking = made.left(where) + " WHERE (" + made.mid(where + 7) +
+                               ") AND pos <> " + QByteArray::number(position);
+    const QByteArray sql = "DROP INDEX " + QByteArray(key) + "; " + lacking +
+                           "; PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = '" +
+                           QByteArray(made).replace("'", "''") + "' WHERE name = '" + key + "';";
+    return rawSql(path, sql.constData());
+}
+
+// What the writes of a process did to reach the disk, watched for as long
+// as it lives.
+class DiskSteps
+{
+public:
+    struct Step
+    {
+        rt::DiskStep step;
+        QString path;
+    };
+    DiskSteps()
+    {
+        rt::setDiskStepWatch([this](rt::DiskStep step, const QString& path) {
+            steps_.push_back({step, path});
+        });
+    }
+    ~DiskSteps() { rt::setDiskStepWatch(nullptr); }
+    DiskSteps(const DiskSteps&) = delete;
+    DiskSteps& operator=(const DiskSteps&) = delete;
+
+    // Empty when every rename followed the sync of the file renamed and was
+    // followed by the sync of its folder, and the last put `target` in
+    // place; otherwise what went wrong.
+    QString faultsFor(const QString& target) const
+    {
+        const QString file = QFileInfo(target).absoluteFilePath();
+        QString last;
+        for (std::size_t i = 0; i < steps_.size(); ++i) {
+            if (steps_[i].step != rt::DiskStep::Rename)
+                continue;
+            const QString& renamed = steps_[i].path;
+            const QString folder = QFileInfo(renamed).absolutePath();
+            if (i == 0 || steps_[i - 1].step != rt::DiskStep::SyncFile ||
+                QFileInfo(steps_[i - 1].path).absolutePath() != folder)
+                return QStringLiteral("not synced before the rename onto ") + renamed;
+            if (i + 1 == steps_.size() || steps_[i + 1].step != rt::DiskStep::SyncFolder ||
+                steps_[i + 1].path != folder)
+                return QStringLiteral("folder not synced after the rename onto ") + renamed;
+            last = renamed;
+        }
+        if (last != file)
+            return QStringLiteral("the last rename was onto \"") + last + QStringLiteral("\"");
+        return {};
+    }
+
+private:
+    std::vector<Step> steps_;
+};
+
 // The ways a collection file is made foreign or damaged; each must be refused.
 enum class Tamper
 {
@@ -150,6 +228,37 @@ inline bool tamper(const QString& path, Tamper how)
         return damagePage(path, middleRecordPage(path));
     }
     return false;
+}
+
+// What the open check says it found, after "Invalid Record Declaration: ".
+inline QString foundAtOpen(Tamper how)
+{
+    switch (how) {
+    case Tamper::None:
+        return {};
+    case Tamper::DeletingTrigger:
+    case Tamper::EndlessTrigger:
+    case Tamper::View:
+    case Tamper::OtherTable:
+    case Tamper::OtherIndex:
+        return QStringLiteral("its tables and keys are not those of a collection (it holds a "
+                              "trigger, a view, or a table or key of another program)");
+    case Tamper::PositionBeyond32Bits:
+        return QStringLiteral("a record position lies beyond the 32-bit numbers a collection "
+                              "uses");
+    case Tamper::DamagedKeyPage:
+    case Tamper::DamagedRecordPage:
+    case Tamper::DamagedMiddleRecordPage:
+        return QStringLiteral("a page of the file is damaged");
+    }
+    return {};
+}
+
+// ... and the check of every page that ran on while the file was in use.
+inline QString foundByLaterPageCheck()
+{
+    return QStringLiteral("the check of every page, which ran while the file was in use, found "
+                          "a damaged page; nothing was written to it");
 }
 
 // A collection of 120 entries, tampered with as `how` says; the bytes it then

@@ -6,6 +6,7 @@
 #include "fault_support.h"
 #include "runtime/delimited_file.h"
 #include "runtime/os_file.h"
+#include "runtime/settings_file.h"
 #include "support/program_run.h"
 
 #include <csignal>
@@ -137,6 +138,16 @@ private Q_SLOTS:
     void storedValueThatDoesNotFitIsDamage_data();
     void storedValueThatDoesNotFitIsDamage();
     void fullStoreRollsBackTheWholeChange();
+    void damageOnlyAFullCheckSees();
+    void reportOnFullDiskKeepsTheOldFile();
+    void loopingLinkIsRefused_data();
+    void loopingLinkIsRefused();
+    void partNameIsNeverFollowed();
+    void twoReportsOntoOneTarget();
+    void killedReportLeavesNothing_data();
+    void killedReportLeavesNothing();
+    void writesReachTheDisk_data();
+    void writesReachTheDisk();
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
@@ -182,13 +193,17 @@ void TestStoreFaults::saveAsOntoCollectionHeldElsewhere()
 void TestStoreFaults::diskFullDuringConversion_data()
 {
     QTest::addColumn<bool>("import");
-    QTest::newRow("import") << true;
-    QTest::newRow("export") << false;
+    QTest::addColumn<QString>("happened"); // after "File System Error: "
+    QTest::newRow("import") << true << u"the disk did not take what was written; it may be full"_s;
+    QTest::newRow("export") << false
+                            << u"the file would grow beyond the largest size the system "
+                               "allows (file too large)"_s;
 }
 
 void TestStoreFaults::diskFullDuringConversion()
 {
     QFETCH(bool, import);
+    QFETCH(QString, happened);
     QVERIFY(writeFile(path(u"in.csv"_s), lines(300, 3000)));
     QVERIFY(makeCollection(path(u"in.qdz"_s), 300, 3000));
     const QString source = import ? u"in.csv"_s : u"in.qdz"_s;
@@ -203,7 +218,8 @@ void TestStoreFaults::diskFullDuringConversion()
     const Run run = qdz({import ? u"import"_s : u"export"_s, source, target}, dir_->path(),
                         diskFullAt(rlim_t(200) * 1024));
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.startsWith(u"qdz: cannot write \""_s + target + u"\": "_s),
+    QVERIFY2(run.err.startsWith(u"qdz: cannot write \""_s + target + u"\": File System Error: "_s +
+                                happened),
              qPrintable(run.err));
     QVERIFY(run.out.isEmpty());
     // The target is as it was, nothing half written lies beside it, and the
@@ -390,6 +406,15 @@ void TestStoreFaults::notRegularFilesAreRefused_data()
         << QStringList{u"info"_s, u"folder"_s} << u"Access Denied"_s;
     QTest::newRow("folder as export target")
         << QStringList{u"export"_s, u"good.qdz"_s, u"folder"_s} << u"Access Denied"_s;
+    QTest::newRow("pipe as report target")
+        << QStringList{u"report"_s, u"short-title"_s, u"good.qdz"_s, u"pipe"_s} << notRegular;
+    QTest::newRow("device as report target")
+        << QStringList{u"report"_s, u"short-title"_s, u"good.qdz"_s, u"/dev/null"_s} << notRegular;
+    QTest::newRow("folder as report target")
+        << QStringList{u"report"_s, u"short-title"_s, u"good.qdz"_s, u"folder"_s}
+        << u"Access Denied"_s;
+    QTest::newRow("pipe as collection, report")
+        << QStringList{u"report"_s, u"short-title"_s, u"pipe"_s, u"out.pdf"_s} << notRegular;
 }
 
 void TestStoreFaults::notRegularFilesAreRefused()
@@ -436,6 +461,7 @@ void TestStoreFaults::linkTargetsAreWrittenThrough()
     QVERIFY(QFile::link(u"real/out.csv"_s, path(u"out.csv"_s)));
     QVERIFY(QFile::link(path(u"real/out.qdz"_s), path(u"out.qdz"_s))); // dangling yet
     QVERIFY(QFile::link(u"real/copy.qdz"_s, path(u"copy.qdz"_s)));
+    QVERIFY(QFile::link(u"real/out.pdf"_s, path(u"out.pdf"_s))); // dangling yet
 
     QCOMPARE(qdz({u"import"_s, u"in.csv"_s, u"out.qdz"_s}, dir_->path()).exitCode, 0);
     QCOMPARE(qdz({u"export"_s, u"out.qdz"_s, u"out.csv"_s}, dir_->path()).exitCode, 0);
@@ -443,9 +469,12 @@ void TestStoreFaults::linkTargetsAreWrittenThrough()
     rt::KeyedFile collection(collectionLayout(), buffer);
     collection.setName(path(u"out.qdz"_s));
     QVERIFY(collection.copy(path(u"copy.qdz"_s)));
+    QCOMPARE(
+        qdz({u"report"_s, u"short-title"_s, u"out.qdz"_s, u"out.pdf"_s}, dir_->path()).exitCode, 0);
 
     // The links stay links; the files they name got the content.
-    for (const QString& name : {u"out.csv"_s, u"out.qdz"_s, u"copy.qdz"_s})
+    QVERIFY(readFile(path(u"real/out.pdf"_s)).startsWith("%PDF-"));
+    for (const QString& name : {u"out.csv"_s, u"out.qdz"_s, u"copy.qdz"_s, u"out.pdf"_s})
         QVERIFY2(QFileInfo(path(name)).isSymLink(), qPrintable(name));
     QCOMPARE(readFile(path(u"real/out.csv"_s)), lines(3, 10));
     // The replaced file keeps its permissions.
@@ -457,7 +486,8 @@ void TestStoreFaults::linkTargetsAreWrittenThrough()
                  QFileDevice::WriteUser);
     QCOMPARE(recordsIn(path(u"real/out.qdz"_s)), 4);
     QCOMPARE(recordsIn(path(u"real/copy.qdz"_s)), 4);
-    QCOMPARE(entries(path(u"real"_s)), (QStringList{u"copy.qdz"_s, u"out.csv"_s, u"out.qdz"_s}));
+    QCOMPARE(entries(path(u"real"_s)),
+             (QStringList{u"copy.qdz"_s, u"out.csv"_s, u"out.pdf"_s, u"out.qdz"_s}));
 }
 
 void TestStoreFaults::sourceCutShortWhileRead()
@@ -711,6 +741,245 @@ void TestStoreFaults::fullStoreRollsBackTheWholeChange()
     }
     QVERIFY(collection.close());
     QCOMPARE(recordsIn(file), 4);
+}
+
+// A key that lacks a record passes the open's page check, which reads every
+// page but does not compare keys with records; the first change that touches
+// the record finds it, changes nothing, and the keys' rebuild mends it.
+void TestStoreFaults::damageOnlyAFullCheckSees()
+{
+    const QString file = path(u"keyless.qdz"_s);
+    QVERIFY(makeCollection(file, 8));
+    QVERIFY(dropFromKey(file, "key_titlekeykey", 5));
+    const QByteArray before = readFile(file);
+
+    Record buffer;
+    rt::KeyedFile collection(collectionLayout(), buffer);
+    collection.setName(file);
+    QVERIFY(collection.open());
+    QVERIFY(collection.fetch(5));
+    buffer.TITLE = u"Changed"_s;
+    QVERIFY(!collection.put());
+    QCOMPARE(rt::errorCode(), int(rt::BadKeyErr));
+    QCOMPARE(rt::failureText(), u"Key File Must Be Rebuilt: a key of the file does not match its "
+                                "records; nothing was changed"_s);
+    QVERIFY(collection.close());
+    QCOMPARE(readFile(file), before);
+
+    QVERIFY(collection.build());
+    QVERIFY(collection.open());
+    QVERIFY(collection.fetch(5));
+    buffer.TITLE = u"Changed"_s;
+    QVERIFY(collection.put());
+    QVERIFY(collection.close());
+}
+
+void TestStoreFaults::reportOnFullDiskKeepsTheOldFile()
+{
+    QVERIFY(makeCollection(path(u"in.qdz"_s), 300, 1500));
+    QVERIFY(writeFile(path(u"out.pdf"_s), "the report printed before"));
+    const QStringList before = entries(dir_->path());
+
+    const Run run = qdz({u"report"_s, u"story"_s, u"in.qdz"_s, u"out.pdf"_s}, dir_->path(),
+                        diskFullAt(rlim_t(100) * 1024));
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.contains(u"qdz: story: The file could not be written: File System Error: the "
+                              "file would grow beyond the largest size the system allows (file too "
+                              "large)"_s),
+             qPrintable(run.err));
+    QCOMPARE(readFile(path(u"out.pdf"_s)), QByteArray("the report printed before"));
+    QCOMPARE(entries(dir_->path()), before);
+}
+
+void TestStoreFaults::loopingLinkIsRefused_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("import") << u"import"_s;
+    QTest::newRow("export") << u"export"_s;
+    QTest::newRow("report") << u"report"_s;
+    QTest::newRow("new collection") << u"create"_s;
+    QTest::newRow("save as") << u"copy"_s;
+}
+
+void TestStoreFaults::loopingLinkIsRefused()
+{
+    QFETCH(QString, how);
+    QVERIFY(makeCollection(path(u"good.qdz"_s), 2));
+    QVERIFY(writeFile(path(u"good.csv"_s), lines(2, 10)));
+    QVERIFY(QFile::link(u"there"_s, path(u"here"_s)));
+    QVERIFY(QFile::link(u"here"_s, path(u"there"_s)));
+    const QStringList before = entries(dir_->path());
+
+    const QString told = u"File System Error: the name is a symbolic link that leads round in a "
+                         "loop (too many levels of symbolic links)"_s;
+    if (how == u"create" || how == u"copy") {
+        Record buffer;
+        rt::KeyedFile collection(collectionLayout(), buffer);
+        collection.setName(path(how == u"create" ? u"here"_s : u"good.qdz"_s));
+        QVERIFY(how == u"create" ? !createCollection(collection)
+                                 : !collection.copy(path(u"here"_s)));
+        QCOMPARE(rt::failureText(), told);
+    } else {
+        const QStringList arguments =
+            how == u"import"   ? QStringList{how, u"good.csv"_s, u"here"_s}
+            : how == u"export" ? QStringList{how, u"good.qdz"_s, u"here"_s}
+                               : QStringList{how, u"short-title"_s, u"good.qdz"_s, u"here"_s};
+        const Run run = qdz(arguments, dir_->path());
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(told), qPrintable(run.err));
+        QVERIFY(run.out.isEmpty());
+    }
+    QCOMPARE(entries(dir_->path()), before);
+    QCOMPARE(QFileInfo(path(u"here"_s)).symLinkTarget(), path(u"there"_s));
+    QCOMPARE(QFileInfo(path(u"there"_s)).symLinkTarget(), path(u"here"_s));
+}
+
+// A link planted where the new file is built is never written through.
+void TestStoreFaults::partNameIsNeverFollowed()
+{
+    QVERIFY(makeCollection(path(u"in.qdz"_s), 3));
+    QVERIFY(writeFile(path(u"victim"_s), "not to be touched"));
+    // Under the name a part once had, for qdz.
+    QVERIFY(QFile::link(u"victim"_s, path(u".out.pdf.part"_s)));
+    QCOMPARE(qdz({u"report"_s, u"short-title"_s, u"in.qdz"_s, u"out.pdf"_s}, dir_->path()).exitCode,
+             0);
+    QVERIFY(readFile(path(u"out.pdf"_s)).startsWith("%PDF-"));
+
+    // Under the very names this process will try next.
+    const QString probe = rt::createPart(path(u"copy.qdz"_s));
+    QVERIFY(!probe.isEmpty());
+    rt::removePart(probe);
+    const qsizetype dash = probe.lastIndexOf(u'-');
+    const int next = probe.mid(dash + 1).chopped(5).toInt() + 1;
+    QStringList planted;
+    for (int n = next; n < next + 3; ++n) {
+        planted << probe.left(dash + 1) + QString::number(n) + u".part"_s;
+        QVERIFY(QFile::link(u"victim"_s, planted.back()));
+    }
+    Record buffer;
+    rt::KeyedFile collection(collectionLayout(), buffer);
+    collection.setName(path(u"in.qdz"_s));
+    QVERIFY(collection.copy(path(u"copy.qdz"_s)));
+    QCOMPARE(recordsIn(path(u"copy.qdz"_s)), 4);
+
+    QCOMPARE(readFile(path(u"victim"_s)), QByteArray("not to be touched"));
+    for (const QString& link : planted)
+        QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(QFileInfo(path(u".out.pdf.part"_s)).isSymLink());
+}
+
+// Two runs onto one target each build their own file; the one renamed last
+// is the file, whole.
+void TestStoreFaults::twoReportsOntoOneTarget()
+{
+    QVERIFY(makeCollection(path(u"in.qdz"_s), 400, 1500));
+    const QStringList arguments{u"report"_s, u"story"_s, u"in.qdz"_s, u"out.pdf"_s};
+    QProcess first, second;
+    startQdz(first, arguments, dir_->path());
+    startQdz(second, arguments, dir_->path());
+    const Run one = finish(first);
+    const Run two = finish(second);
+    QCOMPARE(one.exitCode, 0);
+    QCOMPARE(two.exitCode, 0);
+    QCOMPARE(one.out, two.out);
+    const QByteArray pdf = readFile(path(u"out.pdf"_s));
+    QVERIFY(pdf.startsWith("%PDF-"));
+    QVERIFY(pdf.endsWith("%%EOF\n"));
+    QVERIFY2(
+        one.out.contains(u" on "_s + QString::number(pdf.count("/Type /Page\n")) + u" pages"_s),
+        qPrintable(one.out));
+    QCOMPARE(entries(dir_->path()), (QStringList{u"in.qdz"_s, u"out.pdf"_s}));
+}
+
+void TestStoreFaults::killedReportLeavesNothing_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    // Nothing runs to clean up: the next write to the folder does.
+    QTest::newRow("SIGKILL") << int(SIGKILL);
+}
+
+void TestStoreFaults::killedReportLeavesNothing()
+{
+    QFETCH(int, signal);
+    QVERIFY(makeCollection(path(u"in.qdz"_s), 2000, 1500));
+    QVERIFY(writeFile(path(u"out.pdf"_s), "the report printed before"));
+    const QStringList before = entries(dir_->path());
+    QProcess process;
+    startQdz(process, {u"report"_s, u"story"_s, u"in.qdz"_s, u"out.pdf"_s}, dir_->path());
+    QVERIFY(process.waitForStarted());
+    bool building = false;
+    for (int i = 0; i < 20000 && !building && process.state() == QProcess::Running; ++i) {
+        for (const QString& name : entries(dir_->path()))
+            building = building || name.endsWith(u".part"_s);
+        if (!building)
+            ::usleep(500);
+    }
+    QVERIFY2(building, "the report ended before it could be killed");
+    ::kill(pid_t(process.processId()), signal);
+    QVERIFY(process.waitForFinished(30'000));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(readFile(path(u"out.pdf"_s)), QByteArray("the report printed before"));
+    if (signal == SIGKILL) {
+        QCOMPARE(entries(dir_->path()).size(), before.size() + 1);
+        QCOMPARE(qdz({u"report"_s, u"short-title"_s, u"in.qdz"_s, u"other.pdf"_s}, dir_->path())
+                     .exitCode,
+                 0);
+        QVERIFY(QFile::remove(path(u"other.pdf"_s)));
+    }
+    QCOMPARE(entries(dir_->path()), before);
+}
+
+void TestStoreFaults::writesReachTheDisk_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("new collection") << u"create"_s << u"new.qdz"_s;
+    QTest::newRow("save as") << u"copy"_s << u"copy.qdz"_s;
+    QTest::newRow("import") << u"import"_s << u"out.qdz"_s;
+    QTest::newRow("export") << u"export"_s << u"out.csv"_s;
+    QTest::newRow("settings") << u"settings"_s << QString();
+}
+
+// Each new file is synced before it takes its name, and its folder after.
+void TestStoreFaults::writesReachTheDisk()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, target);
+    QVERIFY(makeCollection(path(u"in.qdz"_s), 3));
+    QVERIFY(writeFile(path(u"in.csv"_s), lines(3, 10)));
+    if (how == u"settings") {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_->path()));
+        target = QDir(dir_->path()).relativeFilePath(rt::settingsPath(u"Quirlane.ini"_s));
+        QVERIFY2(!target.startsWith(u".."_s), qPrintable(target));
+        QVERIFY(QDir().mkpath(QFileInfo(path(target)).absolutePath()));
+    }
+    // An existing file is replaced as a new one is made.
+    QVERIFY(writeFile(path(target), "old"));
+    Record buffer;
+    rt::KeyedFile collection(collectionLayout(), buffer);
+    const DiskSteps steps;
+    if (how == u"create") {
+        collection.setName(path(target));
+        QVERIFY(createCollection(collection));
+    } else if (how == u"copy") {
+        collection.setName(path(u"in.qdz"_s));
+        QVERIFY(collection.copy(path(target)));
+    } else if (how == u"import") {
+        QVERIFY(CsvImport().run(path(u"in.csv"_s), path(target)).ok());
+    } else if (how == u"export") {
+        QVERIFY(CsvExport().run(path(u"in.qdz"_s), path(target)).ok());
+    } else {
+        const bool written =
+            rt::putIni(u"CurrentFile"_s, u"TessaryFile"_s, u"in.qdz"_s, u"Quirlane.ini"_s);
+        qunsetenv("XDG_CONFIG_HOME");
+        QVERIFY(written);
+    }
+    const QString fault = steps.faultsFor(path(target));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QVERIFY(readFile(path(target)) != "old");
 }
 
 QTEST_GUILESS_MAIN(TestStoreFaults)

@@ -9,6 +9,8 @@
 #include "data/captions.h"
 #include "exchange/csv_export.h"
 #include "fault_support.h"
+#include "preview/report_preview.h"
+#include "reports/report_windows.h"
 #include "runtime/picture.h"
 #include "runtime/qt_interaction.h"
 #include "runtime/scripted_interaction.h"
@@ -23,6 +25,8 @@
 #include <QApplication>
 #include <QListView>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPrinter>
 #include <QTimer>
 #include <QToolButton>
 #include <sys/resource.h>
@@ -94,6 +98,27 @@ QByteArray metafileWithText()
     return support::placeableMetafile(200, 50, 1440, 0, records);
 }
 
+// Pages of noise, which no compression makes small.
+rt::PageQueue noisyPages(int count)
+{
+    rt::PageQueue queue;
+    queue.layout = QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF());
+    quint32 seed = 7;
+    for (int n = 1; n <= count; ++n) {
+        QImage noise(200, 200, QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, seed = seed * 1664525u + 1013904223u);
+        rt::PreviewPage page;
+        page.name = QStringLiteral("Page %1").arg(n);
+        QPainter painter(&page.picture);
+        painter.drawImage(QRectF(36, 36, 400, 400), noise);
+        painter.end();
+        queue.pages.push_back(page);
+    }
+    return queue;
+}
+
 } // namespace
 
 class TestWindowFaults : public QObject, private support::MainWindowFixture
@@ -114,6 +139,8 @@ private Q_SLOTS:
     void pageCheckEndingAfterTheListIsShown_data();
     void pageCheckEndingAfterTheListIsShown();
     void pipesAreRefusedAtOnce();
+    void reportFilesAreWrittenAsCollectionsAre_data();
+    void reportFilesAreWrittenAsCollectionsAre();
     void picturesAreBoundedBeforeDecoding_data();
     void picturesAreBoundedBeforeDecoding();
     void metafileWithTextNeverShowsAnError();
@@ -143,13 +170,21 @@ void TestWindowFaults::cleanup()
 void TestWindowFaults::conversionOnFullDiskKeepsTheTarget_data()
 {
     QTest::addColumn<bool>("import");
-    QTest::newRow("Convert From .CSV") << true;
-    QTest::newRow("Convert To .CSV") << false;
+    QTest::addColumn<QString>("told");
+    QTest::newRow("Convert From .CSV")
+        << true
+        << u"Error: File System Error: the disk did not take what was written; it may be full "
+           "(disk I/O error)"_s;
+    QTest::newRow("Convert To .CSV")
+        << false
+        << u"Error: File System Error: the file would grow beyond the largest size the system "
+           "allows (file too large)"_s;
 }
 
 void TestWindowFaults::conversionOnFullDiskKeepsTheTarget()
 {
     QFETCH(bool, import);
+    QFETCH(QString, told);
     const QString source = path(import ? u"comics.csv"_s : u"comics.qdz"_s);
     const QString target = path(import ? u"comics.QDZ"_s : u"comics.CSV"_s);
     QVERIFY(makeCollection(path(u"comics.qdz"_s), 300, 3000));
@@ -176,7 +211,7 @@ void TestWindowFaults::conversionOnFullDiskKeepsTheTarget()
 
     const auto messages = seam_->messages();
     QCOMPARE(messages.size(), size_t(1));
-    QVERIFY2(messages[0].text.startsWith(u"Error: "_s), qPrintable(messages[0].text));
+    QCOMPARE(messages[0].text, told);
     QCOMPARE(readFile(target), targetBytes);
     QCOMPARE(readFile(source), sourceBytes);
     QCOMPARE(entries(dir_->path()),
@@ -212,8 +247,9 @@ void TestWindowFaults::refusedAtOpen(Tamper how, bool flagged)
         const auto messages = seam_->messages();
         QCOMPARE(messages.size(), size_t(1));
         QCOMPARE(messages[0].text, u"The collection file "_s + file +
-                                       u" could not be opened: Invalid Record Declaration.|"
-                                       "The window shows an empty collection."_s);
+                                       u" could not be opened: Invalid Record Declaration: "_s +
+                                       foundAtOpen(how) +
+                                       u".|The window shows an empty collection."_s);
     }
     QVERIFY(TESSARY.close());
     QCOMPARE(readFile(file), before);
@@ -264,10 +300,11 @@ void TestWindowFaults::pageCheckEndingAfterTheListIsShown()
         window.startUp(429);
         if (damaged) {
             QTRY_COMPARE(seam_->messages().size(), size_t(1));
+            // The message says the damage was found after the entries were shown.
             QCOMPARE(seam_->messages()[0].text,
                      u"The collection file "_s + file +
-                         u" could not be opened: Invalid Record Declaration.|"
-                         "The window shows an empty collection."_s);
+                         u" could not be opened: Invalid Record Declaration: "_s +
+                         foundByLaterPageCheck() + u".|The window shows an empty collection."_s);
             QCOMPARE(window.ALLQUEUE.records(), 0);
             QCOMPARE(window.CATEGORYQUEUE.records(), 0);
             QCOMPARE(window.TOTALENTRIES, 0);
@@ -298,8 +335,8 @@ void TestWindowFaults::pipesAreRefusedAtOnce()
         auto messages = seam_->messages();
         QCOMPARE(messages.size(), size_t(1));
         QCOMPARE(messages[0].text, u"The collection file "_s + pipe +
-                                       u" could not be opened: Not a regular file: a device, "
-                                       "a pipe or a socket cannot be used.|"
+                                       u" could not be opened: File System Error: Not a regular "
+                                       "file: a device, a pipe or a socket cannot be used.|"
                                        "The window shows an empty collection."_s);
         // Chosen as the file to convert from: the converter check tells.
         seam_->reset();
@@ -307,10 +344,75 @@ void TestWindowFaults::pipesAreRefusedAtOnce()
         FROMCSV();
         messages = seam_->messages();
         QCOMPARE(messages.size(), size_t(1));
-        QCOMPARE(messages[0].text, u"Error: File System Error"_s);
+        QCOMPARE(messages[0].text, u"Error: File System Error: Not a regular file: a device, a "
+                                   "pipe or a socket cannot be used"_s);
     }
     QVERIFY(TESSARY.close());
     QCOMPARE(entries(dir_->path()), (QStringList{u"Example.qdz"_s, u"pipe.qdz"_s}));
+}
+
+void TestWindowFaults::reportFilesAreWrittenAsCollectionsAre_data()
+{
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("Save as PDF") << false;
+    QTest::newRow("printed to a file") << true;
+}
+
+// The preview's Save as PDF and a print to a file: on a full disk the user
+// is told and the file that was there keeps its bytes; with room, the new
+// file is synced before it takes the name and its folder after.
+void TestWindowFaults::reportFilesAreWrittenAsCollectionsAre()
+{
+    QFETCH(bool, printed);
+    const QString target = path(u"report.pdf"_s);
+    QVERIFY(writeFile(target, "the report saved before"));
+    const QStringList before = entries(dir_->path());
+    const rt::PageQueue queue = noisyPages(3);
+    const auto write = [&] {
+        if (printed) {
+            rpt::setPrinterChoice([&target](QPrinter& printer, QWidget*) {
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(target);
+                return true;
+            });
+            static_cast<void>(rpt::printQueuedPages(queue, nullptr));
+            rpt::setPrinterChoice(nullptr);
+        } else {
+            seam_->choose(target);
+            PREVIEW::ReportPreview preview(queue);
+            preview.findChild<QAction*>(u"SAVEPDF"_s)->trigger();
+        }
+    };
+
+    // A full disk: writes beyond 64 KB fail.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit full = saved;
+    full.rlim_cur = rlim_t(64) * 1024;
+    setrlimit(RLIMIT_FSIZE, &full);
+    write();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    auto messages = seam_->messages();
+    QCOMPARE(messages.size(), size_t(1));
+    QVERIFY2(messages[0].text.contains(u": File System Error: the file would grow beyond the "
+                                       "largest size the system allows (file too large).|A file "
+                                       "of that name was left as it was."_s),
+             qPrintable(messages[0].text));
+    QCOMPARE(readFile(target), QByteArray("the report saved before"));
+    QCOMPARE(entries(dir_->path()), before);
+
+    seam_->reset();
+    const DiskSteps steps;
+    write();
+    QVERIFY(seam_->messages().empty());
+    const QString fault = steps.faultsFor(target);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    const QByteArray pdf = readFile(target);
+    QVERIFY(pdf.startsWith("%PDF-") && pdf.endsWith("%%EOF\n"));
+    QCOMPARE(pdf.count("/Type /Page\n"), 3);
+    QCOMPARE(entries(dir_->path()), before);
 }
 
 void TestWindowFaults::picturesAreBoundedBeforeDecoding_data()
@@ -402,6 +504,7 @@ void TestWindowFaults::everyCategoryOfTwentyThousandHasItsTab()
     // The bar scrolls by whole tabs and back.
     auto* right = find<QToolButton>(u"ScrollRightButton"_s);
     auto* left = find<QToolButton>(u"ScrollLeftButton"_s);
+    QCoreApplication::processEvents(); // the arrows follow before the bar is painted
     QVERIFY(right->isVisible() && right->isEnabled() && !left->isEnabled());
     QCOMPARE(sheet->firstShown(), 0);
     right->click();

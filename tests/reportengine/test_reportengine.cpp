@@ -1,3 +1,4 @@
+#include "runtime/current_error.h"
 #include "runtime/page_queue.h"
 #include "runtime/report_engine.h"
 #include "runtime/report_printing.h"
@@ -92,6 +93,9 @@ private Q_SLOTS:
     void pageRange();
     void endPageWithoutBandsAddsNothing();
     void textIsDrawnInsideItsRect();
+    void textIsCutAtItsBox_data();
+    void textIsCutAtItsBox();
+    void wrappingTextGrowsByItsLines();
     void textAlignment_data();
     void textAlignment();
     void imageKeepsAspect();
@@ -530,6 +534,87 @@ void TestReportEngine::textIsDrawnInsideItsRect()
     QCOMPARE(darkPixels(page, rect.adjusted(-0.02, -0.02, 0.02, 0.02), dpi), all);
 }
 
+void TestReportEngine::textIsCutAtItsBox_data()
+{
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<QRectF>("box"); // in the band
+    QTest::addColumn<bool>("cut");
+    const QRectF box(0.5, 0.2, 1.5, 0);
+    QTest::newRow("left") << int(Qt::AlignLeft) << box << true;
+    QTest::newRow("right") << int(Qt::AlignRight) << box << true;
+    QTest::newRow("centred") << int(Qt::AlignHCenter) << box << true;
+    QTest::newRow("height given") << int(Qt::AlignLeft) << QRectF(0.5, 0.2, 1.5, 0.06) << true;
+    QTest::newRow("natural size") << int(Qt::AlignLeft) << QRectF(0.5, 0.2, 0, 0) << false;
+}
+
+// Twenty wide letters, 2.4 in of 9 point text, against a box 1.5 in wide.
+void TestReportEngine::textIsCutAtItsBox()
+{
+    QFETCH(int, alignment);
+    QFETCH(QRectF, box);
+    QFETCH(bool, cut);
+    constexpr int fine = 100; // pixels per inch
+    constexpr qreal pixel = 1.5 / fine;
+    const QString text(20, u'W');
+    const auto inkOf = [&](const QRectF& rect, Qt::Alignment align) {
+        rt::Band band;
+        band.text(rect, body, text, align);
+        rt::PageQueue queue;
+        rt::ReportEngine engine;
+        engine.begin(plainLayout(), queue);
+        engine.printBand(band);
+        engine.end();
+        return support::inkBounds(renderPage(queue, 0, fine), QRectF(0, 0, 8.5, 11), fine);
+    };
+    const QRectF whole = inkOf(QRectF(0.5, 0.2, 0, 0), Qt::AlignLeft);
+    QVERIFY(whole.width() > 2.2);
+    const QRectF ink = inkOf(box, Qt::Alignment::fromInt(alignment));
+    const QRectF onPaper = box.translated(1.0, 2.0);
+    if (!cut) {
+        QCOMPARE(ink, whole);
+        return;
+    }
+    // Inside the box and filling it from edge to edge.
+    QVERIFY(ink.left() >= onPaper.left() - pixel && ink.left() <= onPaper.left() + 0.03);
+    QVERIFY(ink.right() <= onPaper.right() + pixel && ink.right() >= onPaper.right() - 0.03);
+    if (box.height() > 0)
+        QVERIFY(ink.bottom() <= onPaper.bottom() + pixel);
+    else
+        QVERIFY(std::abs(ink.height() - whole.height()) <= pixel);
+}
+
+// A wrapping text that fits keeps its line; one that does not adds lines
+// inside its width, and the band grows by them.
+void TestReportEngine::wrappingTextGrowsByItsLines()
+{
+    constexpr int fine = 100;
+    constexpr qreal pixel = 1.5 / fine;
+    const auto printed = [&](const QString& text) {
+        rt::Band band;
+        band.height = 0.302;
+        band.wrappingText(QRectF(0.052, 0.063, 2.0, 0.208), body, text);
+        rt::PageQueue queue;
+        rt::ReportEngine engine;
+        engine.begin(plainLayout(), queue);
+        engine.printBand(band);
+        // The next band: a black bar at its top, right of the text.
+        rt::Band next;
+        next.height = 0.5;
+        next.box(QRectF(4.0, 0, 0.5, 0.1), Qt::black, Qt::transparent);
+        engine.printBand(next);
+        engine.end();
+        const QImage page = renderPage(queue, 0, fine);
+        const QRectF bar = support::inkBounds(page, QRectF(5.0, 2.0, 0.5, 2.0), fine);
+        return std::pair{support::inkBounds(page, QRectF(1.0, 2.0, 3.0, 1.0), fine), bar.top()};
+    };
+    const auto [line, afterLine] = printed(QStringLiteral("WWW"));
+    QVERIFY2(std::abs(afterLine - 2.302) <= pixel, qPrintable(QString::number(afterLine)));
+    const auto [lines, afterLines] = printed(QStringLiteral("WWW ").repeated(20).trimmed());
+    QVERIFY(lines.height() > 2 * line.height());
+    QVERIFY(lines.right() <= 1.052 + 2.0 + pixel);
+    QVERIFY(std::abs((afterLines - afterLine) - (lines.height() - line.height())) <= 2 * pixel);
+}
+
 void TestReportEngine::textAlignment_data()
 {
     QTest::addColumn<int>("alignment");
@@ -654,8 +739,8 @@ void TestReportEngine::pdfHasOnePagePerQueuedPage()
     QVERIFY(turnedFile.open(QIODevice::ReadOnly));
     QVERIFY(turnedFile.readAll().contains("/MediaBox [0 0 792"));
 
-    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     QVERIFY(!rt::savePdf(queue, dir.filePath(QStringLiteral("missing/folder/report.pdf"))));
+    QCOMPARE(rt::errorCode(), int(rt::PathNotFoundErr));
 }
 
 void TestReportEngine::pdfOfEmptyQueueIsRefused()

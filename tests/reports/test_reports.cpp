@@ -3,6 +3,7 @@
 #include "data/procedure_globals.h"
 #include "drawn_page.h"
 #include "preview/report_preview.h"
+#include "reports/page_band.h"
 #include "reports/print_pages.h"
 #include "reports/report_frame.h"
 #include "reports/report_registry.h"
@@ -12,10 +13,12 @@
 #include "runtime/scripted_interaction.h"
 #include "runtime/settings_file.h"
 #include "runtime/values.h"
+#include "support/page_pixels.h"
 #include "support/pdf_pages.h"
 #include "support/settings_fixture.h"
 
 #include <functional>
+#include <limits>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -60,6 +63,55 @@ template <typename T> void whenShown(std::function<void(T*)> act)
 bool near(qreal a, qreal b, qreal tolerance = 0.006)
 {
     return std::abs(a - b) <= tolerance;
+}
+
+constexpr int dpi = 150;           // pixels per inch of rendered pages
+constexpr qreal pixel = 1.5 / dpi; // inches: a pixel and a half of anti-aliasing
+
+// Every text field a report prints, holding "I": a short text in every box.
+void shortTexts(Record& r)
+{
+    using R = Record;
+    for (int field : {R::TITLE_FIELD, R::CATEGORY_FIELD, R::ARTIST_FIELD, R::LOCATION_FIELD,
+                      R::MEDIA_FIELD, R::RATING_FIELD, R::LENGTH_FIELD, R::LABEL_FIELD,
+                      R::COPYDATE_FIELD, R::ENGINEER_FIELD, R::PRODUCER_FIELD, R::CONDITION_FIELD,
+                      R::LENTTO_FIELD, R::LENDDATE_FIELD, R::CUSTOM1_FIELD, R::CUSTOM2_FIELD})
+        r.setText(field, QStringLiteral("I"));
+}
+
+// The width of the ink of `text` printed alone, with room all around.
+qreal inkWidthAlone(const QString& text, const rt::ReportFont& font)
+{
+    rt::Band band;
+    band.text(QRectF(0.5, 0.1, 0, 0), font, text);
+    rt::PageQueue queue;
+    rt::ReportEngine engine;
+    engine.begin(rt::ReportLayout(), queue);
+    engine.printBand(band);
+    engine.end();
+    return support::inkBounds(support::renderPage(queue, 0, dpi), QRectF(0, 0, 8.5, 11), dpi)
+        .width();
+}
+
+// The title list's titles (bold italic at the title's x), each line a text.
+std::vector<DrawnText> titleLines(const DrawnPage& page)
+{
+    std::vector<DrawnText> out;
+    for (const DrawnText& t : page.texts) {
+        if (t.bold && t.italic && near(t.at.x(), 1.052) && t.at.y() > 2.0)
+            out.push_back(t);
+    }
+    return out;
+}
+
+// The lines' texts one after the other, `between` each two (a line broken
+// at a blank does not draw the blank).
+QString joined(const std::vector<DrawnText>& lines, const QString& between = {})
+{
+    QStringList out;
+    for (const DrawnText& t : lines)
+        out << t.text;
+    return out.join(between);
 }
 
 } // namespace
@@ -128,6 +180,36 @@ private:
     {
         auto report = make(name);
         return report ? pagesOf(*report, first, last) : rt::PageQueue();
+    }
+
+    // What the value report's closing band shows for the sums, on the last page.
+    void checkTotals(const rt::PageQueue& pages, qint64 value, qint64 price)
+    {
+        const int last = pages.records() - 1;
+        const DrawnPage page = drawnPage(pages, last);
+        const QImage image = support::renderPage(pages, last, dpi);
+        const std::pair<QString, qint64> rows[] = {
+            {QStringLiteral("Total Value of Collection:"), value},
+            {QStringLiteral("Total Purchase Price of Collection:"), price}};
+        for (const auto& [text, sum] : rows) {
+            const DrawnText* label = page.first(text);
+            const DrawnText* figure = page.first(rpt::printedAmount(sum));
+            QVERIFY(label && figure);
+            const QString where = QStringLiteral("%1 ends at %2, %3 runs from %4 to %5")
+                                      .arg(text)
+                                      .arg(label->end)
+                                      .arg(figure->text)
+                                      .arg(figure->at.x())
+                                      .arg(figure->end);
+            QVERIFY2(label->at.x() >= 1.0 && label->end < figure->at.x(), qPrintable(where));
+            QVERIFY2(near(figure->end, 1.0 + 5.636, 0.01), qPrintable(where));
+            // Every digit shows: the ink after the label is the sum's own, whole.
+            const QRectF row(label->end + pixel, figure->at.y() - 0.125, 8.5 - label->end - pixel,
+                             0.16);
+            QVERIFY2(near(support::inkBounds(image, row, dpi).width(),
+                          inkWidthAlone(figure->text, rpt::arial(9, true)), 2.0 / dpi),
+                     qPrintable(where));
+        }
     }
 
 private Q_SLOTS:
@@ -412,6 +494,75 @@ private Q_SLOTS:
                 page.first(QStringLiteral("$10.00"))->at.y());
     }
 
+    void valueTotalsNeverOverlap_data()
+    {
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<qint64>("price");
+        const qint64 bound = rt::Decimal::maxCents;
+        // Every record a collection can hold (positions up to 2^31 - 1) at the bound.
+        const qint64 largest = qint64(std::numeric_limits<qint32>::max()) * bound;
+        QTest::newRow("ordinary") << qint64(1250) << qint64(300);
+        QTest::newRow("from $10,000") << qint64(1'000'000) << qint64(2'000'000);
+        QTest::newRow("fifteen at the bound") << 15 * bound << 15 * bound;
+        QTest::newRow("largest") << largest << largest;
+        QTest::newRow("most negative") << -largest << -largest;
+        QTest::newRow("largest value, small price") << largest << qint64(100);
+    }
+
+    void valueTotalsNeverOverlap()
+    {
+        QFETCH(qint64, value);
+        QFETCH(qint64, price);
+        const rpt::ShortReport report(*rpt::findShortMember(u"JUSTVALUEREPORT"));
+        rt::PageQueue pages;
+        rt::ReportEngine engine;
+        engine.begin(report.layout(), pages);
+        engine.printBand(rpt::valueTotalsBand(engine, value, price));
+        engine.end();
+        checkTotals(pages, value, price);
+    }
+
+    // Fifteen entries at $99,999.99, through the report.
+    void valueReportTotalsAtTheBound()
+    {
+        const std::vector<Fill> entries(15, [](Record& r) {
+            titled(QStringLiteral("Batman"))(r);
+            r.VALUE = *rt::Decimal::fromCents(rt::Decimal::maxCents);
+            r.BUYPRICE = *rt::Decimal::fromCents(rt::Decimal::maxCents);
+        });
+        makeCollection(entries);
+        checkTotals(pagesOf(QStringLiteral("short-value")), 15 * rt::Decimal::maxCents,
+                    15 * rt::Decimal::maxCents);
+    }
+
+    // The amounts of the full report's right-hand column print whole at the bound.
+    void fullReportAmountsPrintWhole_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<qint64>("cents");
+        QTest::newRow("value") << int(Record::VALUE_FIELD) << -rt::Decimal::maxCents;
+        QTest::newRow("buy price") << int(Record::BUYPRICE_FIELD) << -rt::Decimal::maxCents;
+        QTest::newRow("value, positive") << int(Record::VALUE_FIELD) << rt::Decimal::maxCents;
+    }
+
+    void fullReportAmountsPrintWhole()
+    {
+        QFETCH(int, field);
+        QFETCH(qint64, cents);
+        const auto page = [&](qint64 amount) {
+            makeCollection({[&](Record& r) {
+                shortTexts(r);
+                (field == Record::VALUE_FIELD ? r.VALUE : r.BUYPRICE) =
+                    *rt::Decimal::fromCents(amount);
+            }});
+            return support::renderPage(pagesOf(QStringLiteral("full")), 0, dpi);
+        };
+        const QRectF drawn = support::differenceBounds(page(0), page(cents), dpi);
+        QVERIFY(near(drawn.width(), inkWidthAlone(rpt::printedAmount(cents), rpt::arial(9)),
+                     2.0 / dpi));
+        QVERIFY(near(drawn.right(), 1.0 + 5.938, 0.03));
+    }
+
     void renamedCaptions()
     {
         QVERIFY(
@@ -473,12 +624,167 @@ private Q_SLOTS:
     {
         const QString title = QString(QStringLiteral("0123456789")).repeated(10);
         makeCollection({titled(title)});
-        QVERIFY(drawnPage(pagesOf(QStringLiteral("title-list")), 0).first(title));
+        QCOMPARE(joined(titleLines(drawnPage(pagesOf(QStringLiteral("title-list")), 0))), title);
         for (const char* report : {"short-title", "full", "story"}) {
             const DrawnPage page = drawnPage(pagesOf(QString::fromLatin1(report)), 0);
             QVERIFY2(page.first(title.left(45)), report);
             QVERIFY2(!page.first(title), report);
         }
+    }
+
+    void longTextsStayInTheirBoxes_data()
+    {
+        using R = Record;
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QRectF>("box"); // on the paper, inches
+        QTest::addColumn<bool>("right");
+        // Boxes of a natural height are taken 0.2 in high.
+        const auto at = [](QPointF origin, qreal x, qreal y, qreal width, qreal height = 0.2) {
+            return QRectF(origin.x() + x, origin.y() + y, width, height);
+        };
+        const QPointF sorted(1.0, 2.0); // the detail area of the short reports
+        const QPointF full(1.0, 2.5);
+        const auto row = [](const char* name, const char* report, int field, const QRectF& box,
+                            bool right = false, const QStringList& options = {}) {
+            QTest::newRow(name) << QString::fromLatin1(report) << options << field << box << right;
+        };
+        row("short title: title", "short-title", R::TITLE_FIELD, at(sorted, 0.052, 0.052, 3.271));
+        row("short title: publisher", "short-title", R::ARTIST_FIELD,
+            at(sorted, 3.354, 0.052, 2.688));
+        row("short publisher: title", "short-publisher", R::TITLE_FIELD,
+            at(sorted, 2.740, 0.052, 3.167));
+        row("short group: group", "short-group", R::MEDIA_FIELD, at(sorted, 0.063, 0.052, 3.146));
+        row("short issue date: issue date", "short-issue-date", R::COPYDATE_FIELD,
+            at(sorted, 0.063, 0.052, 3.146));
+        row("short edition: category", "short-edition", R::CATEGORY_FIELD,
+            at(sorted, 3.344, 0.052, 2.5));
+        row("short category: category", "short-category", R::CATEGORY_FIELD,
+            at(sorted, 0.052, 0.073, 3.146));
+        row("short series: title", "short-series", R::TITLE_FIELD, at(sorted, 0.063, 0.281, 3.146));
+        row("short series: publisher", "short-series", R::ARTIST_FIELD,
+            at(sorted, 3.344, 0.281, 2.688));
+        row("short buy date: location", "short-buy-date", R::LENTTO_FIELD,
+            at(sorted, 3.344, 0.083, 2.531));
+        row("full: title", "full", R::TITLE_FIELD, at(full, 0.063, 0.073, 2.417));
+        row("full: publisher", "full", R::ARTIST_FIELD, at(full, 2.583, 0.073, 2.146));
+        row("full: category", "full", R::CATEGORY_FIELD, at(full, 0.063, 0.250, 2.406));
+        row("full: artist", "full", R::LABEL_FIELD, at(full, 2.583, 0.250, 2.135));
+        row("full: writer", "full", R::ENGINEER_FIELD, at(full, 4.844, 0.250, 1.094), true);
+        row("full: series", "full", R::LOCATION_FIELD, at(full, 0.063, 0.427, 2.417));
+        row("full: group", "full", R::MEDIA_FIELD, at(full, 2.583, 0.427, 1.813));
+        row("full: edition", "full", R::RATING_FIELD, at(full, 4.563, 0.417, 1.375), true);
+        row("full: condition", "full", R::CONDITION_FIELD, at(full, 0.063, 0.594, 2.396));
+        row("full: custom1", "full", R::CUSTOM1_FIELD, at(full, 2.583, 0.594, 1.823));
+        row("full: editor", "full", R::PRODUCER_FIELD, at(full, 4.500, 0.594, 1.438), true);
+        row("full: issue date", "full", R::COPYDATE_FIELD, at(full, 0.063, 0.760, 2.396));
+        row("full: custom2", "full", R::CUSTOM2_FIELD, at(full, 2.583, 0.771, 1.844));
+        row("full: issue number", "full", R::LENGTH_FIELD, at(full, 4.552, 0.927, 1.386), true);
+        row("story: title", "story", R::TITLE_FIELD, at(sorted, 0.052, 0.052, 3.271, 0.208));
+        row("story: publisher", "story", R::ARTIST_FIELD, at(sorted, 3.354, 0.052, 2.635, 0.208));
+        row("summary: category", "summary", R::CATEGORY_FIELD, at(sorted, 0.063, 0.052, 4.85),
+            false, {QStringLiteral("--by"), QStringLiteral("category")});
+        const QPointF custom(1.0, 1.0);
+        const QRectF value = at(custom, 1.500, 0.063, 2.656, 0.167);
+        const auto sortedBy = [](const char* fields) {
+            return QStringList{QStringLiteral("--fields"), QString::fromLatin1(fields),
+                               QStringLiteral("--sort"), QStringLiteral("Comic")};
+        };
+        row("custom: title", "custom", R::TITLE_FIELD, value, false, sortedBy("Comic"));
+        row("custom: publisher", "custom", R::ARTIST_FIELD, value, false, sortedBy("Publisher"));
+        row("custom: group", "custom", R::MEDIA_FIELD, value, false, sortedBy("Group"));
+        row("custom: editor", "custom", R::PRODUCER_FIELD, value, false, sortedBy("Editor"));
+        row("labels 5160: title", "labels-5160", R::TITLE_FIELD,
+            at(QPointF(0.150, 0.500), 0.073, 0.135, 2.458, 0.198));
+        row("labels 5160: publisher", "labels-5160", R::ARTIST_FIELD,
+            at(QPointF(0.150, 0.500), 0.073, 0.365, 2.490, 0.198));
+        row("labels 5066: issue number", "labels-5066", R::LENGTH_FIELD,
+            at(QPointF(0.750, 0.670), 0.781, 0.344, 2.083, 0.188), true);
+        row("cards 5315: title", "labels-5315", R::TITLE_FIELD,
+            at(QPointF(0.250 + 0.021, 0.250), 0.302, 0.302, 3.708, 0.177));
+        row("labels 5167: publisher", "labels-5167", R::ARTIST_FIELD,
+            at(QPointF(0.280, 0.500), 0.083, 0.281, 1.573, 0.188));
+    }
+
+    // One entry whose field holds wide letters, against the same entry with a
+    // short text there: what differs lies in the field's box, and reaches
+    // the box's edge where the text is cut (a right-aligned text keeps its end).
+    void longTextsStayInTheirBoxes()
+    {
+        QFETCH(QString, report);
+        QFETCH(QStringList, options);
+        QFETCH(int, field);
+        QFETCH(QRectF, box);
+        QFETCH(bool, right);
+        const auto page = [&](const QString& text) {
+            makeCollection({[&](Record& r) {
+                shortTexts(r);
+                r.setText(field, text);
+            }});
+            QString error;
+            auto procedure = rpt::findReport(report)->make(options, error);
+            if (!procedure)
+                qFatal("%s", qPrintable(error));
+            const rt::PageQueue pages = pagesOf(*procedure);
+            return pages.records() == 1 ? support::renderPage(pages, 0, dpi) : QImage();
+        };
+        const QImage plain = page(QStringLiteral("I"));
+        const QImage wide = page(QString(100, u'W'));
+        QVERIFY(!plain.isNull() && !wide.isNull());
+        const QRectF drawn = support::differenceBounds(plain, wide, dpi);
+        QVERIFY(!drawn.isNull());
+        const QString where = QStringLiteral("drawn %1 to %2, box %3 to %4")
+                                  .arg(drawn.left())
+                                  .arg(drawn.right())
+                                  .arg(box.left())
+                                  .arg(box.right());
+        QVERIFY2(drawn.left() >= box.left() - pixel && drawn.right() <= box.right() + pixel,
+                 qPrintable(where));
+        QVERIFY2(drawn.top() >= box.top() - pixel && drawn.bottom() <= box.bottom() + pixel,
+                 qPrintable(where));
+        // Filled to the edge it is cut at, and to its end when right-aligned.
+        QVERIFY2(right ? drawn.left() <= box.left() + 0.03 : drawn.right() >= box.right() - 0.03,
+                 qPrintable(where));
+        if (right)
+            QVERIFY2(drawn.right() >= box.right() - 0.03, qPrintable(where));
+    }
+
+    // A title too wide for the title list's box wraps inside it, whole; the
+    // band grows by the lines added and the next entry starts below.
+    void titleListWrapsLongTitles()
+    {
+        const QString title = QStringLiteral("WMWMWMWMW ").repeated(10).trimmed() + u'Z';
+        QCOMPARE(title.size(), 100);
+        makeCollection(
+            {titled(QStringLiteral("Alpha")), titled(title), titled(QStringLiteral("Zorro"))});
+        const rt::PageQueue pages = pagesOf(QStringLiteral("title-list"));
+        QCOMPARE(pages.records(), 1);
+        const std::vector<DrawnText> lines = titleLines(drawnPage(pages, 0));
+        QVERIFY(lines.size() >= 4);
+        QCOMPARE(lines.front().text, QStringLiteral("Alpha"));
+        QCOMPARE(lines.back().text, QStringLiteral("Zorro"));
+        const std::vector<DrawnText> wrapped(lines.begin() + 1, lines.end() - 1);
+        QVERIFY(wrapped.size() >= 2);
+        QCOMPARE(joined(wrapped, QStringLiteral(" ")).simplified(), title);
+        const qreal lineHeight = wrapped[1].at.y() - wrapped[0].at.y();
+        QVERIFY(lineHeight > 0.13 && lineHeight < 0.2);
+        for (std::size_t i = 0; i < wrapped.size(); ++i) {
+            // Broken between words, one line below the other.
+            QVERIFY2(wrapped[i].text.trimmed().endsWith(u'W') || i + 1 == wrapped.size(),
+                     qPrintable(wrapped[i].text));
+            QVERIFY(near(wrapped[i].at.y() - wrapped[0].at.y(), qreal(i) * lineHeight, 0.002));
+        }
+        // Nothing of the lines right of the box.
+        const QImage image = support::renderPage(pages, 0, dpi);
+        for (const DrawnText& line : wrapped)
+            QCOMPARE(support::darkPixels(
+                         image, QRectF(1.052 + 5.865 + pixel, line.at.y() - 0.13, 1.5, 0.17), dpi),
+                     0);
+        // An ordinary title keeps the band's 0.302 in; the wrapped one adds its lines.
+        QVERIFY(near(wrapped[0].at.y() - lines.front().at.y(), 0.302));
+        QVERIFY(near(lines.back().at.y() - wrapped[0].at.y(),
+                     0.302 + qreal(wrapped.size() - 1) * lineHeight, 0.003));
     }
 
     void pageBreaks_data()
@@ -625,16 +931,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("previewed");
-        QTest::newRow("nothing passes") << "empty" << false;
-        QTest::newRow("page choice cancelled") << "cancel pages" << false;
-        QTest::newRow("cancel in the progress window") << "cancel progress" << false;
-        QTest::newRow("preview closed") << "preview" << true;
+        QTest::addColumn<QString>("told");
+        const QString noPage = QStringLiteral("No page of the report lies in the range chosen.");
+        QTest::newRow("nothing passes") << "empty" << false << QString();
+        QTest::newRow("page choice cancelled") << "cancel pages" << false << QString();
+        QTest::newRow("cancel in the progress window") << "cancel progress" << false << QString();
+        QTest::newRow("preview closed") << "preview" << true << QString();
+        QTest::newRow("range of the pages") << "range 2 2" << true << QString();
+        // The report has two pages.
+        QTest::newRow("range 0 to 0") << "range 0 0" << false << noPage;
+        QTest::newRow("range beyond the report") << "range 3 5" << false << noPage;
     }
 
     void windowedRuns()
     {
         QFETCH(QString, how);
         QFETCH(bool, previewed);
+        QFETCH(QString, told);
         makeCollection(how == u"cancel progress" ? 3000 : how == u"empty" ? 0 : 40);
         bool previewShown = false;
         bool pagesAsked = false;
@@ -647,6 +960,13 @@ private Q_SLOTS:
                 return;
             if (modal->objectName() == u"PRINTPAGES") {
                 pagesAsked = true;
+                if (how.startsWith(u"range")) {
+                    const QStringList pages = how.split(u' ');
+                    QTest::mouseClick(modal->findChild<QRadioButton*>(QStringLiteral("RANGE")),
+                                      Qt::LeftButton);
+                    modal->findChild<QLineEdit*>(QStringLiteral("FROMPAGE"))->setText(pages[1]);
+                    modal->findChild<QLineEdit*>(QStringLiteral("TOPAGE"))->setText(pages[2]);
+                }
                 modal
                     ->findChild<QPushButton*>(how == u"cancel pages" ? QStringLiteral("CANCEL")
                                                                      : QStringLiteral("OK"))
@@ -676,8 +996,15 @@ private Q_SLOTS:
         }
         answer.stop();
         if (previewed)
-            QCOMPARE(pageText, QStringLiteral("Page 1 of 2"));
-        QVERIFY(scripted_->messages().empty());
+            QCOMPARE(pageText, how == u"range 2 2" ? QStringLiteral("Page 1 of 1")
+                                                   : QStringLiteral("Page 1 of 2"));
+        if (told.isEmpty()) {
+            QVERIFY(scripted_->messages().empty());
+        } else {
+            QCOMPARE(scripted_->messages().size(), std::size_t(2));
+            for (const auto& shown : scripted_->messages())
+                QCOMPARE(shown.text, told);
+        }
     }
 
     void printedThroughAPrinter()

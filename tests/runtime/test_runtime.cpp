@@ -1,13 +1,18 @@
 #include "runtime/current_error.h"
+#include "runtime/parallel.h"
 #include "runtime/queue.h"
 #include "runtime/settings_file.h"
 #include "runtime/text.h"
 #include "runtime/values.h"
 
+#include <atomic>
+#include <chrono>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -43,6 +48,8 @@ private Q_SLOTS:
     void queueBulkSortIsStableTextOrder_data();
     void queueBulkSortIsStableTextOrder();
     void queueRowsCountFromOne();
+    void partsJoinBeforeAnExceptionPasses_data();
+    void partsJoinBeforeAnExceptionPasses();
     void iniReadWrite();
     void iniFileNameIgnoresCase();
     // Last: it leaves an error for the exit.
@@ -295,6 +302,39 @@ void TestRuntime::queueRowsCountFromOne()
     QVERIFY(!q.remove(2));
     QVERIFY(q.remove(1));
     QVERIFY(q.isEmpty());
+}
+
+void TestRuntime::partsJoinBeforeAnExceptionPasses_data()
+{
+    QTest::addColumn<int>("parts");
+    QTest::addColumn<int>("throwing"); // the part that throws; -1 none
+    QTest::newRow("none") << 4 << -1;
+    QTest::newRow("a thread's part") << 4 << 1;
+    QTest::newRow("the caller's part") << 4 << 3;
+    QTest::newRow("one part") << 1 << 0;
+}
+
+void TestRuntime::partsJoinBeforeAnExceptionPasses()
+{
+    QFETCH(int, parts);
+    QFETCH(int, throwing);
+    std::vector<std::atomic<int>> ran(static_cast<size_t>(parts));
+    bool caught = false;
+    try {
+        rt::runParts(parts, [&](int part) {
+            // Every other part is still busy when the throwing one throws.
+            if (part != throwing)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ran[size_t(part)] = 1;
+            if (part == throwing)
+                throw std::runtime_error("part failed");
+        });
+    } catch (const std::runtime_error&) {
+        caught = true;
+    }
+    QCOMPARE(caught, throwing >= 0);
+    for (const auto& r : ran)
+        QCOMPARE(r.load(), 1);
 }
 
 void TestRuntime::iniReadWrite()

@@ -694,8 +694,7 @@ void TestServices::checkOpenEndsProgram_data()
         << QStringList{notOpened(u"Path Not Found (3)"_s)} << u"Disk Error"_s;
     QTest::newRow("creation fails: folder is a file")
         << Setup::ParentIsFile << u"plain/Tessary.qdz"_s << 1 << -1 << 0
-        << QStringList{creationError}
-        << QStringList{notCreated(u"unable to open database file (14)"_s)}
+        << QStringList{creationError} << QStringList{notCreated(u"Path Not Found (3)"_s)}
         << u"File Creation Error!"_s;
     QTest::newRow("creation fails: read-only folder")
         << Setup::ReadOnlyFolder << u"ro/Tessary.qdz"_s << 1 << -1 << 0
@@ -814,7 +813,9 @@ void TestServices::checkError_data()
     QTest::newRow("access denied") << 5 << u"Can't Add Category"_s << u"          Access Denied"_s;
     QTest::newRow("file not found")
         << 2 << u"Can't Add Saved Record"_s << u"          File Not Found"_s;
-    QTest::newRow("store error") << 90 << u"Can't Save"_s << u"          File System Error"_s;
+    // What happened follows the error's text.
+    QTest::newRow("store error") << 90 << u"Can't Save"_s
+                                 << u"          File System Error: disk I/O error"_s;
 }
 
 void TestServices::checkError()

@@ -3,6 +3,7 @@
 #include "runtime/page_queue.h"
 #include "runtime/report_engine.h"
 
+#include <algorithm>
 #include <QPainter>
 
 namespace support {
@@ -37,6 +38,51 @@ int darkPixels(const QImage& image, const QRectF& inches, int dpi)
             count += isDark(image, x, y) ? 1 : 0;
     }
     return count;
+}
+
+namespace {
+
+// Grows `bounds` (pixels) by the pixel at x, y.
+void take(QRect& bounds, int x, int y)
+{
+    bounds = bounds.isNull() ? QRect(x, y, 1, 1) : bounds.united(QRect(x, y, 1, 1));
+}
+
+QRectF inches(const QRect& pixels, int dpi)
+{
+    if (pixels.isNull())
+        return {};
+    return {qreal(pixels.x()) / dpi, qreal(pixels.y()) / dpi, qreal(pixels.width()) / dpi,
+            qreal(pixels.height()) / dpi};
+}
+
+} // namespace
+
+QRectF inkBounds(const QImage& image, const QRectF& area, int dpi)
+{
+    const QRect r = QRect(qRound(area.left() * dpi), qRound(area.top() * dpi),
+                          qRound(area.width() * dpi), qRound(area.height() * dpi))
+                        .intersected(image.rect());
+    QRect bounds;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (isDark(image, x, y))
+                take(bounds, x, y);
+        }
+    }
+    return inches(bounds, dpi);
+}
+
+QRectF differenceBounds(const QImage& a, const QImage& b, int dpi)
+{
+    QRect bounds;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y))
+                take(bounds, x, y);
+        }
+    }
+    return inches(bounds, dpi);
 }
 
 } // namespace support

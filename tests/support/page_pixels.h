@@ -17,5 +17,11 @@ QImage renderPage(const rt::PageQueue& queue, int index, int dpi);
 bool isDark(const QImage& image, int x, int y);
 // The dark pixels inside a rectangle given in inches of an image of `dpi`.
 int darkPixels(const QImage& image, const QRectF& inches, int dpi);
+// The smallest rectangle (inches) holding every dark pixel inside `inches`;
+// null when there is none.
+QRectF inkBounds(const QImage& image, const QRectF& inches, int dpi);
+// The smallest rectangle (inches) holding every pixel in which two images of
+// one size differ; null when they are the same.
+QRectF differenceBounds(const QImage& a, const QImage& b, int dpi);
 
 } // namespace support

@@ -243,7 +243,7 @@ std::string toWindows1252(std::string_view text)
             if (code > 0xFF) {
                 std::fprintf(stderr, "gen-collection: U+%04X has no Windows-1252 byte\n",
                              unsigned(code));
-                std::exit(2);
+                std::exit(2); // NOLINT(concurrency-mt-unsafe): the generator has one thread
             }
             out += char(code);
         }
@@ -324,7 +324,7 @@ private:
 [[noreturn]] void fail(const std::string& why)
 {
     std::fprintf(stderr, "gen-collection: %s\n%s", why.c_str(), usage.data());
-    std::exit(2);
+    std::exit(2); // NOLINT(concurrency-mt-unsafe): the generator has one thread
 }
 
 long long wholeNumber(const char* text, const char* option)

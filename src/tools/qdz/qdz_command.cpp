@@ -4,6 +4,7 @@
 #include "exchange/csv_export.h"
 #include "exchange/csv_import.h"
 #include "exchange/exchange_file.h"
+#include "quirlane_version.h"
 #include "runtime/current_error.h"
 #include "runtime/keyed_file.h"
 #include "runtime/os_file.h"
@@ -13,16 +14,6 @@
 #include <QSet>
 
 namespace {
-
-QString currentError()
-{
-    QString text = rt::errorText();
-    if (rt::errorCode() == rt::FileSystemErr && !rt::fileErrorText().isEmpty())
-        text += QStringLiteral(" (%1)").arg(rt::fileErrorText());
-    if (rt::errorCode() == rt::BadRecordErr)
-        text += QStringLiteral(" (not a Quirlane collection file, or one of a newer version)");
-    return text;
-}
 
 QString quoted(const QString& file)
 {
@@ -57,11 +48,22 @@ void QdzCommand::usage(QTextStream& s)
          "                           only when the export succeeds)\n"
          "  info FILE.qdz            records, live entries, flagged records, header record,\n"
          "                           categories and publishers, one \"key: value\" a line\n"
+         "  summary IN.qdz [--by category|publisher|series] [--csv]\n"
+         "          [--sort name|entries|value|price|share] [--descending]\n"
+         "                           the live entries counted and their value and buy\n"
+         "                           price summed; with --by, also each category,\n"
+         "                           publisher or series with its share of the value,\n"
+         "                           in name order unless --sort says otherwise; with\n"
+         "                           --csv as comma-delimited lines: the table of groups\n"
+         "                           when --by is given, else the figures of the whole\n"
       << reportUsage
       << "  --help                   show this text\n"
+         "  --version                show the version\n"
          "\n"
          "Only regular files are read and written: a pipe, device or folder is refused.\n"
-         "A target that is a symbolic link is written through to the file it names.\n";
+         "A target that is a symbolic link is written through to the file it names; a\n"
+         "link that loops is refused. A new file is built beside its target and takes\n"
+         "its name only when complete and on the disk.\n";
     s.flush();
 }
 
@@ -75,6 +77,11 @@ int QdzCommand::run(const QStringList& arguments)
     const QStringList rest = arguments.mid(1);
     if (command == u"--help" || command == u"-h" || command == u"help") {
         usage(out_);
+        return Ok;
+    }
+    if (command == u"--version") {
+        out_ << "qdz " QUIRLANE_VERSION "\n";
+        out_.flush();
         return Ok;
     }
     auto wrongCount = [&]() {
@@ -99,6 +106,11 @@ int QdzCommand::run(const QStringList& arguments)
     }
     if (command == u"report")
         return runReportCommand(rest, out_, err_);
+    if (command == u"summary") {
+        if (rest.isEmpty())
+            return wrongCount();
+        return summary(rest);
+    }
     if (command == u"info") {
         if (rest.size() != 1)
             return wrongCount();
@@ -111,7 +123,7 @@ int QdzCommand::run(const QStringList& arguments)
 
 int QdzCommand::fail(const QString& what, const QString& file)
 {
-    err_ << "qdz: " << what << ' ' << quoted(file) << ": " << currentError() << '\n';
+    err_ << "qdz: " << what << ' ' << quoted(file) << ": " << rt::failureText() << '\n';
     err_.flush();
     return Failed;
 }

@@ -28,6 +28,7 @@ private:
     int settle(const ConvertResult& result, const QString& source, const QString& target,
                const char* done);
     int info(const QString& file);
+    int summary(const QStringList& arguments);
     void usage(QTextStream& stream);
     int fail(const QString& what, const QString& file);
 

@@ -2,10 +2,13 @@
 
 #include "data/captions.h"
 #include "data/collection.h"
+#include "reports/process_view.h"
+#include "reports/report_frame.h"
 #include "reports/report_registry.h"
 #include "runtime/current_error.h"
 #include "runtime/interaction.h"
 
+#include <memory>
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -23,6 +26,10 @@ const char* const reportUsage =
     "                           a label sheet (also labels-5198, -5371, -5196,\n"
     "                           -5066, -5315, -5167), the first N labels of the\n"
     "                           first sheet left empty\n"
+    "  report summary IN.qdz OUT.pdf [--by category|publisher|series]\n"
+    "                [--sort name|entries|value|price|share] [--descending]\n"
+    "                           the collection summary, its groups as qdz summary\n"
+    "                           orders them\n"
     "  report --list            the report names with their menu texts\n";
 
 namespace {
@@ -54,26 +61,18 @@ public:
     {
         err_ << "qdz: " << text << '\n';
         err_.flush();
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): halts come from the main thread
         std::exit(exitCode == 0 ? 1 : exitCode);
     }
     bool fileDialog(rt::FileDialogRequest&) override { return false; }
     void beep(rt::Beep) override {}
-    void openUrl(const QUrl&) override {}
+    bool openUrl(const QUrl&) override { return false; }
     void showHelp(rt::HelpPlace, const QString&) override {}
 
 private:
     QTextStream& err_;
     rt::Interaction* previous_ = nullptr;
 };
-
-// The captions of the program's own settings file, not of a qdz one.
-void readProgramCaptions()
-{
-    const QString name = QCoreApplication::applicationName();
-    QCoreApplication::setApplicationName(QStringLiteral("Quirlane"));
-    readCaptions();
-    QCoreApplication::setApplicationName(name);
-}
 
 bool pageNumber(const QString& text, qint32& page)
 {
@@ -83,6 +82,14 @@ bool pageNumber(const QString& text, qint32& page)
 }
 
 } // namespace
+
+void readProgramCaptions()
+{
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("Quirlane"));
+    readCaptions();
+    QCoreApplication::setApplicationName(name);
+}
 
 int runReportCommand(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
@@ -136,21 +143,19 @@ int runReportCommand(const QStringList& arguments, QTextStream& out, QTextStream
         err.flush();
         return 1;
     }
-    if (!source.isFile()) {
-        err << "qdz: cannot open " << quoted(collection) << ": File Not Found\n";
-        err.flush();
-        return 1;
-    }
-
     const ConsoleInteraction console(err);
     // Read only: a collection open in the program can be printed meanwhile.
     TESSARY.closeKeepingError();
     TESSARY.setName(collection);
     if (!TESSARY.open(rt::ReadOnly | rt::DenyNone)) {
-        err << "qdz: cannot open " << quoted(collection) << ": " << rt::errorText() << '\n';
+        err << "qdz: cannot open " << quoted(collection) << ": " << rt::failureText() << '\n';
         err.flush();
         return 1;
     }
+    // The entries the window prints once it has opened (and purged) the file.
+    rpt::ReportRun::setViewFactory([](rt::KeyedFile& file) {
+        return std::make_unique<rpt::ProcessView>(file, rpt::ProcessView::AsOpened);
+    });
     const rpt::PdfResult result = rpt::runReportToPdf(*report, target, first, last);
     TESSARY.closeKeepingError();
     if (!result.written) {

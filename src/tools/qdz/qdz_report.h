@@ -8,5 +8,8 @@
 // written as PDF. Returns the exit status (0, 1 failed, 2 usage).
 int runReportCommand(const QStringList& arguments, QTextStream& out, QTextStream& err);
 
+// The captions of the program's own settings file, not of a qdz one.
+void readProgramCaptions();
+
 // The lines of `qdz --help` that describe the command.
 extern const char* const reportUsage;

@@ -42,7 +42,7 @@ inline QString scratch(const QString& name)
 [[noreturn]] inline void abortWith(const QString& why)
 {
     std::fprintf(stderr, "benchmark data: %s\n", qPrintable(why));
-    std::exit(1);
+    std::exit(1); // NOLINT(concurrency-mt-unsafe): the data is made on the main thread
 }
 
 // The generated exchange file of `records` entries, made on first use.

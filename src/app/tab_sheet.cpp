@@ -1,6 +1,8 @@
 #include "app/tab_sheet.h"
 
 #include <algorithm>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyleOptionTab>
@@ -19,10 +21,38 @@ QString shownText(const QString& caption)
     return text.replace(u'&', QStringLiteral("&&"));
 }
 
+// A screen reader hears the sheet as a list of tabs, the current tab's
+// caption as its value.
+class TabSheetAccessible final : public QAccessibleWidget
+{
+public:
+    explicit TabSheetAccessible(TabSheet* sheet)
+        : QAccessibleWidget(sheet, QAccessible::PageTabList)
+    {
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind != QAccessible::Value)
+            return QAccessibleWidget::text(kind);
+        const auto* sheet = static_cast<const TabSheet*>(widget());
+        return sheet->tabText(sheet->currentIndex());
+    }
+};
+
+QAccessibleInterface* tabSheetAccessible(const QString& className, QObject* object)
+{
+    if (className == u"TabSheet")
+        if (auto* sheet = qobject_cast<TabSheet*>(object))
+            return new TabSheetAccessible(sheet);
+    return nullptr;
+}
+
 } // namespace
 
 TabSheet::TabSheet(QWidget* parent) : QWidget(parent)
 {
+    [[maybe_unused]] static const bool heard =
+        (QAccessible::installFactory(&tabSheetAccessible), true);
     setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
     auto arrow = [this](Qt::ArrowType type, const QString& name, const QString& accessible,
@@ -123,6 +153,10 @@ void TabSheet::setCurrent(int index)
     current_ = index;
     showCurrent_ = true;
     relayout();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, tabText(index));
+        QAccessible::updateAccessibility(&event);
+    }
     Q_EMIT currentChanged(index);
 }
 

@@ -38,7 +38,6 @@ public:
     int indexOf(const QObject* tab) const;
     int currentIndex() const { return current_; }
     void setCurrentIndex(int index);
-    void setCurrentWidget(const QObject* tab) { setCurrentIndex(indexOf(tab)); }
 
     // The first tab in view, and where a tab is drawn: empty when it is out of view.
     int firstShown() const;

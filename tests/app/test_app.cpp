@@ -1110,6 +1110,11 @@ private Q_SLOTS:
         // An "&" is part of the caption, no access key.
         sheet.setTabText(0, QStringLiteral("R&D"));
         QCOMPARE(sheet.tabText(0), QStringLiteral("R&D"));
+        // A screen reader hears a list of tabs and the current one.
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&sheet);
+        QVERIFY(face);
+        QCOMPARE(face->role(), QAccessible::PageTabList);
+        QCOMPARE(face->text(QAccessible::Value), QStringLiteral("B"));
 
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times qdz import and export and the purge at open against the sqlite3 shell
 # doing the same work on the same generated collection, and prints a table.
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One interface target carries the language standard, warnings and Qt strictness.
 add_library(quirlane_options INTERFACE)
 target_compile_features(quirlane_options INTERFACE cxx_std_20)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `cpack -G DEB` in a build folder makes the Debian package of what
 # `cmake --install` puts under the prefix; dpkg-shlibdeps finds the shared
 # libraries the two programs need.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/collection.h"
 #include "data/record.h"
 #include "fuzz_file.h"

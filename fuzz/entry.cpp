@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer's entry, bound to one target's body at build time.
 #include "fuzz_targets.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/record.h"
 #include "exchange/exchange_file.h"
 #include "fuzz_file.h"

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fuzz_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 
 QString fuzzInputFile(const char* suffix, const std::uint8_t* data, std::size_t size)
 {
@@ -16,4 +18,18 @@ QString fuzzInputFile(const char* suffix, const std::uint8_t* data, std::size_t 
         __builtin_trap();
     file.write(reinterpret_cast<const char*>(data), qint64(size));
     return path;
+}
+
+void ensureGuiApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The image readers' warnings about broken files would be most of the log.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    static int argc = 1;
+    static char name[] = "quirlane-fuzz";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <cstddef>
@@ -6,3 +7,7 @@
 
 // A file of this process's own in the temporary folder, holding one input.
 QString fuzzInputFile(const char* suffix, const std::uint8_t* data, std::size_t size);
+
+// A GUI application, offscreen and with Qt's messages silenced, for the
+// targets that lay out text or read pictures, unless one is there.
+void ensureGuiApplication();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <cstddef>
@@ -14,3 +15,12 @@ int fuzzExchangeReader(const std::uint8_t* data, std::size_t size);
 // Opens the bytes as a collection file for reading and for writing, reads
 // every record and runs the purge at open.
 int fuzzCollectionOpen(const std::uint8_t* data, std::size_t size);
+
+// Reads the bytes as an exchange file into a collection and runs the report
+// the first byte chooses, with the options the second chooses, through
+// qdz report's code: no usage error, a failure is told, a success is a PDF.
+int fuzzReportRun(const std::uint8_t* data, std::size_t size);
+
+// Reads the bytes as a picture file: an image within the bounds, or none
+// with the reason.
+int fuzzPictureLoader(const std::uint8_t* data, std::size_t size);

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Puts the licence's SPDX line at the top of every source file of the project
 # that lacks it: "// SPDX-License-Identifier: GPL-3.0-or-later" in C++, the
 # same after "#" in CMake, shell and Python files, below a "#!" line and a

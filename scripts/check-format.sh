@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the C++ sources against the committed .clang-format and lists every
 # file that differs; fails when one does.
 #

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs inside a minimal Debian root (check-package.sh makes one) in which the
 # package was just installed with --no-install-recommends: the programs find
 # every library; quirlane starts under a virtual display on its first start

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check-libraries.sh PROGRAM LIBRARY...: fails when PROGRAM needs any of the
 # named shared libraries (matched by the start of the name), as ldd lists them.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package from a built tree and checks what a distribution
 # asks of it: the files it installs (licence, copyright, changelog, manual
 # pages, completion, file type, desktop entry, AppStream description), one

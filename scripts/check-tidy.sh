@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs clang-tidy with the committed .clang-tidy over the project's C++ files
 # of a configured build (its compile_commands.json), in parallel; any finding
 # fails the check. Run it after a build: the sources include files that moc

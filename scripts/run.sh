@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and starts Quirlane from the home folder;
 # the program keeps its own copy of the example collection in the user's
 # data folder, so the checkout is never written to.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renews the README's pictures: the real program on the example collection,
 # in a virtual X display, after its splash has closed (docs/screenshot.png),
 # then the full report of the Reports menu in the print preview as

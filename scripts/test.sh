@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, checks the formatting, builds with warnings as
 # errors and runs every test headless; runs clang-tidy over the files changed
 # since the main branch (in CI, over every file); builds the Debian package
 # and checks it; then builds and tests again under AddressSanitizer and UBSan,
-# and the threaded test programs under ThreadSanitizer;
-# fuzzes the file readers for a bounded time when clang is there.
+# and the threaded test programs under ThreadSanitizer; fuzzes the file
+# readers, a report run and the picture loader for a bounded time when clang
+# is there.
 #
 # QUIRLANE_TIDY=all checks every file, =0 none (default: all when CI=true, as
 # CI services set it; else the changed ones, against QUIRLANE_TIDY_BASE,
@@ -43,7 +45,8 @@ fi
 # The programs whose code runs threads, again under ThreadSanitizer; Qt's
 # own threads are left out by tests/tsan.supp.
 if [ "${QUIRLANE_SKIP_TSAN:-0}" != 1 ]; then
-  threaded=(test_runtime test_collection test_find test_store_faults test_window_faults test_app)
+  threaded=(test_runtime test_collection test_find test_store_faults test_window_faults test_app
+    test_reader_faults test_histwin)
   cmake --preset tsan >/dev/null
   cmake --build --preset tsan -j "$jobs" --target "${threaded[@]}"
   TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$PWD/tests/tsan.supp" \
@@ -55,8 +58,9 @@ fi
 # input is kept under fuzz/crashes/, for the replay test, and fails the run.
 if command -v clang++ >/dev/null && [ "${QUIRLANE_SKIP_FUZZ:-0}" != 1 ]; then
   cmake --preset fuzz >/dev/null
-  cmake --build --preset fuzz -j "$jobs" --target fuzz_exchange_reader fuzz_collection_open
-  for target in exchange_reader collection_open; do
+  cmake --build --preset fuzz -j "$jobs" --target fuzz_exchange_reader fuzz_collection_open \
+    fuzz_report_run fuzz_picture_loader
+  for target in exchange_reader collection_open report_run picture_loader; do
     work="build/fuzz/corpus-run/$target"
     mkdir -p "$work" "fuzz/crashes/$target"
     echo "Fuzzing $target for ${QUIRLANE_FUZZ_SECONDS:-50} s"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exchange file, the converters and the purge at open over a generated
 // collection (100,000 entries unless QUIRLANE_BENCH_RECORDS says otherwise).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The custom report's range list over a generated collection (100,000
 // entries unless QUIRLANE_BENCH_RECORDS says otherwise): the rebuild that runs
 // on every event of the sort-by box, and the same with the list handed to the

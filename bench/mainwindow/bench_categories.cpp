@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window over 20,000 entries spread over 2,000 to 20,000 distinct
 // categories, one tab each, driven offscreen: start-up to the first entry
 // shown with every tab built and painted, and choosing a tab far along the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editing loop and the find of the main window at scale, driven
 // offscreen: start-up to the first entry, a save and its undo at 100,000 and
 // 1,000,000 entries, and the find against the sqlite3 shell scanning every

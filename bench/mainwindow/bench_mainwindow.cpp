@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window over a 100,000-entry collection, driven offscreen: start-up
 // to the first entry shown, a letter jump, the re-sort, scrolling, and the
 // resident memory afterwards.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reports through the main window over a large collection, offscreen: from
 // choosing the menu item to the first preview page, the pages built, and the
 // resident memory while the preview shows them. The page choice is answered

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times `qdz report` against LibreOffice converting a CSV of the same columns
 # to PDF, in the same run, and counts the pages of both; then the reports
 # through the main window (bench_reports): menu item to first preview page and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The collection summary over generated collections of 100,000 and
 // 1,000,000 entries: from the file's name to every figure, as `qdz summary`
 // reads it (the open, its page check beside the read, the read and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the example collection: Example.csv in the exchange format and,
 given the SVG helper, the cover pictures in covers/.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Raster helpers for the resource scripts: render SVG through the Qt helper,
 and pack the pixels into ICO and GIF files (the standard library cannot)."""
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders SVG drawings to raster files for the resource scripts.
 //
 //   quirlane_render_svg WIDTH HEIGHT IN.svg OUT.(png|jpg|rgba) [WIDTH HEIGHT IN OUT ...]

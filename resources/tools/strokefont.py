@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A small monoline capital font drawn as SVG paths.
 
 Glyphs sit on a grid 12 units tall (0 = cap line, 12 = base line). Drawing

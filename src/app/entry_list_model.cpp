@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/entry_list_model.h"
 
 EntryListModel::EntryListModel(QObject* parent) : QAbstractListModel(parent) {}

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/get_find_string.h"
 
 #include "runtime/dialog_units.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "app/entry_list_model.h"
@@ -5,6 +6,7 @@
 #include "data/collection.h"
 #include "data/record_search.h"
 #include "runtime/dialog_units.h"
+#include "runtime/picture.h"
 
 #include <functional>
 #include <map>
@@ -315,6 +317,7 @@ private:
     QLabel* totalEntries_ = nullptr;
     QLabel* image_ = nullptr;
     QImage picture_; // the displayed entry's picture at its natural size
+    rt::PictureLoader pictures_{this};
     QMap<QString, QToolButton*> tools_;
     int selecting_ = 0;          // programmatic selection of a row or a tab in progress
     int displaying_ = 0;         // the grid is being filled from MOV

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Browsing: the list queues, the active list, showing an entry, the letter
 // bar, the re-sort and the category tabs.
 #include "app/pelquin.h"
@@ -19,6 +20,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QListView>
+#include <QTimer>
 #include <QToolButton>
 
 void PELQUIN::designate(ListQueue* queue, ShownKey field)
@@ -537,11 +539,22 @@ void PELQUIN::showPicture()
         path = windows::noImagePath;
     else if (QFileInfo(path).isRelative())
         path = QFileInfo(TESSARYFILE).absoluteDir().filePath(path);
-    picture_ = rt::loadPicture(path);
     const QString title = MOV.TITLE.str();
     image_->setAccessibleName(title.isEmpty() ? QStringLiteral("Cover")
                                               : QStringLiteral("Cover of ") + title);
-    fitPicture();
+    // Read on a thread of its own, so that a picture slow to decode never
+    // holds up the window; the last one stays until the next is there, or
+    // for a tenth of a second at most.
+    pictures_.load(path, [this](const rt::Picture& picture) {
+        picture_ = picture.image;
+        fitPicture();
+    });
+    QTimer::singleShot(100, this, [this] {
+        if (pictures_.busy() && !picture_.isNull()) {
+            picture_ = QImage();
+            fitPicture();
+        }
+    });
 }
 
 void PELQUIN::fitPicture()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entry editing: new, duplicate, save as a new version, delete and the undo
 // history; and find, with its result tab and the marking of the found text.
 #include "app/pelquin.h"

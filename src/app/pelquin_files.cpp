@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // OPENTESSARY and the collection file commands of the File menu.
 #include "app/pelquin.h"
 #include "app/procedure_calls.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window description of PELQUIN: menus, controls and the field grid, in
 // window units, and the binding of the grid to MOV.
 #include "app/pelquin.h"

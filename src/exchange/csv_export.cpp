@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "exchange/csv_export.h"
 
 #include "runtime/current_error.h"

@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "exchange/csv_import.h"
 
 #include "runtime/current_error.h"
+
+#include <new>
 
 void CsvImport::ASSIGNRECORD()
 {
@@ -36,7 +39,40 @@ void CsvImport::ASSIGNRECORD()
     // GIVENTO, DATEGIVEN and LISTBYSTARS stay blank and zero.
 }
 
+namespace {
+
+void tooLargeToConvert()
+{
+    rt::setFileError(QStringLiteral("The file is too large to convert: there is not enough "
+                                    "memory for it"),
+                     QStringLiteral("ENOMEM"));
+}
+
+// The reader's code and the store's for memory that ran out.
+bool outOfMemory()
+{
+    const QString code = rt::fileErrorCode();
+    return rt::errorCode() == rt::FileSystemErr &&
+           (code == u"ENOMEM" || code == u"7" || code == u"3082");
+}
+
+} // namespace
+
 ConvertTurn CsvImport::convertNext()
+{
+    try {
+        const ConvertTurn turn = convertOne();
+        if (turn == ConvertTurn::Failed && outOfMemory())
+            tooLargeToConvert();
+        return turn;
+    } catch (const std::bad_alloc&) {
+        tooLargeToConvert();
+        step(ConvertStep::Read);
+        return fail();
+    }
+}
+
+ConvertTurn CsvImport::convertOne()
 {
     FILMCSV.next();
     if (rt::errorCode() == rt::NoRecordErr) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "exchange/conversion.h"
@@ -21,6 +22,8 @@ public:
 
     // One turn of step 8: read a line, append it as a record. At the end of
     // the data the collection is flushed, its keys built and both files closed.
+    // Running out of memory is a failed turn like any other: the new file
+    // is removed.
     ConvertTurn convertNext();
     // Closes both files and removes an unfinished new file; the current
     // error stays as it was when there was one.
@@ -32,4 +35,10 @@ public:
     // Values the reads could not take as they stood (amounts beyond seven
     // digits, read as zero); empties the list.
     std::vector<rt::ReadIssue> takeIssues() { return FILMCSV.takeIssues(); }
+    // Lines that end in a carriage return alone in a file that holds line
+    // feeds too: each was read as part of the record around it.
+    qint64 unsplitLines() const { return FILMCSV.unsplitLines(); }
+
+private:
+    ConvertTurn convertOne();
 };

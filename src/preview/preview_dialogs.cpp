@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "preview/preview_dialogs.h"
 
 #include "preview/bound_spin_box.h"

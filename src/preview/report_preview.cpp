@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "preview/report_preview.h"
 
 #include "data/procedure_globals.h"

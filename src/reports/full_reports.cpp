@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "reports/full_reports.h"
 
 #include "reports/page_band.h"

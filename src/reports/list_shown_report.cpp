@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "reports/list_shown_report.h"
 
 #include "reports/page_band.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "runtime/delimited_file.h"
 
 #include "runtime/current_error.h"
@@ -19,6 +20,20 @@ namespace {
 
 constexpr char ctrlZ = 0x1A;
 constexpr std::size_t writeChunk = 1 << 20;
+// Reading goes in stretches of this size.
+constexpr qsizetype defaultReadChunk = qsizetype(256) * 1024;
+qsizetype readChunk = defaultReadChunk;
+// Of a value, no more is kept than a text's field can take in UTF-8; a
+// number keeps this much, which no number written by a program comes near.
+constexpr qsizetype numberBytes = qsizetype(64) * 1024;
+// What byteAfter() gives instead of a byte.
+constexpr int dataEnd = -1;
+constexpr int readFailed = -2;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 // Windows-1252 differs from Latin-1 only in 0x80-0x9F; the five bytes it
 // leaves undefined keep their C1 control code, as browsers decode them.
@@ -28,7 +43,9 @@ constexpr char16_t cp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-bool isValidUtf8(const unsigned char* p, qsizetype n)
+// Whether the bytes are UTF-8; with `cut`, they are the start of a longer
+// value, and a character cut short at their end is no fault.
+bool isValidUtf8(const unsigned char* p, qsizetype n, bool cut)
 {
     const unsigned char* end = p + n;
     while (p < end) {
@@ -65,8 +82,14 @@ bool isValidUtf8(const unsigned char* p, qsizetype n)
         } else {
             return false;
         }
-        if (end - p <= more)
-            return false;
+        if (end - p <= more) {
+            if (!cut)
+                return false;
+            for (const unsigned char* k = p + 1; k < end; ++k)
+                if ((*k & 0xC0) != 0x80)
+                    return false;
+            return true;
+        }
         for (int k = 1; k <= more; ++k) {
             if ((p[k] & 0xC0) != 0x80)
                 return false;
@@ -217,6 +240,11 @@ ParsedNumber parseNumber(const char* p, const char* end, bool amount)
 
 } // namespace
 
+void DelimitedFile::setReadStretch(qsizetype bytes)
+{
+    readChunk = bytes > 0 ? bytes : defaultReadChunk;
+}
+
 DelimitedFile::DelimitedFile(const FileLayout& layout, RecordBuffer& buffer)
     : layout_(layout), buffer_(buffer)
 {
@@ -282,10 +310,8 @@ void DelimitedFile::open(quint8 mode)
     streaming_ = false;
     pending_.clear();
     issues_.clear();
-    at_ = 0;
-    recordStart_ = 0;
-    countedTo_ = 0;
-    countedLines_ = 1;
+    unloadData();
+    recordLine_ = 0;
     clearError();
 }
 
@@ -402,61 +428,145 @@ void DelimitedFile::append()
 
 void DelimitedFile::unloadData()
 {
-    std::string().swap(content_);
-    data_ = nullptr;
-    size_ = 0;
+    std::string().swap(window_);
+    std::string().swap(scratch_);
+    length_ = 0;
+    at_ = 0;
+    windowOffset_ = 0;
+    readTo_ = 0;
+    dataEnded_ = false;
     loaded_ = false;
+    valueFrom_ = -1;
 }
 
-bool DelimitedFile::loadData()
+bool DelimitedFile::startReading()
 {
     unloadData();
-    // Read, not mapped: a file cut short under a mapping ends the program
-    // with SIGBUS; a read just comes back short, and that is reported.
     struct stat st;
     if (::fstat(fd_, &st) != 0) {
         setErrnoError(errno);
         return false;
     }
-    const auto expected = std::size_t(st.st_size);
-    content_.resize(expected);
-    std::size_t got = 0;
-    while (got < expected) {
-        const ssize_t n = ::pread(fd_, content_.data() + got, expected - got, off_t(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int err = errno;
+    fileSize_ = st.st_size;
+    fileChanged_ = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    window_.resize(std::size_t(readChunk) * 2);
+    loaded_ = true;
+    windows1252_ = false;
+    lineEnds_ = LineEnds::Unknown;
+    unsplitLines_ = 0;
+    recordLine_ = 0;
+    countedTo_ = 0;
+    countedLines_ = 1;
+    for (Fill fill = Fill::More; fill == Fill::More && length_ < 3;) {
+        fill = refill();
+        if (fill == Fill::Failed) {
             unloadData();
-            setErrnoError(err);
             return false;
         }
-        if (n == 0)
-            break;
-        got += std::size_t(n);
     }
-    struct stat after;
-    if (got != expected || ::fstat(fd_, &after) != 0 || after.st_size != st.st_size ||
-        after.st_mtim.tv_sec != st.st_mtim.tv_sec || after.st_mtim.tv_nsec != st.st_mtim.tv_nsec) {
-        unloadData();
+    // Only a byte order mark at the very start of the file is not data.
+    if (length_ >= 3 && std::memcmp(window_.data(), "\xEF\xBB\xBF", 3) == 0) {
+        at_ = 3;
+        countedTo_ = 3;
+    }
+    return true;
+}
+
+DelimitedFile::Fill DelimitedFile::refill()
+{
+    if (dataEnded_)
+        return Fill::End;
+    // The bytes before the current one are read: what the value being read
+    // needs of them is kept, and line ends in them are counted, before they go.
+    if (valueFrom_ >= 0) {
+        keepValue(valueFrom_, at_);
+        valueFrom_ = 0;
+    }
+    countLinesTo(windowOffset_ + at_);
+    const qsizetype kept = length_ - at_;
+    if (kept > 0 && at_ > 0)
+        std::memmove(window_.data(), window_.data() + at_, std::size_t(kept));
+    windowOffset_ += at_;
+    length_ = kept;
+    at_ = 0;
+    if (qsizetype(window_.size()) < length_ + readChunk)
+        window_.resize(std::size_t(length_ + readChunk));
+    // Read, not mapped: a file cut short under a mapping ends the program
+    // with SIGBUS; a read just comes back short, and that is reported.
+    ssize_t n;
+    do {
+        n = ::pread(fd_, window_.data() + length_, std::size_t(readChunk), off_t(readTo_));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        setErrnoError(errno);
+        return Fill::Failed;
+    }
+    struct stat st;
+    const bool atEnd = n == 0 || readTo_ + n >= fileSize_;
+    if (atEnd && (::fstat(fd_, &st) != 0 || st.st_size != fileSize_ || readTo_ + n != fileSize_ ||
+                  qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec != fileChanged_)) {
         setFileError(QStringLiteral("The file changed while it was read; read it again once "
                                     "nothing else writes it"),
                      QStringLiteral("ESTALE"));
-        return false;
+        return Fill::Failed;
     }
-    data_ = content_.data();
-    size_ = qsizetype(content_.size());
-    // Only a byte order mark at the very start of the file is not data.
-    if (size_ >= 3 && std::memcmp(data_, "\xEF\xBB\xBF", 3) == 0) {
-        data_ += 3;
-        size_ -= 3;
-    }
+    const char* fresh = window_.data() + length_;
+    readTo_ += n;
+    length_ += n;
     // The data ends at the first Ctrl-Z.
-    if (const void* z = size_ ? std::memchr(data_, ctrlZ, std::size_t(size_)) : nullptr)
-        size_ = static_cast<const char*>(z) - data_;
-    windows1252_ = !isValidUtf8(reinterpret_cast<const unsigned char*>(data_), size_);
-    loaded_ = true;
-    return true;
+    if (const void* z = std::memchr(fresh, ctrlZ, std::size_t(n))) {
+        length_ = static_cast<const char*>(z) - window_.data();
+        dataEnded_ = true;
+    }
+    if (atEnd)
+        dataEnded_ = true;
+    return n > 0 || length_ > kept ? Fill::More : Fill::End;
+}
+
+int DelimitedFile::byteAfter()
+{
+    while (at_ + 1 >= length_) {
+        const Fill fill = refill();
+        if (fill != Fill::More)
+            return fill == Fill::End ? dataEnd : readFailed;
+    }
+    return static_cast<unsigned char>(window_[std::size_t(at_ + 1)]);
+}
+
+// At a carriage return outside quotes that no line feed follows: whether it
+// ends the line. It does in a file that holds no line feed at all; in any
+// other it is counted, and read as part of the line around it.
+bool DelimitedFile::lineEndAtCarriageReturn()
+{
+    if (lineEnds_ == LineEnds::Unknown)
+        decideLineEnds();
+    if (lineEnds_ == LineEnds::CarriageReturn)
+        return true;
+    ++unsplitLines_;
+    return false;
+}
+
+void DelimitedFile::decideLineEnds()
+{
+    // No line end has been met before this one, so the whole data is looked
+    // through for a line feed, once.
+    std::string stretch(std::size_t(readChunk), '\0');
+    lineEnds_ = LineEnds::CarriageReturn;
+    for (qint64 from = 0;;) {
+        const ssize_t n = ::pread(fd_, stretch.data(), stretch.size(), off_t(from));
+        if (n <= 0)
+            break;
+        const auto* z =
+            static_cast<const char*>(std::memchr(stretch.data(), ctrlZ, std::size_t(n)));
+        const std::size_t upTo = z ? std::size_t(z - stretch.data()) : std::size_t(n);
+        if (std::memchr(stretch.data(), '\n', upTo)) {
+            lineEnds_ = LineEnds::LineFeed;
+            return;
+        }
+        if (z)
+            return;
+        from += n;
+    }
 }
 
 void DelimitedFile::set()
@@ -468,35 +578,27 @@ void DelimitedFile::set()
     if (!pending_.empty() && !writePending())
         return;
     unloadData();
-    at_ = 0;
-    recordStart_ = 0;
+    recordLine_ = 0;
     countedTo_ = 0;
     countedLines_ = 1;
     clearError();
 }
 
-qint64 DelimitedFile::lineOf(qsizetype offset)
+void DelimitedFile::countLinesTo(qint64 offset)
 {
-    if (offset < countedTo_) {
-        countedTo_ = 0;
-        countedLines_ = 1;
-    }
-    const char* p = data_ + countedTo_;
-    const char* end = data_ + offset;
+    if (offset <= countedTo_)
+        return;
+    const char* p = window_.data() + (countedTo_ - windowOffset_);
+    const char* end = window_.data() + (offset - windowOffset_);
+    const char eol = lineEnd();
     while (p < end) {
-        const void* nl = std::memchr(p, '\n', std::size_t(end - p));
+        const void* nl = std::memchr(p, eol, std::size_t(end - p));
         if (!nl)
             break;
         ++countedLines_;
         p = static_cast<const char*>(nl) + 1;
     }
     countedTo_ = offset;
-    return countedLines_;
-}
-
-qint64 DelimitedFile::recordLine()
-{
-    return loaded_ ? lineOf(recordStart_) : 0;
 }
 
 std::vector<ReadIssue> DelimitedFile::takeIssues()
@@ -504,15 +606,46 @@ std::vector<ReadIssue> DelimitedFile::takeIssues()
     return std::exchange(issues_, {});
 }
 
-void DelimitedFile::addIssue(qsizetype offset, int field, QString value, QString reason)
+void DelimitedFile::addIssue(qint64 offset, int field, QString value, QString reason)
 {
+    countLinesTo(std::max(offset, countedTo_));
     ReadIssue issue;
-    issue.line = lineOf(offset);
+    issue.line = countedLines_;
     issue.field = field;
     issue.fieldName = layout_.fields.at(field).name;
     issue.value = std::move(value);
     issue.reason = std::move(reason);
     issues_.push_back(std::move(issue));
+}
+
+void DelimitedFile::keepValue(qsizetype from, qsizetype to)
+{
+    if (keepAtMost_ == 0)
+        return;
+    inScratch_ = true;
+    valueBytes_ += to - from;
+    const qsizetype room = keepAtMost_ - qsizetype(scratch_.size());
+    if (room > 0)
+        scratch_.append(window_.data() + from, std::size_t(std::min(room, to - from)));
+}
+
+QString DelimitedFile::decode(const char* s, qsizetype n, qsizetype width)
+{
+    // A character takes at most four bytes of UTF-8.
+    const bool cut = n > width * 4;
+    if (cut)
+        n = width * 4;
+    if (isValidUtf8(reinterpret_cast<const unsigned char*>(s), n, cut))
+        return utf8Text(s, n);
+    windows1252_ = true;
+    n = std::min(n, width);
+    QString text(n, Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype k = 0; k < n; ++k) {
+        const auto b = static_cast<unsigned char>(s[k]);
+        d[k] = (b >= 0x80 && b < 0xA0) ? cp1252High[b - 0x80] : char16_t(b);
+    }
+    return text;
 }
 
 void DelimitedFile::next()
@@ -525,106 +658,172 @@ void DelimitedFile::next()
         setError(AccessDeniedErr);
         return;
     }
-    if (!loaded_ && !loadData())
+    try {
+        readRecord();
+    } catch (const std::bad_alloc&) {
+        unloadData();
+        setFileError(QStringLiteral("Not enough memory to read the file"),
+                     QStringLiteral("ENOMEM"));
+    }
+}
+
+void DelimitedFile::readRecord()
+{
+    if (!loaded_ && !startReading())
         return;
 
-    const char* const base = data_;
-    const char* const end = data_ + size_;
-    const char* p = base + at_;
     // Blanks left after the last line are not a record.
-    {
-        const char* q = p;
-        while (q < end && (*q == ' ' || *q == '\t' || *q == '\r'))
+    for (;;) {
+        qsizetype q = at_;
+        while (q < length_ && (isBlank(window_[q]) || window_[q] == '\r'))
             ++q;
-        if (q == end) {
-            at_ = size_;
+        if (q < length_)
+            break;
+        // The last of them stays: a carriage return may end a line.
+        if (q > at_ + 1)
+            at_ = q - 1;
+        const Fill fill = refill();
+        if (fill == Fill::Failed)
+            return;
+        if (fill == Fill::End) {
+            at_ = length_;
             setError(NoRecordErr);
             return;
         }
     }
-    recordStart_ = p - base;
+    countLinesTo(windowOffset_ + at_);
+    recordLine_ = countedLines_;
     buffer_.clear();
-
-    auto decode = [this](const char* s, qsizetype n) {
-        if (!windows1252_)
-            return utf8Text(s, n);
-        QString text(n, Qt::Uninitialized);
-        char16_t* d = reinterpret_cast<char16_t*>(text.data());
-        for (qsizetype k = 0; k < n; ++k) {
-            const auto b = static_cast<unsigned char>(s[k]);
-            d[k] = (b >= 0x80 && b < 0xA0) ? cp1252High[b - 0x80] : char16_t(b);
-        }
-        return text;
-    };
 
     const auto& fields = layout_.fields;
     const int count = int(fields.size());
     bool lineOpen = true;
     for (int i = 0; lineOpen; ++i) {
-        while (p < end && (*p == ' ' || *p == '\t' || *p == '\r'))
-            ++p;
         const bool wanted = i < count;
         const FieldDef* field = wanted ? &fields[i] : nullptr;
-        const char* valueStart;
-        const char* valueEnd;
-        bool quoted = false;
-        bool unescaped = false; // doubled marks were found: the value is in scratch_
-        if (p < end && *p == '"') {
-            quoted = true;
-            ++p;
-            valueStart = p;
-            scratch_.clear();
-            for (;;) {
-                const void* q = std::memchr(p, '"', std::size_t(end - p));
-                if (!q) {
-                    valueEnd = end;
-                    if (unescaped)
-                        scratch_.append(p, end);
-                    p = end;
+        const bool text = wanted && field->kind == FieldKind::Text;
+
+        // Blanks, tabs and carriage returns before the value are skipped.
+        for (;;) {
+            if (at_ >= length_) {
+                const Fill fill = refill();
+                if (fill == Fill::Failed)
+                    return;
+                if (fill == Fill::End)
                     break;
-                }
-                const char* mark = static_cast<const char*>(q);
-                if (mark + 1 < end && mark[1] == '"') {
-                    if (wanted && field->kind == FieldKind::Text) {
-                        if (!unescaped)
-                            scratch_.assign(valueStart, mark + 1);
-                        else
-                            scratch_.append(p, mark + 1);
-                        unescaped = true;
+            }
+            const char c = window_[at_];
+            if (isBlank(c)) {
+                ++at_;
+                continue;
+            }
+            if (c != '\r' || lineEnds_ == LineEnds::CarriageReturn)
+                break;
+            const int after = byteAfter();
+            if (after == readFailed)
+                return;
+            if (after != '\n' && after != dataEnd && lineEndAtCarriageReturn())
+                break;
+            ++at_;
+        }
+
+        const qint64 valueOffset = windowOffset_ + at_;
+        const bool quoted = at_ < length_ && window_[at_] == '"';
+        if (quoted)
+            ++at_;
+        scratch_.clear();
+        inScratch_ = false;
+        valueBytes_ = 0;
+        keepAtMost_ = !wanted  ? 0
+                      : text   ? qsizetype(field->width) * 4
+                      : quoted ? 0 // a quoted number is zero
+                               : numberBytes;
+        valueFrom_ = at_;
+        const char* s = nullptr;
+        qsizetype n = 0;
+        qsizetype all = 0; // the value's length, what was not kept included
+        // The value as it stands: in the window, or kept in scratch_.
+        auto take = [&](qsizetype to) {
+            if (inScratch_) {
+                keepValue(valueFrom_, to);
+                s = scratch_.data();
+                n = qsizetype(scratch_.size());
+                all = valueBytes_;
+            } else {
+                s = window_.data() + valueFrom_;
+                all = to - valueFrom_;
+                n = std::min(all, keepAtMost_);
+            }
+            valueFrom_ = -1;
+        };
+
+        if (quoted) {
+            for (;;) {
+                const void* q = std::memchr(window_.data() + at_, '"', std::size_t(length_ - at_));
+                if (!q) {
+                    at_ = length_;
+                    const Fill fill = refill();
+                    if (fill == Fill::Failed)
+                        return;
+                    if (fill == Fill::End) {
+                        take(at_);
+                        break;
                     }
-                    p = mark + 2;
                     continue;
                 }
-                valueEnd = mark;
-                if (unescaped)
-                    scratch_.append(p, mark);
-                p = mark + 1;
+                at_ = static_cast<const char*>(q) - window_.data();
+                const int after = byteAfter();
+                if (after == readFailed)
+                    return;
+                if (after == '"') {
+                    // Two marks stand for one.
+                    keepValue(valueFrom_, at_ + 1);
+                    at_ += 2;
+                    valueFrom_ = at_;
+                    continue;
+                }
+                take(at_);
+                ++at_;
                 break;
             }
-            // Whatever follows the closing mark up to the comma is passed over.
-            while (p < end && *p != ',' && *p != '\n')
-                ++p;
         } else {
-            valueStart = p;
-            while (p < end && *p != ',' && *p != '\n')
-                ++p;
-            valueEnd = p;
-            if (valueEnd > valueStart && p < end && *p == '\n' && valueEnd[-1] == '\r')
-                --valueEnd;
+            bool carriageReturnLast = false;
+            for (;;) {
+                if (at_ >= length_) {
+                    const Fill fill = refill();
+                    if (fill == Fill::Failed)
+                        return;
+                    if (fill == Fill::End)
+                        break;
+                    continue;
+                }
+                const char c = window_[at_];
+                if (c == ',' || c == lineEnd())
+                    break;
+                carriageReturnLast = false;
+                if (c == '\r') {
+                    const int after = byteAfter();
+                    if (after == readFailed)
+                        return;
+                    if (after == '\n')
+                        carriageReturnLast = true;
+                    else if (after != dataEnd && lineEndAtCarriageReturn())
+                        break;
+                }
+                ++at_;
+            }
+            take(at_);
+            // The CR of CR LF is no part of the value.
+            if (carriageReturnLast && all > 0 && all <= keepAtMost_)
+                --n;
         }
 
         if (wanted) {
             switch (field->kind) {
             case FieldKind::Text: {
-                const char* s = unescaped ? scratch_.data() : valueStart;
-                qsizetype n = unescaped ? qsizetype(scratch_.size()) : valueEnd - valueStart;
                 if (n == 0)
                     break;
-                // A character takes at most four bytes of UTF-8, one of Windows-1252.
-                const qsizetype bound = qsizetype(field->width) * (windows1252_ ? 1 : 4);
-                if (n > bound)
-                    n = bound;
-                QString value = decode(s, n);
+                QString value = decode(s, n, field->width);
                 if (value.size() > field->width)
                     value = cutToWidth(value, field->width);
                 buffer_.setText(i, value);
@@ -633,9 +832,9 @@ void DelimitedFile::next()
             case FieldKind::Decimal: {
                 if (quoted)
                     break;
-                const ParsedNumber number = parseNumber(valueStart, valueEnd, true);
+                const ParsedNumber number = parseNumber(s, s + n, true);
                 if (number.overflow) {
-                    addIssue(valueStart - base, i, decode(valueStart, valueEnd - valueStart),
+                    addIssue(valueOffset, i, decode(s, n, n),
                              QStringLiteral("amount beyond seven digits, read as 0.00"));
                 } else if (number.value != 0) {
                     buffer_.setNumber(i, number.value);
@@ -646,7 +845,7 @@ void DelimitedFile::next()
             case FieldKind::Long: {
                 if (quoted)
                     break;
-                const qint64 value = parseNumber(valueStart, valueEnd, false).value;
+                const qint64 value = parseNumber(s, s + n, false).value;
                 if (field->kind == FieldKind::Byte)
                     buffer_.setNumber(i, value & 0xFF);
                 else
@@ -656,15 +855,40 @@ void DelimitedFile::next()
             }
         }
 
-        if (p < end && *p == ',') {
-            ++p;
+        // Whatever follows the closing mark up to the comma is passed over.
+        while (quoted) {
+            if (at_ >= length_) {
+                const Fill fill = refill();
+                if (fill == Fill::Failed)
+                    return;
+                if (fill == Fill::End)
+                    break;
+                continue;
+            }
+            const char c = window_[at_];
+            if (c == ',' || c == lineEnd())
+                break;
+            if (c == '\r') {
+                const int after = byteAfter();
+                if (after == readFailed)
+                    return;
+                if (after != '\n' && after != dataEnd && lineEndAtCarriageReturn())
+                    break;
+            }
+            ++at_;
+        }
+
+        if (at_ < length_ && window_[at_] == ',') {
+            ++at_;
         } else {
-            if (p < end) // the line feed
-                ++p;
+            if (at_ < length_) { // the line end
+                if (window_[at_] == '\n')
+                    lineEnds_ = LineEnds::LineFeed;
+                ++at_;
+            }
             lineOpen = false;
         }
     }
-    at_ = p - base;
     clearError();
 }
 

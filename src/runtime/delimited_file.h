@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "runtime/keyed_file.h"
@@ -33,12 +34,20 @@ struct ReadIssue
 // cut to its field's width in characters, a quoted or non-numeric number is
 // zero, a whole number keeps the low bits its field holds (8 or 32), a third
 // fraction digit rounds to the nearest cent, and Ctrl-Z ends the data.
-// Besides CR LF, a bare LF ends a line too; a UTF-8 byte order mark at the
-// very start of the file is passed over (one inside a value is kept); a file that is not valid
-// UTF-8 is taken as Windows-1252, as older programs wrote it. An amount beyond seven digits is read
-// as zero and recorded as a ReadIssue (line, field, value as written) rather than wrapped or
-// refused, so that one bad value does not stop a whole import; takeIssues() hands them to the
-// caller.
+// Besides CR LF, a bare LF ends a line too; in a file that holds no LF at
+// all, a CR outside quotes ends the line, and in one that does, a CR alone
+// outside quotes cannot end it and is counted (unsplitLines()). A UTF-8 byte
+// order mark at the very start of the file is passed over (one inside a
+// value is kept). Each value that is not valid UTF-8 is taken as
+// Windows-1252, as older programs wrote it, so that one stray byte changes
+// only its own value. An amount beyond seven digits is read as zero and
+// recorded as a ReadIssue (line, field, value as written) rather than wrapped
+// or refused, so that one bad value does not stop a whole import;
+// takeIssues() hands them to the caller.
+//
+// The file is read in stretches, never whole: memory stays the same at any
+// size. Running out of memory all the same is reported as an error
+// (code ENOMEM).
 class DelimitedFile
 {
 public:
@@ -70,23 +79,51 @@ public:
     void stream();
     void flush();
 
-    // Whether the data being read was taken as Windows-1252.
+    // Whether a value read so far was taken as Windows-1252.
     bool isWindows1252() const { return windows1252_; }
     // The physical line on which the record last read began, from 1.
-    qint64 recordLine();
+    qint64 recordLine() const { return loaded_ ? recordLine_ : 0; }
+    // Carriage returns alone outside quotes in a file that also holds line
+    // feeds, passed over as the line around them, so far.
+    qint64 unsplitLines() const { return unsplitLines_; }
     // What the reads so far could not take as it stood; empties the list.
     std::vector<ReadIssue> takeIssues();
+
+    // For tests: the size of the stretches reads take (0: the usual one).
+    static void setReadStretch(qsizetype bytes);
 
     // One record as a line, CR LF included, from a buffer of this layout.
     static void formatRecord(const FileLayout& layout, const RecordBuffer& buffer,
                              std::string& out);
 
 private:
-    bool loadData();
+    enum class LineEnds
+    {
+        Unknown, // no line end met yet
+        LineFeed,
+        CarriageReturn, // the file holds no line feed at all
+    };
+    enum class Fill
+    {
+        More,
+        End,
+        Failed, // the error is current
+    };
+
+    bool startReading();
     void unloadData();
     bool writePending();
-    qint64 lineOf(qsizetype offset);
-    void addIssue(qsizetype offset, int field, QString value, QString reason);
+    void readRecord();
+    Fill refill();
+    // The byte after the current one, or dataEnd or readFailed.
+    int byteAfter();
+    bool lineEndAtCarriageReturn();
+    void decideLineEnds();
+    char lineEnd() const { return lineEnds_ == LineEnds::CarriageReturn ? '\r' : '\n'; }
+    void keepValue(qsizetype from, qsizetype to);
+    QString decode(const char* s, qsizetype n, qsizetype width);
+    void countLinesTo(qint64 offset);
+    void addIssue(qint64 offset, int field, QString value, QString reason);
 
     const FileLayout& layout_;
     RecordBuffer& buffer_;
@@ -96,17 +133,30 @@ private:
     bool streaming_ = false;
     std::string pending_;
 
-    // Reading: the whole file, and in it the data up to the first Ctrl-Z.
-    std::string content_;
-    const char* data_ = nullptr;
-    qsizetype size_ = 0;
-    qsizetype at_ = 0;
+    // Reading: a window on the data (up to the first Ctrl-Z), from the
+    // current position on, refilled as the records are read.
+    std::string window_;
+    qsizetype length_ = 0;    // bytes of window_ that hold data
+    qsizetype at_ = 0;        // the next byte to read, in window_
+    qint64 windowOffset_ = 0; // where window_ starts in the file
+    qint64 readTo_ = 0;       // where the next stretch is read from
+    qint64 fileSize_ = 0;     // size and change time when reading began
+    qint64 fileChanged_ = 0;
+    bool dataEnded_ = false; // a Ctrl-Z or the end of the file is in the window
     bool loaded_ = false;
     bool windows1252_ = false;
-    qsizetype recordStart_ = 0;
-    qsizetype countedTo_ = 0;
+    LineEnds lineEnds_ = LineEnds::Unknown;
+    qint64 unsplitLines_ = 0;
+    qint64 recordLine_ = 0;
+    qint64 countedTo_ = 0; // line ends counted up to this offset of the file
     qint64 countedLines_ = 1;
+    // The value being read: kept in scratch_ where it does not stand whole
+    // in the window (doubled quotation marks, or a refill within it).
     std::string scratch_;
+    bool inScratch_ = false;
+    qsizetype keepAtMost_ = 0;
+    qsizetype valueFrom_ = -1; // its bytes in the window not yet kept; -1 when none
+    qsizetype valueBytes_ = 0; // its bytes moved to scratch_, those beyond keepAtMost_ too
     std::vector<ReadIssue> issues_;
 };
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "runtime/report_printing.h"
 
 #include "runtime/report_engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/exchange_commands.h"
 
 #include "data/captions.h"
@@ -175,6 +176,14 @@ void FROMCSV()
     convert(import, progress);
     closeProgress(progress);
     reportIssues(import.takeIssues(), SOURCENAME);
+    if (const qint64 unsplit = import.unsplitLines()) {
+        rt::message(QStringLiteral("%1 line(s) in %2 end in a carriage return alone among lines "
+                                   "that end in a line feed. They could not be split and were "
+                                   "read as part of the record around them.")
+                        .arg(unsplit)
+                        .arg(SOURCENAME),
+                    QStringLiteral("Converting File from .CSV"), rt::Icon::Exclamation);
+    }
 }
 
 void TOCSV()

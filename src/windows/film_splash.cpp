@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/film_splash.h"
 
 #include "quirlane_version.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/help_viewer.h"
 
 #include "windows/window_layout.h"

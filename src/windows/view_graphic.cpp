@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/view_graphic.h"
 
 #include "data/collection.h"
@@ -8,8 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPixmap>
@@ -48,6 +51,12 @@ ViewGraphic::ViewGraphic(QWidget* parent) : QDialog(parent)
     image_->setScaledContents(false);
     image_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
+    reason_ = new QLabel(this);
+    reason_->setObjectName(QStringLiteral("REASON"));
+    reason_->setWordWrap(true);
+    reason_->setAlignment(Qt::AlignCenter);
+    reason_->hide();
+
     ok_ = new QPushButton(QStringLiteral("OK"), this);
     ok_->setObjectName(QStringLiteral("OK"));
     ok_->setDefault(true);
@@ -74,8 +83,8 @@ void ViewGraphic::sizeToPicture()
 
     // The image control takes the picture's natural size; without a picture
     // it has none.
-    const QString file = pictureFile();
-    const QImage picture = file.isEmpty() ? QImage() : rt::loadPicture(file);
+    const rt::Picture read = readPicture(pictureFile());
+    const QImage& picture = read.image;
     if (picture.isNull()) {
         image_->clear();
         image_->setGeometry(0, 0, 0, 0);
@@ -99,9 +108,29 @@ void ViewGraphic::sizeToPicture()
         IH = smallestHeight;
 
     setFixedSize(units.xPixels(IW), units.yPixels(IH + buttonRow));
+    reason_->setText(read.reason);
+    reason_->setGeometry(0, 0, units.xPixels(IW), units.yPixels(IH));
+    reason_->setVisible(picture.isNull() && !read.reason.isEmpty());
     // Half of an odd width is lost with the fraction.
     const int buttonX = IW / 2 - buttonLeftOfCentre;
     windows::place(ok_, units, windows::Place{double(buttonX), double(IH + buttonGap)});
+}
+
+rt::Picture ViewGraphic::readPicture(const QString& file)
+{
+    if (file.isEmpty())
+        return {};
+    // The window opens once the picture is there or given up; meanwhile the
+    // windows behind go on painting.
+    std::optional<rt::Picture> read;
+    QEventLoop wait;
+    loader_.load(file, [&](const rt::Picture& picture) {
+        read = picture;
+        wait.quit();
+    });
+    if (!read)
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    return *read;
 }
 
 QRect ViewGraphic::screenArea()

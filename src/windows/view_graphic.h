@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+#include "runtime/picture.h"
 
 #include <QDialog>
 #include <QRect>
@@ -12,7 +15,9 @@ class QPushButton;
 // The window fits the picture, never smaller than 100 x 60 units of picture
 // area, and is centred for its size. A blank name,
 // a missing file or one that cannot be read leaves the picture empty and the
-// window at its smallest.
+// window at its smallest, with the reason in the picture area. The picture
+// is read on a thread of its own while this one goes on painting; one that
+// takes too long is given up.
 class ViewGraphic final : public QDialog
 {
     Q_OBJECT
@@ -25,12 +30,15 @@ public:
     static QString pictureFile();
 
 private:
+    rt::Picture readPicture(const QString& file);
     void sizeToPicture();
     void centre();
     // The available area of the screen the window opens on.
     static QRect screenArea();
 
+    rt::PictureLoader loader_{this};
     QLabel* image_ = nullptr;
+    QLabel* reason_ = nullptr; // why there is no picture
     QPushButton* ok_ = nullptr;
     qint16 IW = 0;
     qint16 IH = 0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/get_find_string.h"
 #include "app/pelquin.h"
 #include "app/procedure_calls.h"
@@ -1036,7 +1037,8 @@ private Q_SLOTS:
         }
         if (width)
             QVERIFY(expected.height() < 100);
-        QCOMPARE(QSizeF(w.IWIDTH, w.IHEIGHT), expected);
+        // The picture is read on a thread of its own.
+        QTRY_COMPARE(QSizeF(w.IWIDTH, w.IHEIGHT), expected);
         QCOMPARE(image->size(), w.units().toPixels(expected));
         QVERIFY(!image->pixmap().isNull());
         // No picture: the built-in one, or nothing when it is missing.

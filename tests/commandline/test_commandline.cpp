@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's command line: what it reads, --help and --version answered
 // without a display, and a named collection opened as File > Open opens it.
 

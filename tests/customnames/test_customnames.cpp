@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/captions.h"
 #include "runtime/dialog_units.h"
 #include "runtime/scripted_interaction.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/collection.h"
 #include "runtime/current_error.h"
 #include "runtime/sqlite_db.h"

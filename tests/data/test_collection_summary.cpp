@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/collection.h"
 #include "data/collection_summary.h"
 #include "runtime/current_error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/collection.h"
 #include "data/record.h"
 #include "exchange/csv_export.h"
@@ -162,6 +163,8 @@ private Q_SLOTS:
 
     void reader_data();
     void reader();
+    void lineEnds_data();
+    void lineEnds();
     void amountBeyondSevenDigits();
     void writer_data();
     void writer();
@@ -288,9 +291,14 @@ void TestExchange::reader_data()
     QTest::newRow("UTF-8 byte order mark is passed over")
         << QByteArray("\xef\xbb\xbf\"a\"\r\n") << Records{{u"TITLE=a"_s}};
     QTest::newRow("not UTF-8: Windows-1252")
-        << QByteArray("\"Caf\xe9\",\"\x80 \x93q\x94 \x9f\",0,\"\xc3\xa9\"\r\n")
+        << QByteArray("\"Caf\xe9\",\"\x80 \x93q\x94 \x9f\",0,\"\xc3 \xa9\"\r\n")
         << Records{{u"TITLE=Caf\u00e9"_s, u"LENDDATE=\u20ac \u201cq\u201d \u0178"_s,
-                    u"GIVENTO=\u00c3\u00a9"_s}};
+                    u"GIVENTO=\u00c3 \u00a9"_s}};
+    // Each value is taken as UTF-8 where it is that, so that a stray byte
+    // garbles no other value.
+    QTest::newRow("one value not UTF-8")
+        << QByteArray("\"Caf\xe9\",\"\xc3\xa9t\xc3\xa9\",0,\"\xe2\x82\xac\"\r\n")
+        << Records{{u"TITLE=Caf\u00e9"_s, u"LENDDATE=\u00e9t\u00e9"_s, u"GIVENTO=\u20ac"_s}};
     QTest::newRow("texts cut to width in characters")
         << "\"" + e120.toUtf8() + "\",\"" + QString(25, QChar(0x20AC)).toUtf8() + "\",0,\"" +
                emoji.repeated(60).toUtf8() + "\"\r\n"
@@ -309,16 +317,77 @@ void TestExchange::reader()
     QFETCH(QByteArray, bytes);
     QFETCH(Records, expected);
     QVERIFY(writeFile(path(u"in.csv"_s), bytes));
-    std::vector<rt::ReadIssue> issues;
-    const QList<Record> got = readAll(path(u"in.csv"_s), &issues);
-    QCOMPARE(rt::errorCode(), int(rt::NoError));
-    QCOMPARE(got.size(), expected.size());
-    for (qsizetype i = 0; i < got.size(); ++i) {
-        QString why;
-        QVERIFY2(sameRecord(got[i], recordOf(expected[i]), why),
-                 qPrintable(QStringLiteral("record %1: %2").arg(i + 1).arg(why)));
+    // The file is read in stretches: every value, mark and line end must
+    // read the same where a stretch ends in it.
+    for (const qsizetype stretch : {0, 1, 2, 3, 7}) {
+        rt::DelimitedFile::setReadStretch(stretch);
+        std::vector<rt::ReadIssue> issues;
+        const QList<Record> got = readAll(path(u"in.csv"_s), &issues);
+        rt::DelimitedFile::setReadStretch(0);
+        QCOMPARE(rt::errorCode(), int(rt::NoError));
+        QCOMPARE(got.size(), expected.size());
+        for (qsizetype i = 0; i < got.size(); ++i) {
+            QString why;
+            QVERIFY2(
+                sameRecord(got[i], recordOf(expected[i]), why),
+                qPrintable(
+                    QStringLiteral("stretch %1, record %2: %3").arg(stretch).arg(i + 1).arg(why)));
+        }
+        QVERIFY(issues.empty());
     }
-    QVERIFY(issues.empty());
+}
+
+void TestExchange::lineEnds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Records>("expected");
+    QTest::addColumn<int>("unsplit");
+    QTest::newRow("CR alone in a file without LF ends the line")
+        << QByteArray("\"a\",x\r\"b\"\r \"c\",\"d\"\r")
+        << Records{{u"TITLE=a"_s, u"LENDDATE=x"_s}, {u"TITLE=b"_s}, {u"TITLE=c"_s, u"LENDDATE=d"_s}}
+        << 0;
+    QTest::newRow("CR alone: inside quotes it belongs to the value")
+        << QByteArray("\"a\rb\",\"c\"\r\"d\"")
+        << Records{{u"TITLE=a\rb"_s, u"LENDDATE=c"_s}, {u"TITLE=d"_s}} << 0;
+    QTest::newRow("CR alone: an empty line is a cleared record")
+        << QByteArray("\"a\"\r\r\"b\"\r") << Records{{u"TITLE=a"_s}, {}, {u"TITLE=b"_s}} << 0;
+    QTest::newRow("CR alone beside LF cannot split, and is counted")
+        << QByteArray("\"a\"\r\"b\"\r\n\"c\",d\re\r\n\"f\"\n")
+        << Records{{u"TITLE=a"_s}, {u"TITLE=c"_s, u"LENDDATE=d\re"_s}, {u"TITLE=f"_s}} << 2;
+    QTest::newRow("LF only inside quotes still holds the lines together")
+        << QByteArray("\"a\nb\"\r\"c\"\r") << Records{{u"TITLE=a\nb"_s}} << 1;
+    QTest::newRow("CR before LF and at the very end is no stray one")
+        << QByteArray("\"a\",b\r\n\"c\"\r")
+        << Records{{u"TITLE=a"_s, u"LENDDATE=b"_s}, {u"TITLE=c"_s}} << 0;
+}
+
+void TestExchange::lineEnds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Records, expected);
+    QFETCH(int, unsplit);
+    QVERIFY(writeFile(path(u"in.csv"_s), bytes));
+    for (const qsizetype stretch : {0, 1, 2, 5}) {
+        rt::DelimitedFile::setReadStretch(stretch);
+        Record csv;
+        rt::DelimitedFile file(exchangeLayout(), csv);
+        file.setName(path(u"in.csv"_s));
+        file.open(rt::ReadOnly | rt::DenyNone);
+        QList<Record> got;
+        for (file.next(); rt::errorCode() == rt::NoError; file.next())
+            got << csv;
+        rt::DelimitedFile::setReadStretch(0);
+        QCOMPARE(rt::errorCode(), int(rt::NoRecordErr));
+        QCOMPARE(file.unsplitLines(), qint64(unsplit));
+        QCOMPARE(got.size(), expected.size());
+        for (qsizetype i = 0; i < got.size(); ++i) {
+            QString why;
+            QVERIFY2(
+                sameRecord(got[i], recordOf(expected[i]), why),
+                qPrintable(
+                    QStringLiteral("stretch %1, record %2: %3").arg(stretch).arg(i + 1).arg(why)));
+        }
+    }
 }
 
 void TestExchange::amountBeyondSevenDigits()

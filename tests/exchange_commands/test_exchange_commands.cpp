@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/captions.h"
 #include "data/collection.h"
 #include "exchange/exchange_file.h"
@@ -74,6 +75,7 @@ private Q_SLOTS:
     void sourceThatCannotBeOpened();
     void targetThatCannotBeCreated();
     void oversizedAmountsAreReported();
+    void linesEndingInCarriageReturnAloneAreReported();
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
@@ -201,6 +203,25 @@ void TestExchangeCommands::oversizedAmountsAreReported()
     const auto shown = seam.messages();
     QCOMPARE(shown.size(), size_t(1));
     QVERIFY2(shown[0].text.contains(u"Line 2, Buy Price: 123456789.00"_qs),
+             qPrintable(shown[0].text));
+    QVERIFY(shown[0].icon == rt::Icon::Exclamation);
+}
+
+void TestExchangeCommands::linesEndingInCarriageReturnAloneAreReported()
+{
+    QByteArray crAlone = line(u"Beta"_qs);
+    crAlone.chop(1);
+    writeFile(path(u"Odd.csv"_qs),
+              line(QString()) + line(u"Alpha"_qs) + crAlone + line(u"Gamma"_qs));
+    rt::ScriptedInteraction seam;
+    seam.choose(path(u"Odd.csv"_qs));
+    FROMCSV();
+    // The line that ends in CR alone cannot be split from the next.
+    QCOMPARE(recordCount(path(u"Odd.QDZ"_qs)), 3);
+    const auto shown = seam.messages();
+    QCOMPARE(shown.size(), size_t(1));
+    QVERIFY2(shown[0].text.startsWith(u"1 line(s) in "_qs + path(u"Odd.csv"_qs) +
+                                      u" end in a carriage return alone"_qs),
              qPrintable(shown[0].text));
     QVERIFY(shown[0].icon == rt::Icon::Exclamation);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Find, delete and the tabs of the main window, driven through its real
 // widgets with the scripted interaction seam.
 #include "app/pelquin.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first start away from an example (as from the desktop menu): the
 // example opens from the user's own copy, never from where it was delivered;
 // a later start, or one beside an Example.qdz, is left alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The synthetic collections the exchange tests and the benchmarks read: the
 // same arguments give the committed bytes, the Windows-1252 form holds the same
 // records, and every record is one the program could have written.

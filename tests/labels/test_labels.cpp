@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "reports/label_sheets.h"
 #include "support/page_pixels.h"
 #include "support/report_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/procedure_globals.h"
 #include "preview/preview_dialogs.h"
 #include "preview/report_preview.h"

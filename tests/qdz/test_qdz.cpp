@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the built qdz binary as a user would.
 
 #include "data/record.h"

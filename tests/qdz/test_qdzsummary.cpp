@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs `qdz summary` as a user would, on the collection whose sums are known.
 
 #include "runtime/values.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs `qdz report` as a user would, on collections made through the record store.
 
 #include "data/collection.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record store, the exchange converters and qdz under faults and hostile
 // files: nothing is lost, nothing a file carries runs, and the user is told.
 
@@ -17,6 +18,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -398,9 +400,9 @@ void TestStoreFaults::notRegularFilesAreRefused_data()
     QTest::newRow("pipe as import target")
         << QStringList{u"import"_s, u"good.csv"_s, u"pipe"_s} << notRegular;
     QTest::newRow("device as export target")
-        << QStringList{u"export"_s, u"good.qdz"_s, u"/dev/null"_s} << notRegular;
+        << QStringList{u"export"_s, u"good.qdz"_s, u"device"_s} << notRegular;
     QTest::newRow("device as import target")
-        << QStringList{u"import"_s, u"good.csv"_s, u"/dev/null"_s} << notRegular;
+        << QStringList{u"import"_s, u"good.csv"_s, u"device"_s} << notRegular;
     QTest::newRow("device as collection") << QStringList{u"info"_s, u"/dev/zero"_s} << notRegular;
     QTest::newRow("folder as collection")
         << QStringList{u"info"_s, u"folder"_s} << u"Access Denied"_s;
@@ -409,7 +411,7 @@ void TestStoreFaults::notRegularFilesAreRefused_data()
     QTest::newRow("pipe as report target")
         << QStringList{u"report"_s, u"short-title"_s, u"good.qdz"_s, u"pipe"_s} << notRegular;
     QTest::newRow("device as report target")
-        << QStringList{u"report"_s, u"short-title"_s, u"good.qdz"_s, u"/dev/null"_s} << notRegular;
+        << QStringList{u"report"_s, u"short-title"_s, u"good.qdz"_s, u"device"_s} << notRegular;
     QTest::newRow("folder as report target")
         << QStringList{u"report"_s, u"short-title"_s, u"good.qdz"_s, u"folder"_s}
         << u"Access Denied"_s;
@@ -425,6 +427,12 @@ void TestStoreFaults::notRegularFilesAreRefused()
     QVERIFY(writeFile(path(u"good.csv"_s), lines(2, 10)));
     QCOMPARE(::mkfifo(QFile::encodeName(path(u"pipe"_s)).constData(), 0600), 0);
     QVERIFY(QDir(dir_->path()).mkdir(u"folder"_s));
+    // A null device of the test's own, so that a fault replaces no device the
+    // system needs; where none may be made, a link to the system's, which
+    // such a user cannot replace.
+    const QByteArray device = QFile::encodeName(path(u"device"_s));
+    if (::mknod(device.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        QVERIFY(QFile::link(u"/dev/null"_s, path(u"device"_s)));
     const QStringList before = entries(dir_->path());
 
     const Run run = qdz(arguments, dir_->path());
@@ -435,7 +443,7 @@ void TestStoreFaults::notRegularFilesAreRefused()
     struct stat st;
     QCOMPARE(::stat(QFile::encodeName(path(u"pipe"_s)).constData(), &st), 0);
     QVERIFY(S_ISFIFO(st.st_mode));
-    QCOMPARE(::stat("/dev/null", &st), 0);
+    QCOMPARE(::stat(device.constData(), &st), 0);
     QVERIFY(S_ISCHR(st.st_mode));
 
     // The drivers themselves refuse a pipe at once.
@@ -493,7 +501,8 @@ void TestStoreFaults::linkTargetsAreWrittenThrough()
 void TestStoreFaults::sourceCutShortWhileRead()
 {
     // Cut to nothing after the first record was read: what was read stands,
-    // the rest reads from what the driver took in, and nothing crashes.
+    // the reader, which takes the file in stretches, reports the cut at the
+    // next stretch, and nothing crashes.
     const QByteArray bytes = lines(2000, 200);
     QVERIFY(writeFile(path(u"in.csv"_s), bytes));
     Record buffer;
@@ -507,9 +516,10 @@ void TestStoreFaults::sourceCutShortWhileRead()
     int count = 1;
     for (file.next(); rt::errorCode() == rt::NoError; file.next())
         ++count;
-    QCOMPARE(rt::errorCode(), int(rt::NoRecordErr));
-    QCOMPARE(count, 2001);
-    QCOMPARE(buffer.TITLE.str(), u"Title 2000"_s);
+    QCOMPARE(rt::errorCode(), int(rt::FileSystemErr));
+    QVERIFY2(rt::fileErrorText().startsWith(u"The file changed while it was read"_s),
+             qPrintable(rt::fileErrorText()));
+    QVERIFY(count > 1 && count < 2001);
 }
 
 void TestStoreFaults::streamSource()

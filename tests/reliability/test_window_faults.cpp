@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window side under hostile files: a foreign or damaged collection is
 // refused at open with a message, pictures are bounded before they are
 // decoded, message boxes never read their text as markup, and a collection

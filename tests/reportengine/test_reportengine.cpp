@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "runtime/current_error.h"
 #include "runtime/page_queue.h"
 #include "runtime/report_engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "drawn_page.h"
 
 #include "runtime/report_engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/captions.h"
 #include "data/collection.h"
 #include "data/procedure_globals.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The collection summary as a report, and the list shown, by the pages
 // they draw.
 

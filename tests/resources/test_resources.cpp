@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The delivered resources: icons and pictures load, help pages are well
 // formed and reachable, and the example collection is a sound exchange file
 // whose pictures exist.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "runtime/current_error.h"
 #include "runtime/parallel.h"
 #include "runtime/queue.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/page_pixels.h"
 
 #include "runtime/page_queue.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a synthetic comic collection as an exchange file: one line per
 // record, 31 values, CR LF line ends, every text quoted, the header record
 // first. The same arguments always give the same bytes, on any machine: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/qdz/qdz_command.h"
 
 #include "data/record.h"
@@ -137,6 +138,11 @@ int QdzCommand::importFile(const QString& source, const QString& target)
         err_ << "qdz: warning: " << quoted(source) << " line " << issue.line << ": "
              << issue.fieldName.toUpper() << " value " << quoted(issue.value) << ": "
              << issue.reason << '\n';
+    }
+    if (const qint64 unsplit = conversion.unsplitLines()) {
+        err_ << "qdz: warning: " << quoted(source) << ": " << unsplit
+             << " line(s) end in a carriage return alone among lines that end in a line feed; "
+                "they could not be split and were read as part of the record around them\n";
     }
     err_.flush();
     return settle(result, source, target, "imported");

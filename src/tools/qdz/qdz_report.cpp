@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/qdz/qdz_report.h"
 
 #include "data/captions.h"

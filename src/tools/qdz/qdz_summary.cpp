@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/collection_summary.h"
 #include "reports/summary_report.h"
 #include "tools/qdz/qdz_command.h"

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "fuzz_file.h"
-#include "fuzz_targets.h"
-
 #include "data/record.h"
 #include "exchange/exchange_file.h"
+#include "fuzz_file.h"
+#include "fuzz_targets.h"
 #include "runtime/current_error.h"
 #include "runtime/delimited_file.h"
 
@@ -36,9 +35,8 @@ std::string readBack(const QString& path)
 int fuzzExchangeReader(const std::uint8_t* data, std::size_t size)
 {
     const std::string once = readBack(fuzzInputFile(".csv", data, size));
-    const std::string twice =
-        readBack(fuzzInputFile(".csv", reinterpret_cast<const std::uint8_t*>(once.data()),
-                               once.size()));
+    const std::string twice = readBack(
+        fuzzInputFile(".csv", reinterpret_cast<const std::uint8_t*>(once.data()), once.size()));
     if (once != twice)
         __builtin_trap();
     return 0;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fuzz_file.h"
 #include "fuzz_targets.h"
-
 #include "runtime/picture.h"
 
 int fuzzPictureLoader(const std::uint8_t* data, std::size_t size)

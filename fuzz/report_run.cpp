@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "exchange/csv_import.h"
 #include "fuzz_file.h"
 #include "fuzz_targets.h"
-
-#include "exchange/csv_import.h"
 #include "reports/report_registry.h"
 #include "tools/qdz/qdz_report.h"
 

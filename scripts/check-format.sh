@@ -12,7 +12,7 @@ fix=0
 [ "${1:-}" = --fix ] && fix=1
 command -v clang-format >/dev/null || { echo "check-format.sh: clang-format is missing" >&2; exit 1; }
 
-folders=(src tests bench tools resources/tools)
+folders=(src tests bench fuzz tools resources/tools)
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   mapfile -t files < <(git ls-files -- "${folders[@]/%//*.cpp}" "${folders[@]/%//*.h}")
 else

@@ -54,19 +54,28 @@ else
   mapfile -t files < <(units | sort -u)
 fi
 
+# Every header of the project's own folders, and no other: anchored at the
+# repository's root (as the shell and as the file system name it), which the
+# pattern of .clang-tidy cannot name, so that a clone under a folder called
+# src checks exactly what any other clone does.
+anchor() { printf '%s' "$1" | sed 's/[][\\.^$*+?(){}|]/\\&/g'; }
+header_filter="^($(anchor "$repo")|$(anchor "$(pwd -P)"))/(src|tests|bench|fuzz|tools)/"
+
 log=$(mktemp -d)
 trap 'rm -rf "$log"' EXIT
 printf '%s\0' "${files[@]}" |
   xargs -0 -P "$(nproc)" -n 1 sh -c '
-    out="$2/$(echo "$3" | tr / _).log"
-    clang-tidy -p "$1" --quiet --warnings-as-errors="*" "$3" >"$out" 2>&1 || echo "$3" >>"$2/failed"
-  ' _ "$build" "$log"
+    out="$2/$(echo "$4" | tr / _).log"
+    clang-tidy -p "$1" --quiet --warnings-as-errors="*" --header-filter="$3" "$4" >"$out" 2>&1 ||
+      echo "$4" >>"$2/failed"
+  ' _ "$build" "$log" "$header_filter"
 
 if [ ! -s "$log/failed" ]; then
   echo "check-tidy.sh: no findings in ${#files[@]} files"
   exit 0
 fi
-# The findings, each once (a header's finding repeats for every file that includes it).
-cat "$log"/*.log | grep -E '^/.*: (warning|error): ' | sort -u >&2
+# The findings, each once (a header's finding repeats for every file that
+# includes it, under every spelling of its path).
+cat "$log"/*.log | grep -E '^/.*: (warning|error): ' | sed -E ':a; s#/[^/]+/\.\./#/#; ta' | sort -u >&2
 echo "check-tidy.sh: findings in $(sort -u "$log/failed" | wc -l) of ${#files[@]} files" >&2
 exit 1

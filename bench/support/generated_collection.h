@@ -30,7 +30,7 @@ inline int recordCount()
 
 inline QString dataDir()
 {
-    const QString dir = env("QUIRLANE_BENCH_DATA", QStringLiteral(QUIRLANE_BENCH_DATA));
+    QString dir = env("QUIRLANE_BENCH_DATA", QStringLiteral(QUIRLANE_BENCH_DATA));
     QDir().mkpath(dir);
     return dir;
 }
@@ -43,13 +43,13 @@ inline QString scratch(const QString& name)
 [[noreturn]] inline void abortWith(const QString& why)
 {
     std::fprintf(stderr, "benchmark data: %s\n", qPrintable(why));
-    std::exit(1);
+    std::exit(1); // NOLINT(concurrency-mt-unsafe): the data is made on the main thread
 }
 
 // The generated exchange file of `records` entries, made on first use.
 inline QString exchangeFile(int records)
 {
-    const QString file = scratch(QStringLiteral("collection-%1-seed7.csv").arg(records));
+    QString file = scratch(QStringLiteral("collection-%1-seed7.csv").arg(records));
     if (QFileInfo(file).size() > 0)
         return file;
     const QString tool = env("QUIRLANE_GEN_COLLECTION", QStringLiteral(QUIRLANE_GEN_COLLECTION));
@@ -67,7 +67,7 @@ inline QString exchangeFile(int records)
 // that changes its file names a copy of its own.
 inline QString collectionFile(int records, const QString& name = QStringLiteral("collection"))
 {
-    const QString file = scratch(QStringLiteral("%1-%2-seed7.qdz").arg(name).arg(records));
+    QString file = scratch(QStringLiteral("%1-%2-seed7.qdz").arg(name).arg(records));
     if (QFileInfo::exists(file))
         return file;
     CsvImport conversion;

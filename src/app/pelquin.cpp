@@ -2,6 +2,7 @@
 #include "app/pelquin.h"
 
 #include "app/procedure_calls.h"
+#include "app/tab_sheet.h"
 #include "data/captions.h"
 #include "data/collection.h"
 #include "reports/custom_fields.h"
@@ -23,7 +24,6 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
@@ -367,7 +367,7 @@ void PELQUIN::connectCommands()
         resort();
     });
     connect(letters_, &QButtonGroup::idClicked, this, [this](int id) { letterChosen(id); });
-    connect(sheet_, &QTabWidget::currentChanged, this, [this] {
+    connect(sheet_, &TabSheet::currentChanged, this, [this] {
         if (!selecting_)
             changeTab();
     });

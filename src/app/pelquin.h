@@ -24,7 +24,7 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListView;
-class QTabWidget;
+class TabSheet;
 class QTimer;
 class QToolButton;
 
@@ -235,6 +235,8 @@ private:
     void createCategoryTab(int number, const QString& caption);
     void removeTab(int number);
     QString sheetCaption(int number) const;
+    // The sheet's index of the tab of a number, -1 when there is none.
+    int sheetIndex(int number) const;
     void fillDropLists();
     void markFound();
     void selectTab(int controlNumber);
@@ -308,7 +310,7 @@ private:
     QMap<QString, QAction*> actions_;
     QMap<QString, Placed> placed_;
     std::vector<GridField> grid_;
-    QTabWidget* sheet_ = nullptr;
+    TabSheet* sheet_ = nullptr;
     QListView* list_ = nullptr;
     QButtonGroup* letters_ = nullptr;
     QCheckBox* listByStars_ = nullptr;

@@ -3,6 +3,7 @@
 // bar, the re-sort and the category tabs.
 #include "app/pelquin.h"
 #include "app/procedure_calls.h"
+#include "app/tab_sheet.h"
 #include "data/collection.h"
 #include "runtime/parallel.h"
 #include "runtime/picture.h"
@@ -19,7 +20,6 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QListView>
-#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -603,39 +603,46 @@ void PELQUIN::createCategoryTab(int n, const QString& caption)
         if (CURRENTTAB == n)
             CURRENTTAB = PENDINGFIND;
     }
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("TAB%1").arg(n));
-    sheet_->insertTab(tabIndex(n), page, caption);
-    number(n, page);
+    QObject* tab = sheet_->insertTab(tabIndex(n), caption);
+    tab->setObjectName(QStringLiteral("TAB%1").arg(n));
+    number(n, tab);
     --selecting_;
+}
+
+int PELQUIN::sheetIndex(int n) const
+{
+    const QObject* tab = control(n);
+    if (!tab)
+        return -1;
+    // Tabs stand at the index of their number; a search is the fallback.
+    const int index = tabIndex(n);
+    return sheet_->widget(index) == tab ? index : sheet_->indexOf(tab);
 }
 
 void PELQUIN::removeTab(int n)
 {
-    auto* page = qobject_cast<QWidget*>(control(n));
-    if (!page)
+    const int index = sheetIndex(n);
+    if (index < 0)
         return;
     ++selecting_;
-    sheet_->removeTab(sheet_->indexOf(page));
     numbered_.erase(n);
-    delete page;
+    sheet_->removeTab(index);
     SHEET = sheet_->currentIndex() + 1;
     --selecting_;
 }
 
 QString PELQUIN::sheetCaption(int n) const
 {
-    auto* page = qobject_cast<QWidget*>(control(n));
-    return page ? sheet_->tabText(sheet_->indexOf(page)) : QString();
+    return sheet_->tabText(sheetIndex(n));
 }
 
 void PELQUIN::selectTab(int n)
 {
-    auto* page = qobject_cast<QWidget*>(control(n));
-    if (!page)
+    const int index = sheetIndex(n);
+    if (index < 0)
         return;
     ++selecting_;
-    sheet_->setCurrentWidget(page);
+    sheet_->setCurrentIndex(index);
     SHEET = sheet_->currentIndex() + 1;
     --selecting_;
 }
@@ -682,10 +689,8 @@ void PELQUIN::INSERTCATEGORY()
 
 void PELQUIN::RENAMECATEGORIES()
 {
-    for (int n = 1; n <= CATEGORYQUEUE.records(); ++n) {
-        if (auto* page = qobject_cast<QWidget*>(control(tabNumber(n))))
-            sheet_->setTabText(sheet_->indexOf(page), CATEGORYQUEUE.get(n)->CATEGORY);
-    }
+    for (int n = 1; n <= CATEGORYQUEUE.records(); ++n)
+        sheet_->setTabText(sheetIndex(tabNumber(n)), CATEGORYQUEUE.get(n)->CATEGORY);
 }
 
 void PELQUIN::DELETECATEGORY()

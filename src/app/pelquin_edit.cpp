@@ -214,8 +214,7 @@ bool PELQUIN::SAVERECORD()
     INSERTCATEGORY();
     INSERTARTIST();
     // 8. A category tab inserted before the selected one moved its caption on.
-    if (auto* page = qobject_cast<QWidget*>(control(CURRENTTAB));
-        page && sheetCaption(CURRENTTAB) != CURRENTTEXT) {
+    if (QObject* page = control(CURRENTTAB); page && sheetCaption(CURRENTTAB) != CURRENTTEXT) {
         CURRENTTAB = tabNumber(tabIndex(CURRENTTAB) + 1);
         selectTab(CURRENTTAB);
     }

@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
-#include <QTabWidget>
 #include <QTimer>
 #include <set>
 #include <unordered_set>

@@ -2,6 +2,7 @@
 // The window description of PELQUIN: menus, controls and the field grid, in
 // window units, and the binding of the grid to MOV.
 #include "app/pelquin.h"
+#include "app/tab_sheet.h"
 #include "data/captions.h"
 #include "data/collection.h"
 #include "runtime/interaction.h"
@@ -21,7 +22,6 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -347,13 +347,12 @@ void PELQUIN::buildControls()
     central->setObjectName(QStringLiteral("central"));
     setCentralWidget(central);
 
-    sheet_ = new QTabWidget(central);
+    sheet_ = new TabSheet(central);
     sheet_->setObjectName(QStringLiteral("SHEET"));
     number(45, sheet_);
     addPlaced(sheet_, sheetPlace);
-    auto* all = new QWidget;
+    QObject* all = sheet_->addTab(allCaption);
     all->setObjectName(allCaption);
-    sheet_->addTab(all, allCaption);
     number(46, all);
 
     // The option group only holds the letters together; it takes no clicks.

@@ -2,6 +2,7 @@
 #include "app/get_find_string.h"
 #include "app/pelquin.h"
 #include "app/procedure_calls.h"
+#include "app/tab_sheet.h"
 #include "data/captions.h"
 #include "data/collection.h"
 #include "preview/report_preview.h"
@@ -33,12 +34,11 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -241,7 +241,7 @@ private Q_SLOTS:
         QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:TITLE"))->text(), QStringLiteral("Alpha"));
         QCOMPARE(w.CURRENTSORTKEY, QStringLiteral("Alpha ()"));
         // Category tabs follow "ALL" in ascending order.
-        auto* sheet = find<QTabWidget>(QStringLiteral("SHEET"));
+        auto* sheet = find<TabSheet>(QStringLiteral("SHEET"));
         QCOMPARE(sheet->count(), 3);
         QCOMPARE(sheet->tabText(0), QStringLiteral("ALL"));
         QCOMPARE(sheet->tabText(1), QStringLiteral("Funny"));
@@ -566,7 +566,7 @@ private Q_SLOTS:
         QVERIFY(TESSARY.isOpen());
         QCOMPARE(w.TOTALENTRIES, 0);
         QCOMPARE(rows(), QStringList());
-        QCOMPARE(find<QTabWidget>(QStringLiteral("SHEET"))->count(), 1);
+        QCOMPARE(find<TabSheet>(QStringLiteral("SHEET"))->count(), 1);
         QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:TITLE"))->text(), QString());
         QVERIFY(seam_->messages().empty());
         QCOMPARE(recordCount(path(QStringLiteral("fresh.qdz"))), 1);
@@ -1070,7 +1070,7 @@ private Q_SLOTS:
     {
         makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
         PELQUIN& w = start();
-        auto* sheet = find<QTabWidget>(QStringLiteral("SHEET"));
+        auto* sheet = find<TabSheet>(QStringLiteral("SHEET"));
         sheet->setCurrentIndex(2); // "Hero"
         QCOMPARE(w.CURRENTTEXT, QStringLiteral("Hero"));
         QCOMPARE(w.CURRENTTAB, 48);
@@ -1081,6 +1081,83 @@ private Q_SLOTS:
         sheet->setCurrentIndex(0);
         QCOMPARE(w.ACTQUEUE, &w.ALLQUEUE);
         QCOMPARE(rows().size(), 3);
+    }
+
+    // The sheet on its own: the current tab stays itself while tabs come and
+    // go around it, and the keys and the wheel move as a tab widget's do.
+    void tabSheetKeepsItsCurrentTab()
+    {
+        TabSheet sheet;
+        sheet.resize(300, 100);
+        QSignalSpy changed(&sheet, &TabSheet::currentChanged);
+        for (const QString& caption :
+             {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")})
+            sheet.addTab(caption);
+        QCOMPARE(changed.count(), 1); // the first tab became current
+        sheet.setCurrentIndex(2);
+        changed.clear();
+        sheet.insertTab(0, QStringLiteral("Z"));
+        QCOMPARE(sheet.tabText(sheet.currentIndex()), QStringLiteral("C"));
+        sheet.removeTab(0);
+        QCOMPARE(sheet.currentIndex(), 2);
+        QCOMPARE(changed.count(), 0);
+        // The current tab goes: the one after it, else the last, is current.
+        QPointer<QObject> gone = sheet.widget(2);
+        sheet.removeTab(2);
+        QVERIFY(gone.isNull());
+        QCOMPARE(sheet.tabText(sheet.currentIndex()), QStringLiteral("D"));
+        sheet.removeTab(2);
+        QCOMPARE(sheet.tabText(sheet.currentIndex()), QStringLiteral("B"));
+        QCOMPARE(changed.count(), 2);
+        // An "&" is part of the caption, no access key.
+        sheet.setTabText(0, QStringLiteral("R&D"));
+        QCOMPARE(sheet.tabText(0), QStringLiteral("R&D"));
+        // A screen reader hears a list of tabs and the current one.
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&sheet);
+        QVERIFY(face);
+        QCOMPARE(face->role(), QAccessible::PageTabList);
+        QCOMPARE(face->text(QAccessible::Value), QStringLiteral("B"));
+
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QTest::keyClick(&sheet, Qt::Key_Left);
+        QCOMPARE(sheet.currentIndex(), 0);
+        QTest::keyClick(&sheet, Qt::Key_Left);
+        QCOMPARE(sheet.currentIndex(), 0);
+        QTest::keyClick(&sheet, Qt::Key_Right);
+        QCOMPARE(sheet.currentIndex(), 1);
+        QTest::keyClick(&sheet, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(sheet.currentIndex(), 0);
+        QTest::keyClick(&sheet, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(sheet.currentIndex(), 1);
+
+        // The wheel scrolls the bar, leaving the current tab alone.
+        for (int i = 0; i < 60; ++i)
+            sheet.addTab(QStringLiteral("Category %1").arg(i));
+        auto wheel = [&](int delta) {
+            const QPointF at = sheet.tabRect(sheet.firstShown()).center();
+            QWheelEvent event(at, sheet.mapToGlobal(at), {}, {0, delta}, Qt::NoButton, {},
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&sheet, &event);
+        };
+        QCOMPARE(sheet.firstShown(), 0);
+        wheel(-2 * QWheelEvent::DefaultDeltasPerStep);
+        QCOMPARE(sheet.firstShown(), 2);
+        wheel(QWheelEvent::DefaultDeltasPerStep / 2);
+        wheel(QWheelEvent::DefaultDeltasPerStep / 2);
+        QCOMPARE(sheet.firstShown(), 1);
+        QCOMPARE(sheet.currentIndex(), 1);
+        // Scrolled no further than its last tabs fill the bar.
+        wheel(-100 * QWheelEvent::DefaultDeltasPerStep);
+        QVERIFY(sheet.firstShown() < sheet.count() - 1);
+        QVERIFY(sheet.rect().contains(sheet.tabRect(sheet.count() - 1)));
+        wheel(-QWheelEvent::DefaultDeltasPerStep);
+        const int last = sheet.firstShown();
+        wheel(-QWheelEvent::DefaultDeltasPerStep);
+        QCOMPARE(sheet.firstShown(), last);
+        // A change brings the current tab back into view.
+        sheet.setCurrentIndex(0);
+        QCOMPARE(sheet.firstShown(), 0);
     }
 
     void helpAndWebPages()
@@ -1195,7 +1272,7 @@ private Q_SLOTS:
     {
         makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
         PELQUIN& w = start();
-        find<QTabWidget>(QStringLiteral("SHEET"))->setCurrentIndex(2);
+        find<TabSheet>(QStringLiteral("SHEET"))->setCurrentIndex(2);
         QTest::keyClick(list(), Qt::Key_Insert);
         QTRY_VERIFY(w.PENDINGADD != 0);
         QCOMPARE(MOV.CATEGORY.str(), QStringLiteral("Hero"));
@@ -1856,7 +1933,7 @@ private Q_SLOTS:
             ic = ignoreCase ? 1 : 0;
         };
         PELQUIN& w = start();
-        auto* sheet = find<QTabWidget>(QStringLiteral("SHEET"));
+        auto* sheet = find<TabSheet>(QStringLiteral("SHEET"));
         TRIGGER_ACTION(&w, QStringLiteral("FILMFIND"));
         QCOMPARE(asked, 1);
         if (found.isEmpty()) {
@@ -1915,7 +1992,7 @@ private Q_SLOTS:
         procedureCalls().SONGSWINDOW = changeStory;
         procedureCalls().VIEWGRAPHIC = changeStory;
         PELQUIN& w = start();
-        auto* sheet = find<QTabWidget>(QStringLiteral("SHEET"));
+        auto* sheet = find<TabSheet>(QStringLiteral("SHEET"));
         TRIGGER_ACTION(&w, QStringLiteral("FILMFIND"));
         QVERIFY(w.PENDINGFIND != 0);
         const int findTab = w.PENDINGFIND;
@@ -2118,7 +2195,7 @@ private Q_SLOTS:
             ic = 1;
         };
         PELQUIN& w = start();
-        auto* sheet = find<QTabWidget>(QStringLiteral("SHEET"));
+        auto* sheet = find<TabSheet>(QStringLiteral("SHEET"));
         auto* sort = find<QCheckBox>(QStringLiteral("LISTBYSTARS"));
         if (leave == u"find row") {
             TRIGGER_ACTION(&w, QStringLiteral("FILMFIND"));
@@ -2146,8 +2223,7 @@ private Q_SLOTS:
         if (leave == u"letter") {
             clickLetter(u'C');
         } else if (leave == u"tab") {
-            QTabBar* bar = sheet->tabBar();
-            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+            QTest::mouseClick(sheet, Qt::LeftButton, {}, sheet->tabRect(2).center());
         } else if (leave == u"resort") {
             QTest::mouseClick(sort, Qt::LeftButton, {}, QPoint(4, sort->height() / 2));
         } else if (leave == u"file new") {
@@ -2492,8 +2568,8 @@ private Q_SLOTS:
                 auto* sort = find<QCheckBox>(QStringLiteral("LISTBYSTARS"));
                 QTest::mouseClick(sort, Qt::LeftButton, {}, QPoint(4, sort->height() / 2));
             } else if (step == u"tab") {
-                QTabBar* bar = find<QTabWidget>(QStringLiteral("SHEET"))->tabBar();
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+                auto* sheet = find<TabSheet>(QStringLiteral("SHEET"));
+                QTest::mouseClick(sheet, Qt::LeftButton, {}, sheet->tabRect(2).center());
             } else if (step == u"add graphic") {
                 seam_->choose(path(QStringLiteral("cover.gif")));
                 QTest::mouseClick(find<QWidget>(QStringLiteral("ADDBUTTON")), Qt::LeftButton);

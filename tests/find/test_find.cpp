@@ -3,6 +3,7 @@
 // widgets with the scripted interaction seam.
 #include "app/pelquin.h"
 #include "app/procedure_calls.h"
+#include "app/tab_sheet.h"
 #include "data/captions.h"
 #include "data/collection.h"
 #include "runtime/keyed_file.h"
@@ -25,7 +26,6 @@
 #include <QListView>
 #include <QRandomGenerator>
 #include <QStandardPaths>
-#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -171,7 +171,7 @@ private:
 
     QString example() const { return path(QStringLiteral("Example.qdz")); }
 
-    QTabWidget* sheet() const { return find<QTabWidget>(QStringLiteral("SHEET")); }
+    TabSheet* sheet() const { return find<TabSheet>(QStringLiteral("SHEET")); }
     void trigger(const char* name)
     {
         QAction* action = window_->action(QString::fromLatin1(name));

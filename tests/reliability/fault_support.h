@@ -48,7 +48,7 @@ inline bool makeCollection(const QString& path, int count, int storyLength = 150
         buffer.TITLE = QStringLiteral("Title %1").arg(i, 5, 10, QLatin1Char('0'));
         buffer.ARTIST = QStringLiteral("Publisher %1").arg(i % 7);
         buffer.CATEGORY = QStringLiteral("Category %1").arg(i % 5);
-        buffer.SONGS = QString(storyLength, QLatin1Char('a' + i % 26));
+        buffer.SONGS = QString(storyLength, QLatin1Char(char('a' + i % 26)));
         BUILDKEYS(buffer);
         if (!file.add())
             return false;

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window side under hostile files: a foreign or damaged collection is
 // refused at open with a message, pictures are bounded before they are
-// decoded, and message boxes never read their text as markup.
+// decoded, message boxes never read their text as markup, and a collection
+// of tens of thousands of categories opens with a tab for each.
 
 #include "app/pelquin.h"
 #include "app/procedure_calls.h"
+#include "app/tab_sheet.h"
 #include "data/captions.h"
 #include "exchange/csv_export.h"
 #include "fault_support.h"
@@ -27,6 +29,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTimer>
+#include <QToolButton>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -143,6 +146,7 @@ private Q_SLOTS:
     void picturesAreBoundedBeforeDecoding();
     void metafileWithTextNeverShowsAnError();
     void messageBoxesShowPlainText();
+    void everyCategoryOfTwentyThousandHasItsTab();
 
 private:
     void refusedAtOpen(Tamper how, bool flagged);
@@ -468,6 +472,72 @@ void TestWindowFaults::messageBoxesShowPlainText()
     real.message({u"Can't open "_s + file + u"|Try again"_s, u"Open"_s});
     QCOMPARE(format, Qt::PlainText);
     QCOMPARE(text, u"Can't open "_s + file + u"\nTry again"_s);
+}
+
+// What an exchange file with shifted columns makes: every entry of a category
+// of its own. The window opens with all the tabs, numbered and in order, the
+// bar scrolls, and a tab far along lists its entry.
+void TestWindowFaults::everyCategoryOfTwentyThousandHasItsTab()
+{
+    constexpr int categories = 20'000;
+    auto category = [](int c) { return u"Category %1"_s.arg(c, 5, 10, QLatin1Char('0')); };
+    std::vector<support::Entry> entries;
+    entries.reserve(categories);
+    for (int i = 0; i < categories; ++i) {
+        const int c = int(qint64(i) * 7919 % categories); // stored in no order of theirs
+        entries.push_back({u"Title %1"_s.arg(c), {}, category(c)});
+    }
+    support::makeCollection(path(u"Example.qdz"_s), entries);
+    PELQUIN& w = start();
+    auto* sheet = find<TabSheet>(u"SHEET"_s);
+    QCOMPARE(w.TOTALENTRIES, categories);
+    QCOMPARE(sheet->count(), categories + 1);
+    QCOMPARE(sheet->tabText(0), allCaption);
+    for (int i = 1; i <= categories; ++i) {
+        if (sheet->tabText(i) != category(i - 1) || w.control(w.tabNumber(i)) != sheet->widget(i))
+            QFAIL(qPrintable(u"tab %1 is \"%2\""_s.arg(i).arg(sheet->tabText(i))));
+    }
+    // Past the 545th, tabs take numbers above every other control.
+    QCOMPARE(w.controlNumber(sheet->widget(499)), 545);
+    QVERIFY(w.controlNumber(sheet->widget(500)) > 632);
+    QCOMPARE(w.control(547), static_cast<QObject*>(find<QToolButton>(u"A"_s)));
+
+    // The bar scrolls by whole tabs and back.
+    auto* right = find<QToolButton>(u"ScrollRightButton"_s);
+    auto* left = find<QToolButton>(u"ScrollLeftButton"_s);
+    QCoreApplication::processEvents(); // the arrows follow before the bar is painted
+    QVERIFY(right->isVisible() && right->isEnabled() && !left->isEnabled());
+    QCOMPARE(sheet->firstShown(), 0);
+    right->click();
+    right->click();
+    QCOMPARE(sheet->firstShown(), 2);
+    QVERIFY(sheet->tabRect(0).isEmpty());
+    QVERIFY(!sheet->tabRect(2).isEmpty());
+    left->click();
+    QCOMPARE(sheet->firstShown(), 1);
+
+    // A tab far along, chosen, comes into view and lists its entry.
+    sheet->setCurrentIndex(15'000);
+    QCOMPARE(w.CURRENTTEXT, category(14'999));
+    QCOMPARE(w.CURRENTTAB, w.tabNumber(15'000));
+    QCOMPARE(rows(), QStringList{u"Title 14999 ()"_s});
+    QCOMPARE(MOV.CATEGORY.str(), category(14'999));
+    const QRect shown = sheet->tabRect(15'000);
+    QVERIFY(sheet->rect().contains(shown));
+    // Its neighbour in view is chosen by the mouse.
+    const int next = sheet->tabRect(15'001).isEmpty() ? 14'999 : 15'001;
+    QTest::mouseClick(sheet, Qt::LeftButton, {}, sheet->tabRect(next).center());
+    QCOMPARE(w.CURRENTTEXT, category(next - 1));
+    QCOMPARE(rows(), QStringList{u"Title %1 ()"_s.arg(next - 1)});
+    // The last one, and "ALL" again with the bar back at its start.
+    sheet->setCurrentIndex(categories);
+    QCOMPARE(rows(), QStringList{u"Title %1 ()"_s.arg(categories - 1)});
+    QCoreApplication::processEvents(); // the arrows follow before the bar is painted
+    QVERIFY(!right->isEnabled() && left->isEnabled());
+    sheet->setCurrentIndex(0);
+    QCOMPARE(w.ACTQUEUE, &w.ALLQUEUE);
+    QCOMPARE(rows().size(), categories);
+    QCOMPARE(sheet->firstShown(), 0);
 }
 
 QTEST_MAIN(TestWindowFaults)

@@ -60,6 +60,7 @@ inline void makeCollection(const QString& path, const std::vector<Record>& recor
 inline std::vector<Record> recordsOf(const std::vector<Entry>& entries)
 {
     std::vector<Record> out;
+    out.reserve(entries.size());
     for (const Entry& e : entries)
         out.push_back(recordOf(e));
     return out;
@@ -79,6 +80,7 @@ inline std::vector<DrawnPage> runPages(rpt::ReportProcedure& procedure,
     }
     run.finish();
     std::vector<DrawnPage> pages;
+    pages.reserve(size_t(run.pages().records()));
     for (int i = 0; i < run.pages().records(); ++i)
         pages.push_back(drawnPage(run.pages(), i));
     if (keep)

@@ -107,6 +107,15 @@ qint64 recordsIn(const QString& path)
     return file.open(rt::ReadOnly | rt::DenyNone) ? file.records() : -1;
 }
 
+// ThreadSanitizer holds a signal back until the call it interrupted has
+// returned, so a program built with it may end by that call's own error
+// before the signal's handler runs: the kill tests mean nothing there.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool signalsHeldBack = true;
+#else
+constexpr bool signalsHeldBack = false;
+#endif
+
 } // namespace
 
 class TestStoreFaults : public QObject
@@ -634,6 +643,8 @@ void TestStoreFaults::killedConversionLeavesNothing_data()
 
 void TestStoreFaults::killedConversionLeavesNothing()
 {
+    if (signalsHeldBack)
+        QSKIP("ThreadSanitizer holds signals back");
     QFETCH(int, signal);
     QFETCH(bool, import);
     if (import)
@@ -913,6 +924,8 @@ void TestStoreFaults::killedReportLeavesNothing_data()
 
 void TestStoreFaults::killedReportLeavesNothing()
 {
+    if (signalsHeldBack)
+        QSKIP("ThreadSanitizer holds signals back");
     QFETCH(int, signal);
     QVERIFY(makeCollection(path(u"in.qdz"_s), 2000, 1500));
     QVERIFY(writeFile(path(u"out.pdf"_s), "the report printed before"));

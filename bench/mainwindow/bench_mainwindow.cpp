@@ -11,6 +11,7 @@
 #include "runtime/keyed_file.h"
 #include "runtime/scripted_interaction.h"
 #include "runtime/settings_file.h"
+#include "window_start.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -54,18 +55,8 @@ struct Session
     rt::ScriptedInteraction seam;
 };
 
-std::unique_ptr<PELQUIN> startWindow()
-{
-    auto window = std::make_unique<PELQUIN>();
-    window->startUp(429);
-    return window;
-}
-
-void stopWindow(std::unique_ptr<PELQUIN>& window)
-{
-    window.reset();
-    TESSARY.closeKeepingError();
-}
+using bench::startWindow;
+using bench::stopWindow;
 
 void BM_StartToFirstEntry(benchmark::State& state)
 {

@@ -107,6 +107,19 @@ qint64 recordsIn(const QString& path)
     return file.open(rt::ReadOnly | rt::DenyNone) ? file.records() : -1;
 }
 
+// Whether a part file shows in `folder` while `process` still runs (about
+// ten seconds at most).
+bool partFileAppears(const QProcess& process, const QString& folder)
+{
+    for (int i = 0; i < 20000 && process.state() == QProcess::Running; ++i) {
+        for (const QString& name : entries(folder))
+            if (name.endsWith(u".part"_s))
+                return true;
+        ::usleep(500);
+    }
+    return false;
+}
+
 // ThreadSanitizer holds a signal back until the call it interrupted has
 // returned, so a program built with it may end by that call's own error
 // before the signal's handler runs: the kill tests mean nothing there.
@@ -659,14 +672,8 @@ void TestStoreFaults::killedConversionLeavesNothing()
              dir_->path());
     QVERIFY(process.waitForStarted());
     // Killed while the part file is being written.
-    bool building = false;
-    for (int i = 0; i < 20000 && !building && process.state() == QProcess::Running; ++i) {
-        for (const QString& name : entries(dir_->path()))
-            building = building || name.endsWith(u".part"_s);
-        if (!building)
-            ::usleep(500);
-    }
-    QVERIFY2(building, "the conversion ended before it could be killed");
+    QVERIFY2(partFileAppears(process, dir_->path()),
+             "the conversion ended before it could be killed");
     ::kill(pid_t(process.processId()), signal);
     QVERIFY(process.waitForFinished(30'000));
     QCOMPARE(process.exitStatus(), QProcess::CrashExit);
@@ -933,14 +940,7 @@ void TestStoreFaults::killedReportLeavesNothing()
     QProcess process;
     startQdz(process, {u"report"_s, u"story"_s, u"in.qdz"_s, u"out.pdf"_s}, dir_->path());
     QVERIFY(process.waitForStarted());
-    bool building = false;
-    for (int i = 0; i < 20000 && !building && process.state() == QProcess::Running; ++i) {
-        for (const QString& name : entries(dir_->path()))
-            building = building || name.endsWith(u".part"_s);
-        if (!building)
-            ::usleep(500);
-    }
-    QVERIFY2(building, "the report ended before it could be killed");
+    QVERIFY2(partFileAppears(process, dir_->path()), "the report ended before it could be killed");
     ::kill(pid_t(process.processId()), signal);
     QVERIFY(process.waitForFinished(30'000));
     QCOMPARE(process.exitStatus(), QProcess::CrashExit);

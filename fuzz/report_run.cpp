@@ -15,8 +15,11 @@ int fuzzReportRun(const std::uint8_t* data, std::size_t size)
     ensureGuiApplication();
     // The first byte chooses the report, the second its options; the rest
     // is the collection, as an exchange file read into a collection file.
-    const std::vector<rpt::ReportEntry>& reports = rpt::reportEntries();
-    const rpt::ReportEntry& entry = reports[data[0] % reports.size()];
+    std::vector<const rpt::ReportEntry*> reports;
+    for (const rpt::ReportEntry& e : rpt::reportEntries())
+        if (!e.command.isEmpty())
+            reports.push_back(&e);
+    const rpt::ReportEntry& entry = *reports[data[0] % reports.size()];
     const unsigned options = data[1];
     const QString exchange = fuzzInputFile(".csv", data + 2, size - 2);
     const QString collection = exchange + QStringLiteral(".qdz");

@@ -6,6 +6,7 @@
 #include "data/captions.h"
 #include "data/collection.h"
 #include "reports/custom_fields.h"
+#include "reports/report_registry.h"
 #include "runtime/interaction.h"
 #include "windows/web_addresses.h"
 #include "windows/window_layout.h"
@@ -308,41 +309,9 @@ void PELQUIN::connectCommands()
     auto* addButton = findChild<QPushButton*>(QStringLiteral("ADDBUTTON"));
     connect(addButton, &QPushButton::clicked, this, taking([this] { pickGraphic(); }));
 
-    // Label and report runs close the collection file; it is reopened after each.
-    static const char16_t* const runs[][2] = {
-        {u"AVERY5160", u"AVERY5160"},
-        {u"AUDIOCASSETTE5198", u"AUDIOCASSETTE5198"},
-        {u"BUSINESSCARDS5371", u"BUSINESSCARDS5371"},
-        {u"DISKETTE5196", u"DISKETTE5196"},
-        {u"NOTECARD5315", u"NOTECARD5315"},
-        {u"RETURNADDRESS5167", u"RETURNADDRESS5167"},
-        {u"FILEFOLDER5066", u"FILEFOLDER5066"},
-        {u"PRINTTITLELIST", u"PRINTTITLELIST"},
-        {u"JUSTTITLEREPORT", u"JUSTTITLEREPORT"},
-        {u"JUSTARTISTREPORT", u"JUSTARTISTREPORT"},
-        {u"JUSTCATEGORYREPORT", u"JUSTCATEGORYREPORT"},
-        {u"JUSTRATINGREPORT", u"JUSTRATINGREPORT"},
-        {u"JUSTDATEREPORT", u"JUSTDATEREPORT"},
-        {u"JUSTMEDIAREPORT", u"JUSTMEDIAREPORT"},
-        {u"JUSTLABELREPORT", u"JUSTLABELREPORT"},
-        {u"JUSTLOCATIONREPORT", u"JUSTLOCATIONREPORT"},
-        {u"JUSTLENTDATEREPORT", u"JUSTLENDDATEREPORT"},
-        {u"JUSTCUSTOM1REPORT", u"JUSTCUSTOM1REPORT"},
-        {u"JUSTCUSTOM2REPORT", u"JUSTCUSTOM2REPORT"},
-        {u"JUSTVALUEREPORT", u"JUSTVALUEREPORT"},
-        {u"TITLEREPORT", u"TITLEREPORT"},
-        {u"TITLEREVIEWREPORT", u"TITLEREVIEWREPORT"},
-    };
-    for (const auto& run : runs) {
-        const QString name = QString::fromUtf16(run[0]);
-        const QString procedure = QString::fromUtf16(run[1]);
-        on(name, [this, name, procedure] { runReport(procedure, name); });
-    }
-    on(QStringLiteral("CUSTOMREPORT"), [this] {
-        CANCELPRINT = static_cast<quint8>(procedureCalls().CUSTOMOPTIONS());
-        if (!CANCELPRINT)
-            OPENTESSARY();
-    });
+    for (const rpt::ReportEntry& e : rpt::reportEntries())
+        if (e.menu != rpt::ReportMenu::None)
+            on(e.control, [this, &e] { startReport(e); });
     on(QStringLiteral("CUSTOMFIELDS"), [this] {
         procedureCalls().CUSTOMNAMES();
         FIELDCOMMA();
@@ -390,35 +359,7 @@ void PELQUIN::BUILDFIELDQUEUE()
 
 void PELQUIN::FIELDPRINTMENU()
 {
-    struct Row
-    {
-        const char16_t* item;
-        const char16_t* prefix;
-        int caption;
-        const char16_t* suffix;
-    };
-    static const Row rows[] = {
-        {u"PRINTTITLELIST", u"Print ", 1, u" List"},
-        {u"JUSTTITLEREPORT", u"Print Sorted by ", 1, u" - Short Report"},
-        {u"JUSTARTISTREPORT", u"Print Sorted by ", 3, u" - Short Report"},
-        {u"JUSTCATEGORYREPORT", u"Print Sorted by ", 2, u" - Short Report"},
-        {u"JUSTRATINGREPORT", u"Print Sorted by ", 6, u" - Short Report"},
-        {u"JUSTDATEREPORT", u"Print Sorted by ", 10, u" - Short Report"},
-        {u"JUSTMEDIAREPORT", u"Print Sorted by ", 5, u" - Short Report"},
-        {u"JUSTLABELREPORT", u"Print Sorted by ", 9, u" - Short Report"},
-        {u"JUSTLOCATIONREPORT", u"Print Sorted by ", 4, u" - Short Report"},
-        {u"JUSTLENTDATEREPORT", u"Print Sorted by ", 16, u" - Short Report"},
-        {u"JUSTCUSTOM1REPORT", u"Print Sorted by ", 17, u" - Short Report"},
-        {u"JUSTCUSTOM2REPORT", u"Print Sorted by ", 18, u" - Short Report"},
-        {u"JUSTVALUEREPORT", u"Print Sorted by ", 8, u" - Short Report"},
-        {u"TITLEREPORT", u"Print Sorted by ", 1, u" - All Fields Included"},
-        {u"TITLEREVIEWREPORT", u"Print Sorted by ", 1, u" - Story Included"},
-    };
-    // A "&" of a caption is shown as itself, not taken as an access key.
-    for (const Row& row : rows)
-        action(QString::fromUtf16(row.item))
-            ->setText(QString::fromUtf16(row.prefix) +
-                      rt::trimRight(FIELD[static_cast<size_t>(row.caption)])
-                          .replace(u'&', QStringLiteral("&&")) +
-                      QString::fromUtf16(row.suffix));
+    for (const rpt::ReportEntry& e : rpt::reportEntries())
+        if (e.menu != rpt::ReportMenu::None)
+            action(e.control)->setText(e.text.item());
 }

@@ -27,6 +27,9 @@ class QListView;
 class TabSheet;
 class QTimer;
 class QToolButton;
+namespace rpt {
+struct ReportEntry;
+}
 
 // A busy cursor over the program while it lives, for work the user waits on.
 class BusyCursor
@@ -268,7 +271,8 @@ private:
     // the end of the page check is waited for and done first.
     void finishPurge();
     void pickGraphic();
-    void runReport(const QString& procedure, const QString& actionName);
+    // The menu item of a report, label or report window row.
+    void startReport(const rpt::ReportEntry& entry);
 
     // Entry editing.
     // Runs a change of the file that leaves the file and the buffer as they

@@ -4,6 +4,9 @@
 #include "app/procedure_calls.h"
 #include "data/captions.h"
 #include "data/collection.h"
+#include "reports/custom_fields.h"
+#include "reports/report_registry.h"
+#include "reports/report_windows.h"
 #include "runtime/interaction.h"
 #include "runtime/text.h"
 #include "services/check_error.h"
@@ -257,10 +260,35 @@ void PELQUIN::pickGraphic()
     showPicture();
 }
 
-void PELQUIN::runReport(const QString& procedure, const QString& actionName)
+void PELQUIN::startReport(const rpt::ReportEntry& entry)
 {
-    finishPurge();
-    QString text = action(actionName)->text();
-    if (procedureCalls().report(procedure, text))
-        OPENTESSARY();
+    const QString text = action(entry.control)->text();
+    // A run gives up the collection file; it is opened again after it.
+    switch (entry.start) {
+    case rpt::MenuStart::Run:
+        finishPurge();
+        if (procedureCalls().report(entry.procedure, text))
+            OPENTESSARY();
+        break;
+    case rpt::MenuStart::Options:
+        CANCELPRINT = static_cast<quint8>(procedureCalls().CUSTOMOPTIONS());
+        if (!CANCELPRINT)
+            OPENTESSARY();
+        break;
+    case rpt::MenuStart::ShownList: {
+        finishPurge();
+        std::vector<qint32> positions;
+        positions.reserve(ACTQUEUE->rows().size());
+        for (const ListEntry& row : ACTQUEUE->rows())
+            positions.push_back(row.POINTER);
+        const auto report = entry.makeForList(std::move(positions),
+                                              CURRENTTEXT == allCaption ? QString() : CURRENTTEXT);
+        if (rpt::runReport(*report, this))
+            OPENTESSARY();
+        break;
+    }
+    case rpt::MenuStart::Window:
+        procedureCalls().window(entry.procedure, text);
+        break;
+    }
 }

@@ -5,6 +5,7 @@
 #include "app/tab_sheet.h"
 #include "data/captions.h"
 #include "data/collection.h"
+#include "reports/report_registry.h"
 #include "runtime/interaction.h"
 #include "runtime/text.h"
 #include "runtime/values.h"
@@ -36,7 +37,8 @@ enum class Row
 {
     Menu,
     Item,
-    Separator
+    Separator,
+    Reports // the registry's rows of a menu
 };
 
 struct MenuRow
@@ -45,78 +47,61 @@ struct MenuRow
     const char16_t* text = nullptr;
     const char16_t* key = nullptr;
     const char16_t* control = nullptr;
+    int number = 0; // the item's control number; 0: none
+    rpt::ReportMenu reports = rpt::ReportMenu::None;
 };
 
-// Menus in menu order; items with a control are numbered from 1.
+// Menus in menu order. The report and label items take the numbers their
+// registry rows give; the two help items have no control name in the
+// description and take none (their object names only serve lookups).
 const MenuRow menuTable[] = {
     {Row::Menu, u"&File"},
-    {Row::Item, u"&New Quirlane File...", u"Ctrl+B", u"FILENEW"},
-    {Row::Item, u"&Open Quirlane File ...", u"Ctrl+O", u"FILEOPEN"},
-    {Row::Item, u"&Save Quirlane File As ...", u"Ctrl+A", u"FILESAVEAS"},
+    {Row::Item, u"&New Quirlane File...", u"Ctrl+B", u"FILENEW", 1},
+    {Row::Item, u"&Open Quirlane File ...", u"Ctrl+O", u"FILEOPEN", 2},
+    {Row::Item, u"&Save Quirlane File As ...", u"Ctrl+A", u"FILESAVEAS", 3},
     {Row::Separator},
-    {Row::Item, u"Convert To .CSV (comma-delimited) File...", nullptr, u"CONVERTTOCSV"},
-    {Row::Item, u"Convert From .CSV (comma-delimited) File...", nullptr, u"CONVERTFROMCSV"},
+    {Row::Item, u"Convert To .CSV (comma-delimited) File...", nullptr, u"CONVERTTOCSV", 4},
+    {Row::Item, u"Convert From .CSV (comma-delimited) File...", nullptr, u"CONVERTFROMCSV", 5},
     {Row::Separator},
-    {Row::Item, u"E&xit", nullptr, u"FILEEXIT"},
+    {Row::Item, u"E&xit", nullptr, u"FILEEXIT", 6},
     {Row::Menu, u"&Comic Book"},
-    {Row::Item, u"&New", u"Ctrl+N", u"FILMNEW"},
-    {Row::Item, u"Du&plicate", u"Ctrl+M", u"FILMDUPLICATE"},
-    {Row::Item, u"&Delete", u"Ctrl+D", u"FILMDELETE"},
-    {Row::Item, u"&Save", u"Ctrl+S", u"FILMSAVE"},
-    {Row::Item, u"&Undo", u"Ctrl+U", u"FILMUNDO"},
-    {Row::Item, u"&Find", u"Ctrl+F", u"FILMFIND"},
+    {Row::Item, u"&New", u"Ctrl+N", u"FILMNEW", 7},
+    {Row::Item, u"Du&plicate", u"Ctrl+M", u"FILMDUPLICATE", 8},
+    {Row::Item, u"&Delete", u"Ctrl+D", u"FILMDELETE", 9},
+    {Row::Item, u"&Save", u"Ctrl+S", u"FILMSAVE", 10},
+    {Row::Item, u"&Undo", u"Ctrl+U", u"FILMUNDO", 11},
+    {Row::Item, u"&Find", u"Ctrl+F", u"FILMFIND", 12},
     {Row::Menu, u"&Graphics"},
-    {Row::Item, u"View Graphic", u"Ctrl+I", u"GRAPHICVIEW"},
+    {Row::Item, u"View Graphic", u"Ctrl+I", u"GRAPHICVIEW", 13},
     {Row::Separator},
-    {Row::Item, u"New Graphic", u"Ctrl+G", u"GRAPHICNEW"},
+    {Row::Item, u"New Graphic", u"Ctrl+G", u"GRAPHICNEW", 14},
     {Row::Menu, u"&Labels"},
-    {Row::Item, u"Print Address Labels (1\" x 2.63\")", nullptr, u"AVERY5160"},
-    {Row::Item, u"Print Audio Cassette (1.67\" x 3.5\")", nullptr, u"AUDIOCASSETTE5198"},
-    {Row::Item, u"Print Business Cards (2\" x 3.5\")", nullptr, u"BUSINESSCARDS5371"},
-    {Row::Item, u"Print Diskette Labels (2.75\" x 2.75\")", nullptr, u"DISKETTE5196"},
-    {Row::Item, u"Print Note Cards (3.75\" x 5\")", nullptr, u"NOTECARD5315"},
-    {Row::Item, u"Print Return Address Labels (.5\" x 1.75\")", nullptr, u"RETURNADDRESS5167"},
-    {Row::Item, u"Print File Folder Labels (.5\" x 3\")", nullptr, u"FILEFOLDER5066"},
+    {Row::Reports, nullptr, nullptr, nullptr, 0, rpt::ReportMenu::Labels},
     {Row::Menu, u"&Reports"},
-    {Row::Item, u"Custom Report", nullptr, u"CUSTOMREPORT"},
-    {Row::Separator},
-    {Row::Item, u"Print Title List", nullptr, u"PRINTTITLELIST"},
-    {Row::Separator},
-    {Row::Item, u"Print Sorted by Title - Short Report", nullptr, u"JUSTTITLEREPORT"},
-    {Row::Item, u"Print Sorted by Publisher - Short Report", nullptr, u"JUSTARTISTREPORT"},
-    {Row::Item, u"Print Sorted by Category - Short Report", nullptr, u"JUSTCATEGORYREPORT"},
-    {Row::Item, u"Print Sorted by Rating - Short Report", nullptr, u"JUSTRATINGREPORT"},
-    {Row::Item, u"Print Sorted by Publications Date - Short Report", nullptr, u"JUSTDATEREPORT"},
-    {Row::Item, u"Print Sorted by Media - Short Report", nullptr, u"JUSTMEDIAREPORT"},
-    {Row::Item, u"Print Sorted by Artist - Short Report", nullptr, u"JUSTLABELREPORT"},
-    {Row::Item, u"Print Sorted by Lent To - Short Report", nullptr, u"JUSTLOCATIONREPORT"},
-    {Row::Item, u"Print Sorted by Lent Date - Short Report", nullptr, u"JUSTLENTDATEREPORT"},
-    {Row::Item, u"Print Sorted by Custom1 - Short Report", nullptr, u"JUSTCUSTOM1REPORT"},
-    {Row::Item, u"Print Sorted by Custom2 - Short Report", nullptr, u"JUSTCUSTOM2REPORT"},
-    {Row::Separator},
-    {Row::Item, u"Print Sorted by Value - Short Report", nullptr, u"JUSTVALUEREPORT"},
-    {Row::Separator},
-    {Row::Item, u"Print Sorted by Title - All Fields Included", nullptr, u"TITLEREPORT"},
-    {Row::Item, u"Print Sorted by Title - Story Included", nullptr, u"TITLEREVIEWREPORT"},
+    {Row::Reports, nullptr, nullptr, nullptr, 0, rpt::ReportMenu::Reports},
     // "C" is the Comic Book menu's access key.
     {Row::Menu, u"C&ustom Fields"},
-    {Row::Item, u"Set up Custom Field Names", nullptr, u"CUSTOMFIELDS"},
+    {Row::Item, u"Set up Custom Field Names", nullptr, u"CUSTOMFIELDS", 38},
     {Row::Menu, u"&Help"},
     {Row::Item, u"&How to Use Quirlane...", nullptr, u"HELPCONTENTS"},
     {Row::Item, u"&Search Quirlane Help...", nullptr, u"HELPSEARCH"},
     // The two "Go to" items take access keys of their own.
-    {Row::Item, u"Go to &Quirlane Home Page...", nullptr, u"QUIRLANE"},
+    {Row::Item, u"Go to &Quirlane Home Page...", nullptr, u"QUIRLANE", 39},
     {Row::Separator},
-    {Row::Item, u"Go to &Orvane...", nullptr, u"ORVANE"},
+    {Row::Item, u"Go to &Orvane...", nullptr, u"ORVANE", 40},
     {Row::Separator},
-    {Row::Item, u"&About Quirlane ...", nullptr, u"HELPABOUT"},
+    {Row::Item, u"&About Quirlane ...", nullptr, u"HELPABOUT", 41},
 };
 
-// The two help items have no control name in the description: they take no
-// number (their object names only serve lookups).
-bool numberedItem(const QString& control)
+// The registry's rows of a menu, in the order of their control numbers.
+std::vector<const rpt::ReportEntry*> reportItems(rpt::ReportMenu menu)
 {
-    return control != u"HELPCONTENTS" && control != u"HELPSEARCH";
+    std::vector<const rpt::ReportEntry*> items;
+    for (const rpt::ReportEntry& e : rpt::reportEntries())
+        if (e.menu == menu)
+            items.push_back(&e);
+    std::ranges::sort(items, {}, &rpt::ReportEntry::number);
+    return items;
 }
 
 enum class Kind
@@ -315,7 +300,14 @@ QWidget* PELQUIN::addPlaced(QWidget* widget, const QRectF& design)
 void PELQUIN::buildMenus()
 {
     QMenu* menu = nullptr;
-    int n = 0;
+    auto addItem = [this, &menu](const QString& text, const QString& name, int number) {
+        QAction* item = menu->addAction(text);
+        item->setObjectName(name);
+        actions_.insert(name, item);
+        if (number > 0)
+            this->number(number, item);
+        return item;
+    };
     for (const MenuRow& row : menuTable) {
         if (!menu && row.kind != Row::Menu)
             continue; // the table opens with a menu
@@ -327,16 +319,18 @@ void PELQUIN::buildMenus()
             menu->addSeparator();
             break;
         case Row::Item: {
-            QAction* item = menu->addAction(str(row.text));
-            const QString name = str(row.control);
-            item->setObjectName(name);
+            QAction* item = addItem(str(row.text), str(row.control), row.number);
             if (row.key)
                 item->setShortcut(QKeySequence(str(row.key)));
-            actions_.insert(name, item);
-            if (numberedItem(name))
-                number(++n, item);
             break;
         }
+        case Row::Reports:
+            for (const rpt::ReportEntry* e : reportItems(row.reports)) {
+                if (e->separated && !menu->isEmpty())
+                    menu->addSeparator();
+                addItem(e->text.item(), e->control, e->number);
+            }
+            break;
         }
     }
 }

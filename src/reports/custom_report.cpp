@@ -176,9 +176,9 @@ bool takeOptions(const QStringList& options, QString& error)
 
 } // namespace
 
-ReportEntry customReportEntry()
+MakeReport customReportRun()
 {
-    auto make = [](const QStringList& options, QString& error) -> std::unique_ptr<ReportProcedure> {
+    return [](const QStringList& options, QString& error) -> std::unique_ptr<ReportProcedure> {
         if (!options.isEmpty() && !takeOptions(options, error))
             return nullptr;
         if (!sortField(CUSTOMKEY)) {
@@ -187,8 +187,6 @@ ReportEntry customReportEntry()
         }
         return std::make_unique<CustomReport>();
     };
-    return {QStringLiteral("CUSTOMREPORT2"), QStringLiteral("custom"),
-            [] { return QStringLiteral("Custom Report"); }, make};
 }
 
 rt::Band separatorBand()

@@ -35,10 +35,10 @@ private:
 rt::Band customBand(const CustomField& field, const Record& record);
 rt::Band separatorBand();
 
-// The custom report as qdz names it: "--fields CAPTION,...", "--sort CAPTION",
+// A run of the custom report: "--fields CAPTION,...", "--sort CAPTION",
 // "--low TEXT", "--high TEXT" set the choices; without options it runs over
 // the choices as they stand.
-ReportEntry customReportEntry();
+MakeReport customReportRun();
 
 } // namespace rpt
 

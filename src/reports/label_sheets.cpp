@@ -55,27 +55,9 @@ const LabelControl return5167[] = {
 };
 
 const LabelSheet sheets[] = {
-    {"AVERY5160",
-     "labels-5160",
-     "Print Address Labels (1\" x 2.63\")",
-     portrait,
-     {0.150, 0.500, 8.5, 11.0},
-     {2.802, 1.000},
-     {},
-     9,
-     address5160},
-    {"AUDIOCASSETTE5198",
-     "labels-5198",
-     "Print Audio Cassette (1.67\" x 3.5\")",
-     portrait,
-     {0.500, 0.500, 8.5, 11.0},
-     {4.000, 1.667},
-     {},
-     9,
-     cassette5198},
+    {"AVERY5160", portrait, {0.150, 0.500, 8.5, 11.0}, {2.802, 1.000}, {}, 9, address5160},
+    {"AUDIOCASSETTE5198", portrait, {0.500, 0.500, 8.5, 11.0}, {4.000, 1.667}, {}, 9, cassette5198},
     {"BUSINESSCARDS5371",
-     "labels-5371",
-     "Print Business Cards (2\" x 3.5\")",
      portrait,
      {0.750, 0.500, 8.5, 11.0},
      {3.500, 2.000},
@@ -83,41 +65,21 @@ const LabelSheet sheets[] = {
      9,
      business5371},
     {"DISKETTE5196",
-     "labels-5196",
-     "Print Diskette Labels (2.75\" x 2.75\")",
      portrait,
      {0.130, 0.500, 8.5, 11.0},
      {2.750, 3.000},
      {0.010, 0.010},
      9,
      diskette5196},
-    {"FILEFOLDER5066",
-     "labels-5066",
-     "Print File Folder Labels (.5\" x 3\")",
-     portrait,
-     {0.750, 0.670, 8.5, 11.0},
-     {4.000, 0.667},
-     {},
-     8,
-     folder5066},
+    {"FILEFOLDER5066", portrait, {0.750, 0.670, 8.5, 11.0}, {4.000, 0.667}, {}, 8, folder5066},
     {"NOTECARD5315",
-     "labels-5315",
-     "Print Note Cards (3.75\" x 5\")",
      landscape,
      {0.250, 0.250, 8.5, 11.0},
      {5.500, 4.250},
      {0.021, 0},
      10,
      note5315},
-    {"RETURNADDRESS5167",
-     "labels-5167",
-     "Print Return Address Labels (.5\" x 1.75\")",
-     portrait,
-     {0.280, 0.500, 8.5, 11.0},
-     {2.063, 0.500},
-     {},
-     8,
-     return5167},
+    {"RETURNADDRESS5167", portrait, {0.280, 0.500, 8.5, 11.0}, {2.063, 0.500}, {}, 8, return5167},
 };
 
 // How many of `size` fit in `room`, the engine's tolerance allowed.
@@ -136,8 +98,7 @@ std::span<const LabelSheet> labelSheets()
 const LabelSheet* labelSheet(const QString& name)
 {
     for (const LabelSheet& s : sheets) {
-        if (name.compare(QLatin1String(s.procedure), Qt::CaseInsensitive) == 0 ||
-            name.compare(QLatin1String(s.command), Qt::CaseInsensitive) == 0)
+        if (name.compare(QLatin1String(s.procedure), Qt::CaseInsensitive) == 0)
             return &s;
     }
     return nullptr;
@@ -204,36 +165,34 @@ void LabelReport::printDetail(rt::ReportEngine& REPORT, const Record& record)
     REPORT.printLabel(labelBand(sheet_, record));
 }
 
-ReportEntry labelEntry(const LabelSheet& sheet)
+MakeReport labelRun(const LabelSheet& sheet)
 {
-    auto make = [&sheet](const QStringList& options,
-                         QString& error) -> std::unique_ptr<ReportProcedure> {
-        int skip = 0;
-        const int most = labelsPerSheet(sheet) - 1;
-        for (qsizetype i = 0; i < options.size(); ++i) {
-            if (options[i] != QLatin1String("--skip")) {
-                error = QStringLiteral("Labels take only \"--skip N\"; \"%1\" is not known")
-                            .arg(options[i]);
-                return nullptr;
+    return
+        [&sheet](const QStringList& options, QString& error) -> std::unique_ptr<ReportProcedure> {
+            int skip = 0;
+            const int most = labelsPerSheet(sheet) - 1;
+            for (qsizetype i = 0; i < options.size(); ++i) {
+                if (options[i] != QLatin1String("--skip")) {
+                    error = QStringLiteral("Labels take only \"--skip N\"; \"%1\" is not known")
+                                .arg(options[i]);
+                    return nullptr;
+                }
+                if (i + 1 >= options.size()) {
+                    error = QStringLiteral("--skip needs the number of labels to leave empty");
+                    return nullptr;
+                }
+                bool ok = false;
+                skip = options[++i].toInt(&ok);
+                if (!ok || skip < 0 || skip > most) {
+                    error = QStringLiteral("--skip takes a number of labels from 0 to %1: a sheet "
+                                           "holds %2")
+                                .arg(most)
+                                .arg(most + 1);
+                    return nullptr;
+                }
             }
-            if (i + 1 >= options.size()) {
-                error = QStringLiteral("--skip needs the number of labels to leave empty");
-                return nullptr;
-            }
-            bool ok = false;
-            skip = options[++i].toInt(&ok);
-            if (!ok || skip < 0 || skip > most) {
-                error = QStringLiteral("--skip takes a number of labels from 0 to %1: a sheet "
-                                       "holds %2")
-                            .arg(most)
-                            .arg(most + 1);
-                return nullptr;
-            }
-        }
-        return std::make_unique<LabelReport>(sheet, skip);
-    };
-    return {QString::fromLatin1(sheet.procedure), QString::fromLatin1(sheet.command),
-            [&sheet] { return QString::fromUtf8(sheet.menuText); }, make};
+            return std::make_unique<LabelReport>(sheet, skip);
+        };
 }
 
 } // namespace rpt

@@ -28,8 +28,6 @@ struct LabelControl
 struct LabelSheet
 {
     const char* procedure; // AVERY5160 ...
-    const char* command;   // labels-5160 ...
-    const char* menuText;  // the Labels menu item
     QPageLayout::Orientation orientation;
     QRectF area;    // detail area, inches
     QSizeF cell;    // label cell, inches
@@ -40,7 +38,7 @@ struct LabelSheet
 
 // The seven stocks.
 std::span<const LabelSheet> labelSheets();
-// The stock of a procedure or command name, or nullptr.
+// The stock of a procedure, or nullptr.
 const LabelSheet* labelSheet(const QString& name);
 
 rt::ReportLayout labelLayout(const LabelSheet& sheet);
@@ -77,7 +75,7 @@ private:
     int skip_;
 };
 
-// The sheet as the menus and qdz name it; qdz may give "--skip N".
-ReportEntry labelEntry(const LabelSheet& sheet);
+// A run over the sheet; qdz may give "--skip N".
+MakeReport labelRun(const LabelSheet& sheet);
 
 } // namespace rpt

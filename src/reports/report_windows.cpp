@@ -211,7 +211,7 @@ bool printQueuedPages(const rt::PageQueue& queue, QWidget* parent)
 bool runReportByName(const QString& procedure, QWidget* parent)
 {
     const ReportEntry* entry = findReport(procedure);
-    if (!entry)
+    if (!entry || !entry->make)
         return false;
     QString error;
     const std::unique_ptr<ReportProcedure> report = entry->make({}, error);

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reports/short_reports.h"
 
-#include "data/captions.h"
 #include "reports/page_band.h"
-#include "runtime/text.h"
 
 #include <algorithm>
 #include <array>
@@ -29,7 +27,6 @@ constexpr ShortColumn rightColumn(int field, int characters, Picture picture = P
 // Members in the order of the Reports menu. Positions in inches.
 const std::array<ShortMember, 12> members = {{
     {u"JUSTTITLEREPORT",
-     u"short-title",
      1,
      u"TITLEKEYKEY",
      {R::TITLE_FIELD, Picture::Text, 45, QPointF(0.052, 0.052), 3.271},
@@ -46,7 +43,6 @@ const std::array<ShortMember, 12> members = {{
      false,
      false},
     {u"JUSTARTISTREPORT",
-     u"short-publisher",
      3,
      u"ARTISTKEYKEY",
      {R::ARTIST_FIELD, Picture::Text, 35, QPointF(0.052, 0.052), 2.688},
@@ -63,7 +59,6 @@ const std::array<ShortMember, 12> members = {{
      false,
      false},
     {u"JUSTCATEGORYREPORT",
-     u"short-category",
      2,
      u"CATEGORYKEY",
      {R::CATEGORY_FIELD, Picture::Text, 30, QPointF(0.052, 0.073), leftWide},
@@ -79,23 +74,22 @@ const std::array<ShortMember, 12> members = {{
      3.354,
      false,
      false},
-    {u"JUSTRATINGREPORT", u"short-edition", 6, u"RATINGKEY", leftColumn(R::RATING_FIELD, 30),
+    {u"JUSTRATINGREPORT", 6, u"RATINGKEY", leftColumn(R::RATING_FIELD, 30),
      rightColumn(R::CATEGORY_FIELD, 80), 2, true, 0.490, 4.073, 0, QPointF(0.021, 0.813), 0.875,
      0.063, 3.344, false, false},
-    {u"JUSTDATEREPORT", u"short-issue-date", 10, u"COPYDATEKEY", leftColumn(R::COPYDATE_FIELD, 50),
+    {u"JUSTDATEREPORT", 10, u"COPYDATEKEY", leftColumn(R::COPYDATE_FIELD, 50),
      rightColumn(R::CATEGORY_FIELD, 80), 2, true, 0.177, 3.760, 1.948, QPointF(0.021, 0.813), 0.875,
      0.063, 3.344, false, false},
-    {u"JUSTMEDIAREPORT", u"short-group", 5, u"MEDIAKEY", leftColumn(R::MEDIA_FIELD, 80),
+    {u"JUSTMEDIAREPORT", 5, u"MEDIAKEY", leftColumn(R::MEDIA_FIELD, 80),
      rightColumn(R::CATEGORY_FIELD, 30), 2, true, 0.510, 4.115, 0, QPointF(0.021, 0.813), 0.875,
      0.063, 3.344, false, false},
-    {u"JUSTLABELREPORT", u"short-artist", 9, u"LABELKEY", leftColumn(R::LABEL_FIELD, 35),
+    {u"JUSTLABELREPORT", 9, u"LABELKEY", leftColumn(R::LABEL_FIELD, 35),
      rightColumn(R::CATEGORY_FIELD, 30), 2, true, 0.667, 4.260, 0, QPointF(0.021, 0.813), 0.875,
      0.063, 3.344, false, false},
-    {u"JUSTLOCATIONREPORT", u"short-series", 4, u"LOCATIONKEY", leftColumn(R::LOCATION_FIELD, 80),
+    {u"JUSTLOCATIONREPORT", 4, u"LOCATIONKEY", leftColumn(R::LOCATION_FIELD, 80),
      rightColumn(R::CATEGORY_FIELD, 80), 2, true, 0.552, 4.167, 0, QPointF(0.021, 0.813), 0.875,
      0.063, 3.344, false, false},
     {u"JUSTLENDDATEREPORT",
-     u"short-buy-date",
      16,
      u"LENDDATEKEY",
      {R::LENDDATE_FIELD, Picture::Date, 20, QPointF(0.073, 0.073), leftWide},
@@ -111,14 +105,13 @@ const std::array<ShortMember, 12> members = {{
      3.344,
      true,
      false},
-    {u"JUSTCUSTOM1REPORT", u"short-custom1", 17, u"CUSTOM1KEY", leftColumn(R::CUSTOM1_FIELD, 35),
+    {u"JUSTCUSTOM1REPORT", 17, u"CUSTOM1KEY", leftColumn(R::CUSTOM1_FIELD, 35),
      rightColumn(R::CATEGORY_FIELD, 30), 2, true, 0.604, 4.167, 0, QPointF(0.021, 0.813), 0.875,
      0.063, 3.344, false, false},
-    {u"JUSTCUSTOM2REPORT", u"short-custom2", 18, u"CUSTOM2KEY", leftColumn(R::CUSTOM2_FIELD, 35),
+    {u"JUSTCUSTOM2REPORT", 18, u"CUSTOM2KEY", leftColumn(R::CUSTOM2_FIELD, 35),
      rightColumn(R::CATEGORY_FIELD, 30), 2, true, 0.563, 4.156, 0, QPointF(0.021, 0.813), 0.875,
      0.063, 3.344, false, false},
-    {u"JUSTVALUEREPORT", u"short-value", 8, u"VALUEKEY",
-     leftColumn(R::VALUE_FIELD, 0, Picture::Currency),
+    {u"JUSTVALUEREPORT", 8, u"VALUEKEY", leftColumn(R::VALUE_FIELD, 0, Picture::Currency),
      rightColumn(R::BUYPRICE_FIELD, 0, Picture::Currency), 14, true, 0.552, 4.104, 0,
      QPointF(0.021, 0.813), 0.875, 0.063, 3.344, false, true},
 }};
@@ -149,12 +142,6 @@ const ShortMember* findShortMember(QStringView procedure)
         if (procedure.compare(QStringView(m.procedure), Qt::CaseInsensitive) == 0)
             return &m;
     return nullptr;
-}
-
-QString shortMenuText(const ShortMember& member)
-{
-    return QStringLiteral("Print Sorted by ") +
-           rt::trimRight(FIELD.at(std::size_t(member.caption))) + QStringLiteral(" - Short Report");
 }
 
 rt::ReportLayout ShortReport::layout() const

@@ -30,7 +30,6 @@ struct ShortColumn
 struct ShortMember
 {
     const char16_t* procedure;
-    const char16_t* command;
     int caption; // FIELDn: the title line and the sort column's heading
     const char16_t* orderKey;
     ShortColumn sort;  // row 1, left, bold
@@ -80,8 +79,5 @@ private:
 // (cents), right-aligned where the declared boxes end. Label and sum never
 // overlap and no digit is cut, whatever the sums.
 rt::Band valueTotalsBand(const rt::ReportEngine& REPORT, qint64 totalValue, qint64 totalPrice);
-
-// "Print Sorted by " + caption + " - Short Report"
-QString shortMenuText(const ShortMember& member);
 
 } // namespace rpt

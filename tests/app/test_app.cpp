@@ -371,13 +371,68 @@ private Q_SLOTS:
             QCOMPARE(label->text(), newCaption + QStringLiteral(":"));
             QVERIFY(label->width() >= label->sizeHint().width());
         }
-        // The report procedure of the item names itself the same way.
-        const rpt::ReportEntry* entry = rpt::findReport(
-            item == u"JUSTLENTDATEREPORT" ? QStringLiteral("JUSTLENDDATEREPORT") : item);
-        QVERIFY(entry);
-        // The menu doubles an ampersand so that it shows as one.
-        QCOMPARE(entry->menuText(),
-                 QString(text).replace(QStringLiteral("&&"), QStringLiteral("&")));
+    }
+
+    // Each row of the report list is an item of its menu under its own
+    // number, runs its own procedure, and qdz knows it by its command.
+    void reportRowsReachable()
+    {
+        PELQUIN& w = start();
+        QStringList ran;
+        procedureCalls().report = [&ran](const QString& procedure, const QString& itemText) {
+            ran << procedure + u'|' + itemText;
+            return false;
+        };
+        int options = 0;
+        procedureCalls().CUSTOMOPTIONS = [&options] {
+            ++options;
+            return 1;
+        };
+        for (const rpt::ReportEntry& e : rpt::reportEntries()) {
+            if (!e.command.isEmpty())
+                QCOMPARE(rpt::findReport(e.command), &e);
+            if (e.menu == rpt::ReportMenu::None)
+                continue;
+            QAction* item = w.action(e.control);
+            QVERIFY2(item, qPrintable(e.control));
+            QCOMPARE(w.control(e.number), item);
+            if (e.start != rpt::MenuStart::Run)
+                continue;
+            ran.clear();
+            TRIGGER_ACTION(&w, e.control);
+            QCOMPARE(ran, QStringList{e.procedure + u'|' + item->text()});
+        }
+        TRIGGER_ACTION(&w, QStringLiteral("CUSTOMREPORT"));
+        QCOMPARE(options, 1);
+
+        // The menus as shown, their separators as "-".
+        const auto shown = [&w](const QString& title) {
+            QStringList texts;
+            for (const QAction* menu : w.menuBar()->actions())
+                if (menu->text() == title)
+                    for (const QAction* item : menu->menu()->actions())
+                        texts << (item->isSeparator() ? QStringLiteral("-") : item->text());
+            return texts;
+        };
+        QCOMPARE(shown(QStringLiteral("&Labels")),
+                 (QStringList{QStringLiteral("Print Address Labels (1\" x 2.63\")"),
+                              QStringLiteral("Print Audio Cassette (1.67\" x 3.5\")"),
+                              QStringLiteral("Print Business Cards (2\" x 3.5\")"),
+                              QStringLiteral("Print Diskette Labels (2.75\" x 2.75\")"),
+                              QStringLiteral("Print Note Cards (3.75\" x 5\")"),
+                              QStringLiteral("Print Return Address Labels (.5\" x 1.75\")"),
+                              QStringLiteral("Print File Folder Labels (.5\" x 3\")")}));
+        const QString shortReport = QStringLiteral("Print Sorted by %1 - Short Report");
+        QStringList expected{QStringLiteral("Custom Report"), QStringLiteral("-"),
+                             QStringLiteral("Print Comic List"), QStringLiteral("-")};
+        for (const char* caption : {"Comic", "Publisher", "Category", "Edition", "Issue Date",
+                                    "Group", "Artist", "Series", "Buy Date", "Custom1", "Custom2"})
+            expected << shortReport.arg(QLatin1String(caption));
+        expected << QStringLiteral("-") << shortReport.arg(QStringLiteral("Value"))
+                 << QStringLiteral("-")
+                 << QStringLiteral("Print Sorted by Comic - All Fields Included")
+                 << QStringLiteral("Print Sorted by Comic - Story Included");
+        QCOMPARE(shown(QStringLiteral("&Reports")), expected);
     }
 
     void reportFromMenu_data()

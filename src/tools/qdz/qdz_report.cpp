@@ -102,15 +102,17 @@ int runReportCommand(const QStringList& arguments, QTextStream& out, QTextStream
     readProgramCaptions();
     if (arguments.size() == 1 && arguments[0] == u"--list") {
         for (const rpt::ReportEntry& e : rpt::reportEntries())
-            out << e.command.leftJustified(18) << ' ' << e.menuText() << '\n';
+            if (!e.command.isEmpty())
+                out << e.command.leftJustified(18) << ' ' << e.menuText() << '\n';
         out.flush();
         return 0;
     }
     if (arguments.size() < 3)
         return usageError(QStringLiteral("report needs a report name, a collection file and a "
                                          "PDF file"));
+    // A row without a command runs from the main window's menu only.
     const rpt::ReportEntry* entry = rpt::findReport(arguments[0]);
-    if (!entry)
+    if (!entry || entry->command.isEmpty())
         return usageError(QStringLiteral("no report is named %1 (qdz report --list names them)")
                               .arg(quoted(arguments[0])));
     const QString& collection = arguments[1];

@@ -45,6 +45,8 @@ public:
 
     // The text of status-bar zone 1 (messages), 2 (pages) or 3 (zoom).
     QString statusZone(int zone) const;
+    // The pages shown.
+    const rt::PageQueue& pages() const { return queue_; }
 
 protected:
     bool event(QEvent* event) override;

@@ -5,6 +5,7 @@
 #include "reports/custom_report.h"
 #include "reports/full_reports.h"
 #include "reports/label_sheets.h"
+#include "reports/list_shown_report.h"
 #include "reports/short_reports.h"
 #include "reports/summary_report.h"
 #include "runtime/text.h"
@@ -177,6 +178,18 @@ std::vector<ReportEntry> makeEntries()
          .command = u"summary"_s,
          .text = {u"Collection Summary"_s},
          .make = makeSummaryReport},
+        {.procedure = u"PRINTLISTSHOWN"_s,
+         .menu = Reports,
+         .control = u"PRINTLISTSHOWN"_s,
+         .number = 42,
+         .separated = true,
+         .text = {u"Print List Shown..."_s},
+         .start = MenuStart::ShownList,
+         .makeForList =
+             [](std::vector<qint32> positions, QString listName) {
+                 return std::make_unique<ListShownReport>(std::move(positions),
+                                                          std::move(listName));
+             }},
         {.procedure = u"AVERY5160"_s,
          .command = u"labels-5160"_s,
          .menu = Labels,

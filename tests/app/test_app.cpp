@@ -431,7 +431,8 @@ private Q_SLOTS:
         expected << QStringLiteral("-") << shortReport.arg(QStringLiteral("Value"))
                  << QStringLiteral("-")
                  << QStringLiteral("Print Sorted by Comic - All Fields Included")
-                 << QStringLiteral("Print Sorted by Comic - Story Included");
+                 << QStringLiteral("Print Sorted by Comic - Story Included") << QStringLiteral("-")
+                 << QStringLiteral("Print List Shown...");
         QCOMPARE(shown(QStringLiteral("&Reports")), expected);
     }
 

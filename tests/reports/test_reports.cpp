@@ -4,6 +4,7 @@
 #include "data/procedure_globals.h"
 #include "drawn_page.h"
 #include "preview/report_preview.h"
+#include "reports/label_sheets.h"
 #include "reports/page_band.h"
 #include "reports/print_pages.h"
 #include "reports/report_frame.h"
@@ -586,6 +587,21 @@ private Q_SLOTS:
                  QStringLiteral("Print Sorted by Publication Dat - Short Report"));
         support::writeSettings(QByteArray());
         readCaptions();
+    }
+
+    // A layout added without its row in the report list is never run.
+    void everyLayoutHasARow()
+    {
+        QStringList procedures;
+        for (const rpt::ShortMember& m : rpt::shortMembers())
+            procedures << QString::fromUtf16(m.procedure);
+        for (const LabelSheet& sheet : labelSheets())
+            procedures << QLatin1String(sheet.procedure);
+        for (const QString& procedure : procedures) {
+            const rpt::ReportEntry* entry = rpt::findReport(procedure);
+            QVERIFY2(entry && entry->make && !entry->command.isEmpty(), qPrintable(procedure));
+            QVERIFY2(entry->menu != rpt::ReportMenu::None, qPrintable(procedure));
+        }
     }
 
     void sortOrderIgnoresCase()

@@ -599,8 +599,9 @@ private Q_SLOTS:
             procedures << QLatin1String(sheet.procedure);
         for (const QString& procedure : procedures) {
             const rpt::ReportEntry* entry = rpt::findReport(procedure);
-            QVERIFY2(entry && entry->make && !entry->command.isEmpty(), qPrintable(procedure));
-            QVERIFY2(entry->menu != rpt::ReportMenu::None, qPrintable(procedure));
+            QVERIFY2(entry && entry->make && !entry->command.isEmpty() &&
+                         entry->menu != rpt::ReportMenu::None,
+                     qPrintable(procedure));
         }
     }
 

@@ -73,6 +73,8 @@ QString rememberedCollection()
 
 void rememberCollection(const QString& fileName)
 {
-    rt::putIni(QStringLiteral("CurrentFile"), QStringLiteral("TessaryFile"),
-               rt::trimRight(fileName), settingsFileName);
+    // A name not remembered costs only the next start-up's choice of file,
+    // which then opens the example; the open goes on as the program always did.
+    static_cast<void>(rt::putIni(QStringLiteral("CurrentFile"), QStringLiteral("TessaryFile"),
+                                 rt::trimRight(fileName), settingsFileName));
 }

@@ -63,21 +63,21 @@ public:
     bool isOpen() const { return fd_ >= 0; }
 
     // Creates an empty file, replacing one of that name; leaves this file closed.
-    void create();
+    Result create();
     // The access part of the mode chooses reading and writing; a denying
     // sharing part holds an advisory lock on the file while it is open.
-    void open(quint8 mode = defaultOpenMode);
-    void close();
+    Result open(quint8 mode = defaultOpenMode);
+    Result close();
 
     // Positions before the first record; next() reads the following one into
     // the buffer (error 33 at the end of the data).
-    void set();
-    void next();
+    Result set();
+    Result next();
     // Writes the buffer as a new last line.
-    void append();
+    Result append();
     // Buffered bulk mode: appends collect in memory until flush().
-    void stream();
-    void flush();
+    Result stream();
+    Result flush();
 
     // Whether a value read so far was taken as Windows-1252.
     bool isWindows1252() const { return windows1252_; }

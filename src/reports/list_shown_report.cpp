@@ -22,7 +22,7 @@ public:
         auto& record = dynamic_cast<Record&>(file_.buffer());
         while (next_ < positions_.size()) {
             // A record deleted since the list was shown is passed over.
-            const rt::Result read = file_.fetch(positions_[next_++]);
+            rt::Result read = file_.fetch(positions_[next_++]);
             if (!read) {
                 if (read.code() == rt::RecordNotFoundErr)
                     continue;

@@ -14,7 +14,7 @@ namespace rpt {
 // a filter. Conditions the store decides exactly go into the statement with
 // their values bound; the others are tested on each record read. Like the
 // key it follows, the view leaves out records whose key fields are all blank.
-// Every operation sets the current error.
+// Every operation sets the current error and answers with its Result.
 class ProcessView
 {
 public:

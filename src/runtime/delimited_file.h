@@ -27,8 +27,8 @@ struct ReadIssue
 // doubled and trailing blanks removed, numbers plain, amounts with two
 // decimals, CR LF after every line; no header line, no end-of-file mark.
 // Written in UTF-8 without a byte order mark. Every operation sets the
-// current error. Only regular files are opened: a device or pipe is refused
-// at once (a stream would read as an empty file).
+// current error and answers with its Result. Only regular files are opened:
+// a device or pipe is refused at once (a stream would read as an empty file).
 //
 // Reading never fails on content: a missing value is blank, a long text is
 // cut to its field's width in characters, a quoted or non-numeric number is

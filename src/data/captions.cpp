@@ -73,8 +73,8 @@ QString rememberedCollection()
 
 void rememberCollection(const QString& fileName)
 {
-    // A name not remembered costs only the next start-up's choice of file,
-    // which then opens the example; the open goes on as the program always did.
+    // A name not remembered only changes which file the next start-up opens;
+    // as the program always had it, the open goes on without a word.
     static_cast<void>(rt::putIni(QStringLiteral("CurrentFile"), QStringLiteral("TessaryFile"),
                                  rt::trimRight(fileName), settingsFileName));
 }

@@ -76,7 +76,7 @@ bool ReportRun::findFirst()
     view_ = viewFactory() ? viewFactory()(TESSARY) : procedure_.makeView(TESSARY);
     const bool orderFailed = !view_->setOrder(procedure_.orderKey());
     view_->setFilter(procedure_.filter());
-    if (orderFailed || rt::errorCode() != rt::NoError) {
+    if (orderFailed) {
         viewFailed_ = true;
         STANDARDWARNING(36);
     }

@@ -17,16 +17,16 @@ std::string readBack(const QString& path)
     Record buffer;
     rt::DelimitedFile file(exchangeLayout(), buffer);
     file.setName(path);
-    file.open(rt::ReadOnly | rt::DenyNone);
-    if (rt::errorCode() != rt::NoError)
+    if (!file.open(rt::ReadOnly | rt::DenyNone) || !file.set())
         __builtin_trap(); // a regular file of ours always opens
     std::string lines;
-    file.set();
-    for (file.next(); rt::errorCode() == rt::NoError; file.next())
+    rt::Result read;
+    while ((read = file.next()))
         rt::DelimitedFile::formatRecord(exchangeLayout(), buffer, lines);
-    if (rt::errorCode() != rt::NoRecordErr)
+    if (read.code() != rt::NoRecordErr)
         __builtin_trap(); // reading never fails on content
-    file.close();
+    if (!file.close())
+        __builtin_trap(); // nothing was written
     return lines;
 }
 

@@ -56,12 +56,14 @@ void BM_ParseExchangeFile(benchmark::State& state)
     file.setName(exchangeFile());
     qint64 records = 0;
     for (auto _ : state) {
-        file.open(rt::ReadOnly | rt::DenyNone);
-        file.set();
         records = 0;
-        for (file.next(); rt::errorCode() == rt::NoError; file.next())
-            ++records;
-        file.close();
+        if (file.open(rt::ReadOnly | rt::DenyNone) && file.set())
+            while (file.next())
+                ++records;
+        if (rt::errorCode() != rt::NoRecordErr)
+            check(state, "parse");
+        if (!file.close())
+            check(state, "close");
     }
     setBytes(state, records);
 }
@@ -93,20 +95,20 @@ void BM_ImportAppendOnly(benchmark::State& state)
         rt::DelimitedFile source(exchangeLayout(), csv);
         collection.setName(target);
         source.setName(exchangeFile());
-        bool ok = collection.create() && collection.open();
-        source.open(rt::ReadOnly | rt::DenyNone);
-        ok = ok && rt::errorCode() == rt::NoError && collection.stream();
+        bool ok = collection.create() && collection.open() &&
+                  source.open(rt::ReadOnly | rt::DenyNone) && collection.stream();
         records = 0;
-        for (source.next(); ok && rt::errorCode() == rt::NoError; source.next()) {
+        rt::Result read;
+        while (ok && (read = source.next())) {
             in = csv;
-            ok = collection.append();
+            ok = bool(collection.append());
             ++records;
         }
-        if (ok)
+        if (ok && read.code() == rt::NoRecordErr)
             static_cast<void>(collection.flush()); // its error is checked next
         check(state, "append");
         collection.closeKeepingError();
-        source.close();
+        static_cast<void>(source.close()); // read only: nothing to lose
     }
     QFile::remove(target);
     setBytes(state, records);

@@ -30,7 +30,7 @@ bool PELQUIN::ADDRECORD()
     MOV.CHANGEDTIME = MOV.CREATEDTIME;
     // 2. Without the new record there is no pending entry: a row standing
     // for another record would let Save or Delete act on that one.
-    if (!storeWithWait([] { return TESSARY.add(); })) {
+    if (!storeWithWait([] { return bool(TESSARY.add()); })) {
         STANDARDWARNING(14);
         return false;
     }
@@ -341,7 +341,7 @@ void PELQUIN::deleteEntry()
     if (TESSARY.position() != CURRENTPOINTER) {
         // The file's current record is the one the rewrite goes to.
         const Record edited = MOV;
-        const bool fetched = TESSARY.fetch(CURRENTPOINTER);
+        const rt::Result fetched = TESSARY.fetch(CURRENTPOINTER);
         MOV = edited;
         if (!fetched) {
             CHECKERROR(QStringLiteral("Can't Select Quirlane"));
@@ -357,7 +357,7 @@ void PELQUIN::deleteEntry()
     // 3. Unsaved edits are stored with the flag; the rows go once the file
     // holds it, and a delete the file refused changes nothing.
     MOV.DELETED = 1;
-    if (!storeWithWait([] { return TESSARY.put(); })) {
+    if (!storeWithWait([] { return bool(TESSARY.put()); })) {
         const rt::SavedError failure;
         MOV.DELETED = 0;
         failure.restore();
@@ -415,7 +415,7 @@ void PELQUIN::undo()
         }
         MOV.DELETED = deleted;
         failed = putCaption;
-        return TESSARY.put();
+        return bool(TESSARY.put());
     };
     auto change = [&](const std::function<bool()>& steps) {
         const bool done = storeWithWait([&] {

@@ -73,6 +73,8 @@ QString rememberedCollection()
 
 void rememberCollection(const QString& fileName)
 {
-    rt::putIni(QStringLiteral("CurrentFile"), QStringLiteral("TessaryFile"),
-               rt::trimRight(fileName), settingsFileName);
+    // A name not remembered only changes which file the next start-up opens;
+    // as the program always had it, the open goes on without a word.
+    static_cast<void>(rt::putIni(QStringLiteral("CurrentFile"), QStringLiteral("TessaryFile"),
+                                 rt::trimRight(fileName), settingsFileName));
 }

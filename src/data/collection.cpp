@@ -39,7 +39,7 @@ bool createCollection(rt::KeyedFile& file, int* failedStep)
         file.closeKeepingError();
         return fail(2);
     }
-    return file.close();
+    return bool(file.close());
 }
 
 namespace {
@@ -178,7 +178,7 @@ bool deleteLeftOut(rt::KeyedFile& file, const std::vector<qint64>& doomed)
     }
     purge = rt::Statement();
     file.invalidateCursor();
-    return purging.commit();
+    return bool(purging.commit());
 }
 
 std::vector<LiveEntry> purgeAtOpen(rt::KeyedFile& file)

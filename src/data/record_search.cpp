@@ -494,7 +494,7 @@ std::vector<FoundRecord> findRecords(rt::KeyedFile& file, const QString& text, b
     // A large file is scanned in stretches, each with an image test of its own.
     std::vector<std::vector<FoundRecord>> stretches;
     std::vector<std::unique_ptr<ImageTest>> tests;
-    const bool scanned = file.readInStretches(
+    const rt::Result scanned = file.readInStretches(
         12'500,
         [&](int parts) {
             stretches.resize(static_cast<size_t>(parts));

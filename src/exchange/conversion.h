@@ -9,7 +9,6 @@
 #include "runtime/os_file.h"
 
 #include <functional>
-#include <type_traits>
 
 // What both converters share: the two files with their buffers, the count,
 // and the steps before and around the loop. `Converter` names its source and
@@ -46,33 +45,31 @@ public:
     // Step 4: the chosen file in the converter's source mode.
     bool openSource()
     {
-        return step([&] { return self().source().open(self().sourceMode); },
-                    ConvertStep::OpenSource);
+        return step(self().source().open(self().sourceMode), ConvertStep::OpenSource);
     }
     // Step 5: positions the source at its first record and creates the target.
     bool createTarget()
     {
-        if (!step([&] { return self().source().set(); }, ConvertStep::OpenSource))
+        if (!step(self().source().set(), ConvertStep::OpenSource))
             return false;
         abandon();
         // The checks of the target itself: a folder, device or pipe, or a
         // file another program holds, is refused before anything is built.
-        if (!part_.create(targetName_))
-            return step(ConvertStep::CreateTarget);
+        if (!step(part_.create(targetName_), ConvertStep::CreateTarget))
+            return false;
         self().target().setName(part_.part());
-        return step([&] { return self().target().create(); }, ConvertStep::CreateTarget);
+        return step(self().target().create(), ConvertStep::CreateTarget);
     }
     // Step 6.
     bool openTarget()
     {
-        return step([&] { return self().target().open(rt::defaultOpenMode); },
-                    ConvertStep::OpenTarget);
+        return step(self().target().open(rt::defaultOpenMode), ConvertStep::OpenTarget);
     }
     // Step 7: bulk mode for both files.
     bool startBulk()
     {
-        return step([&] { return self().source().stream(); }, ConvertStep::OpenSource) &&
-               step([&] { return self().target().stream(); }, ConvertStep::OpenTarget);
+        return step(self().source().stream(), ConvertStep::OpenSource) &&
+               step(self().target().stream(), ConvertStep::OpenTarget);
     }
     // Gives the finished part file the target's name; both files closed.
     bool finish()
@@ -87,7 +84,7 @@ public:
             return step(ConvertStep::Finish);
         }
         // Renamed, or removed by the failed rename.
-        const bool committed = part_.commit();
+        const rt::Result committed = part_.commit();
         self().target().setName(targetName_);
         return step(committed, ConvertStep::Finish);
     }
@@ -117,25 +114,15 @@ public:
 protected:
     ~Conversion() = default;
 
-    // True when the last operation succeeded; otherwise notes the step.
-    bool step(ConvertStep which) { return step(rt::errorCode() == rt::NoError, which); }
-    bool step(bool done, ConvertStep which)
+    // True when the operation succeeded; otherwise notes the step.
+    bool step(const rt::Result& done, ConvertStep which)
     {
         if (!done)
             failed_ = which;
-        return done;
+        return bool(done);
     }
-    // Runs an operation of either file: the record store answers whether it
-    // succeeded, the delimited file leaves only the current error.
-    template <class Operation> bool step(Operation&& operation, ConvertStep which)
-    {
-        if constexpr (std::is_void_v<std::invoke_result_t<Operation>>) {
-            operation();
-            return step(which);
-        } else {
-            return step(bool(operation()), which);
-        }
-    }
+    // The same for the operation that set the current error last.
+    bool step(ConvertStep which) { return step(rt::Result::current(), which); }
     // Ends a turn that failed: both files closed, the error kept.
     ConvertTurn fail()
     {

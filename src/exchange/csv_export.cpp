@@ -40,13 +40,11 @@ void CsvExport::ASSIGNRECORD()
 
 ConvertTurn CsvExport::convertNext()
 {
-    const bool read = TESSARY1.next();
-    if (!read && rt::errorCode() == rt::NoRecordErr) {
-        if (step(TESSARY1.flush(), ConvertStep::Finish))
-            FILMCSV.flush();
-        if (step(ConvertStep::Finish))
-            FILMCSV.close();
-        if (!step(ConvertStep::Finish) || !finish()) {
+    const rt::Result read = TESSARY1.next();
+    if (read.code() == rt::NoRecordErr) {
+        if (!step(TESSARY1.flush(), ConvertStep::Finish) ||
+            !step(FILMCSV.flush(), ConvertStep::Finish) ||
+            !step(FILMCSV.close(), ConvertStep::Finish) || !finish()) {
             return fail();
         }
         TESSARY1.closeKeepingError();
@@ -58,8 +56,7 @@ ConvertTurn CsvExport::convertNext()
     if (beepEachRecord)
         rt::beep(rt::Beep::Exclamation);
     ASSIGNRECORD();
-    FILMCSV.append();
-    if (!step(ConvertStep::Append)) {
+    if (!step(FILMCSV.append(), ConvertStep::Append)) {
         return fail();
     }
     ++COUNT;
@@ -69,7 +66,8 @@ ConvertTurn CsvExport::convertNext()
 void CsvExport::closeFiles()
 {
     const rt::SavedError saved;
-    FILMCSV.close();
+    // Its part file is abandoned below: a last write that failed loses nothing kept.
+    static_cast<void>(FILMCSV.close());
     TESSARY1.closeKeepingError();
     abandon();
     if (saved.code() != rt::NoError)

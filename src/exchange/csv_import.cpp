@@ -74,25 +74,19 @@ ConvertTurn CsvImport::convertNext()
 
 ConvertTurn CsvImport::convertOne()
 {
-    FILMCSV.next();
-    if (rt::errorCode() == rt::NoRecordErr) {
-        bool done = step(TESSARY1.flush(), ConvertStep::Finish);
-        if (done) {
-            FILMCSV.flush();
-            // The keys are built only from a source read to its end.
-            done = step(ConvertStep::Finish) && step(TESSARY1.build(), ConvertStep::Finish);
-        }
-        if (!done) {
-            return fail();
-        }
-        if (step(TESSARY1.close(), ConvertStep::Finish))
-            FILMCSV.close();
-        if (!step(ConvertStep::Finish) || !finish()) {
+    const rt::Result read = FILMCSV.next();
+    if (read.code() == rt::NoRecordErr) {
+        // The keys are built only from a source read to its end.
+        if (!step(TESSARY1.flush(), ConvertStep::Finish) ||
+            !step(FILMCSV.flush(), ConvertStep::Finish) ||
+            !step(TESSARY1.build(), ConvertStep::Finish) ||
+            !step(TESSARY1.close(), ConvertStep::Finish) ||
+            !step(FILMCSV.close(), ConvertStep::Finish) || !finish()) {
             return fail();
         }
         return ConvertTurn::Finished;
     }
-    if (!step(ConvertStep::Read)) {
+    if (!step(read, ConvertStep::Read)) {
         return fail();
     }
     ASSIGNRECORD();
@@ -107,7 +101,7 @@ void CsvImport::closeFiles()
 {
     const rt::SavedError saved;
     TESSARY1.closeKeepingError();
-    FILMCSV.close();
+    static_cast<void>(FILMCSV.close()); // the source: nothing of it is written
     abandon();
     if (saved.code() != rt::NoError)
         saved.restore();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <unordered_set>
 
 quint8 PRINTTITLE = 0, PRINTSTAR1 = 0, PRINTSTAR2 = 0, PRINTSTAR3 = 0, PRINTCATEGORY = 0,
@@ -141,8 +142,9 @@ bool rebuildCustomQueue(rt::KeyedFile& file, QStringView customKey)
     if (!file.isOpen() && !file.open(rt::defaultOpenMode))
         return false;
     const CustomField* field = sortField(customKey);
-    const bool ownTransaction = !file.inTransaction();
-    if (ownTransaction && !file.begin())
+    // One read of the whole file, in the caller's transaction or one of its own.
+    std::optional<rt::Transaction> reading;
+    if (!file.inTransaction() && !reading.emplace(file).started())
         return false;
 
     bool complete = true;
@@ -192,7 +194,7 @@ bool rebuildCustomQueue(rt::KeyedFile& file, QStringView customKey)
                   });
         removeCustomDuplicates(CUSTOMQUEUE);
     }
-    if (ownTransaction && !file.commit())
+    if (reading && !reading->commit())
         return false;
     return complete;
 }

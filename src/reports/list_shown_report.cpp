@@ -17,20 +17,22 @@ public:
     {
     }
 
-    void next() override
+    rt::Result next() override
     {
         auto& record = dynamic_cast<Record&>(file_.buffer());
         while (next_ < positions_.size()) {
             // A record deleted since the list was shown is passed over.
-            if (!file_.fetch(positions_[next_++])) {
-                if (rt::errorCode() == rt::RecordNotFoundErr)
+            rt::Result read = file_.fetch(positions_[next_++]);
+            if (!read) {
+                if (read.code() == rt::RecordNotFoundErr)
                     continue;
-                return; // a failed or damaged read: its error stays
+                return read; // a failed or damaged read
             }
             if (filter_.accepts(record))
-                return;
+                return read;
         }
         rt::setError(rt::NoRecordErr);
+        return rt::Result::current();
     }
 
 private:

@@ -18,20 +18,21 @@ QString quoted(const QString& identifier)
 
 ProcessView::~ProcessView() = default;
 
-void ProcessView::setOrder(const QString& keyName)
+rt::Result ProcessView::setOrder(const QString& keyName)
 {
     key_ = nullptr;
     if (keyName.isEmpty()) {
         rt::clearError();
-        return;
+        return {};
     }
     for (const rt::KeyDef& key : file_.layout().keys)
         if (key.name.compare(keyName, Qt::CaseInsensitive) == 0) {
             key_ = &key;
             rt::clearError();
-            return;
+            return {};
         }
     rt::setError(rt::EntryNotFoundErr);
+    return rt::Result::current();
 }
 
 void ProcessView::setFilter(const Filter& filter)
@@ -83,18 +84,18 @@ QString ProcessView::sql() const
     return sql + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
 }
 
-void ProcessView::open()
+rt::Result ProcessView::open()
 {
     statement_.reset();
     checked_.clear();
     if (!file_.isOpen()) {
         rt::setError(rt::NotOpenErr);
-        return;
+        return rt::Result::current();
     }
     auto statement = std::make_unique<rt::Statement>(file_.handle(), sql().toUtf8().constData());
     if (!statement->isValid()) {
         file_.setResultError(statement->prepareResult());
-        return;
+        return rt::Result::current();
     }
     int parameter = 0;
     for (const Condition& c : filter_.conditions()) {
@@ -111,27 +112,28 @@ void ProcessView::open()
     }
     statement_ = std::move(statement);
     rt::clearError();
+    return {};
 }
 
-void ProcessView::next()
+rt::Result ProcessView::next()
 {
     if (!statement_) {
         rt::setError(rt::NotOpenErr);
-        return;
+        return rt::Result::current();
     }
     auto& record = dynamic_cast<Record&>(file_.buffer());
     for (;;) {
         const int result = statement_->step();
         if (result == SQLITE_DONE) {
             rt::setError(rt::NoRecordErr);
-            return;
+            return rt::Result::current();
         }
         if (result != SQLITE_ROW) {
             file_.setResultError(result);
-            return;
+            return rt::Result::current();
         }
         if (!file_.loadBuffer(*statement_, 1))
-            return; // a damaged record: its error stays
+            return rt::Result::current(); // a damaged record: its error stays
         bool accepted = true;
         for (const Condition& c : checked_)
             if (!Filter::holds(c, record)) {
@@ -140,7 +142,7 @@ void ProcessView::next()
             }
         if (accepted) {
             rt::clearError();
-            return;
+            return {};
         }
     }
 }

@@ -14,7 +14,7 @@ namespace rpt {
 // a filter. Conditions the store decides exactly go into the statement with
 // their values bound; the others are tested on each record read. Like the
 // key it follows, the view leaves out records whose key fields are all blank.
-// Every operation sets the current error.
+// Every operation sets the current error and answers with its Result.
 class ProcessView
 {
 public:
@@ -37,12 +37,14 @@ public:
 
     // A key of the file by name; empty: physical order, no record left out.
     // An unknown name is refused (error 30) and leaves physical order.
-    void setOrder(const QString& keyName);
+    rt::Result setOrder(const QString& keyName);
+    // Cannot fail: the current error is cleared.
     void setFilter(const Filter& filter);
-    void open();
+    rt::Result open();
     // Reads the next accepted record into the file's buffer; error 33 after
     // the last.
-    virtual void next();
+    virtual rt::Result next();
+    // Cannot fail; the current error stays as it was.
     void close();
 
     // The statement the view runs, for reading (values appear as ?N).

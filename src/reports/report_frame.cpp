@@ -74,15 +74,13 @@ void ReportRun::enter()
 bool ReportRun::findFirst()
 {
     view_ = viewFactory() ? viewFactory()(TESSARY) : procedure_.makeView(TESSARY);
-    view_->setOrder(procedure_.orderKey());
-    const bool orderFailed = rt::errorCode() != rt::NoError;
+    const bool orderFailed = !view_->setOrder(procedure_.orderKey());
     view_->setFilter(procedure_.filter());
-    if (orderFailed || rt::errorCode() != rt::NoError) {
+    if (orderFailed) {
         viewFailed_ = true;
         STANDARDWARNING(36);
     }
-    view_->open();
-    if (rt::errorCode() != rt::NoError) {
+    if (!view_->open()) {
         viewFailed_ = true;
         STANDARDWARNING(36);
         // The view delivers nothing when it could not open at all.
@@ -158,11 +156,10 @@ void ReportRun::PROCEDURERETURN()
 
 void ReportRun::GETNEXTRECORD()
 {
-    if (view_)
-        view_->next();
-    else
+    const bool read = view_ && view_->next();
+    if (!view_)
         rt::setError(rt::NoRecordErr);
-    if (rt::errorCode() != rt::NoError) {
+    if (!read) {
         if (rt::errorCode() != rt::NoRecordErr) {
             readFailed_ = true;
             STANDARDWARNING(35, QStringLiteral("Tessary"));

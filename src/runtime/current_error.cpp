@@ -12,7 +12,7 @@ struct CurrentError
     QString happened;
 };
 
-CurrentError& current()
+CurrentError& currentError()
 {
     // Never destroyed: static files close, and read it, at exit.
     static auto* const error = new CurrentError;
@@ -59,7 +59,7 @@ QString errorTextFor(int code)
 
 void setError(int code, const QString& happened)
 {
-    CurrentError& e = current();
+    CurrentError& e = currentError();
     e.code = code;
     e.driverText.clear();
     e.driverCode.clear();
@@ -68,7 +68,7 @@ void setError(int code, const QString& happened)
 
 void setFileError(const QString& driverText, const QString& driverCode, const QString& happened)
 {
-    CurrentError& e = current();
+    CurrentError& e = currentError();
     e.code = FileSystemErr;
     e.driverText = driverText;
     e.driverCode = driverCode;
@@ -82,38 +82,61 @@ void clearError()
 
 int errorCode()
 {
-    return current().code;
+    return currentError().code;
 }
 
 QString errorText()
 {
-    return errorTextFor(current().code);
+    return errorTextFor(currentError().code);
 }
 
 QString fileErrorText()
 {
-    return current().driverText;
+    return currentError().driverText;
 }
 
 QString fileErrorCode()
 {
-    return current().driverCode;
+    return currentError().driverCode;
 }
 
 QString errorHappened()
 {
-    return current().happened;
+    return currentError().happened;
 }
 
 QString failureText()
 {
-    const CurrentError& e = current();
-    QString text = errorText();
-    if (!e.happened.isEmpty())
-        text += QStringLiteral(": ") + e.happened;
-    else if (e.code == FileSystemErr && !e.driverText.isEmpty())
-        text += QStringLiteral(": ") + e.driverText;
+    return Result::current().failureText();
+}
+
+Result Result::current()
+{
+    const CurrentError& e = currentError();
+    Result result;
+    result.code_ = e.code;
+    result.driverText_ = e.driverText;
+    result.driverCode_ = e.driverCode;
+    result.happened_ = e.happened;
+    return result;
+}
+
+QString Result::failureText() const
+{
+    QString text = errorTextFor(code_);
+    if (!happened_.isEmpty())
+        text += QStringLiteral(": ") + happened_;
+    else if (code_ == FileSystemErr && !driverText_.isEmpty())
+        text += QStringLiteral(": ") + driverText_;
     return text;
+}
+
+void Result::restore() const
+{
+    if (code_ == FileSystemErr)
+        setFileError(driverText_, driverCode_, happened_);
+    else
+        setError(code_, happened_);
 }
 
 } // namespace rt

@@ -48,31 +48,42 @@ QString errorHappened();
 // said; the error's text alone when there is nothing to add.
 QString failureText();
 
-// The current error as it stood at construction; restore() puts it back, for
-// clean-up steps (closing, rolling back) that would otherwise clear it.
-class SavedError
+// The outcome of a runtime operation: the error it set as the current error
+// (which stays set, for the checks that read it), carried back to the caller.
+// True when the operation succeeded; a failure carries the error's code, the
+// store's or system's own text and code for error 90, and what happened.
+class [[nodiscard]] Result
 {
 public:
-    SavedError()
-        : code_(errorCode()), text_(fileErrorText()), driverCode_(fileErrorCode()),
-          happened_(errorHappened())
-    {
-    }
+    // Success.
+    Result() = default;
+    // The current error as it stands, as an operation's outcome.
+    static Result current();
 
+    explicit operator bool() const { return code_ == NoError; }
     int code() const { return code_; }
-    void restore() const
-    {
-        if (code_ == FileSystemErr)
-            setFileError(text_, driverCode_, happened_);
-        else
-            setError(code_, happened_);
-    }
+    // The store's or system's own text and code for error 90; empty otherwise.
+    const QString& driverText() const { return driverText_; }
+    const QString& driverCode() const { return driverCode_; }
+    const QString& happened() const { return happened_; }
+    // As failureText() says it of the current error.
+    QString failureText() const;
+    // Makes this the current error again.
+    void restore() const;
 
 private:
-    int code_;
-    QString text_;
+    int code_ = NoError;
+    QString driverText_;
     QString driverCode_;
     QString happened_;
+};
+
+// The current error as it stood at construction; restore() puts it back, for
+// clean-up steps (closing, rolling back) that would otherwise clear it.
+class SavedError : public Result
+{
+public:
+    SavedError() : Result(current()) {}
 };
 
 } // namespace rt

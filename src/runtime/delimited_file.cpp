@@ -253,39 +253,42 @@ DelimitedFile::DelimitedFile(const FileLayout& layout, RecordBuffer& buffer)
 DelimitedFile::~DelimitedFile()
 {
     const SavedError saved;
-    close();
+    // Nobody is left to hear of a failed last write: a writer closes the file
+    // itself to learn how it went.
+    static_cast<void>(close());
     if (saved.code() != NoError)
         saved.restore();
 }
 
-void DelimitedFile::create()
+Result DelimitedFile::create()
 {
     if (isOpen()) {
         setError(IsOpenErr);
-        return;
+        return Result::current();
     }
     // Another opener that denies writing keeps its file.
     if (!checkReplaceable(name_))
-        return;
+        return Result::current();
     const QByteArray path = nativePath(writeTarget(name_));
     const int fd =
         ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) {
         setErrnoError(errno);
-        return;
+        return Result::current();
     }
     ::close(fd);
     clearError();
+    return {};
 }
 
-void DelimitedFile::open(quint8 mode)
+Result DelimitedFile::open(quint8 mode)
 {
     if (isOpen()) {
         setError(IsOpenErr);
-        return;
+        return Result::current();
     }
     if (!checkExisting(name_))
-        return;
+        return Result::current();
     const int access = mode & 0x0F;
     const bool reading = access != WriteOnly;
     const bool writing = access != ReadOnly;
@@ -298,12 +301,12 @@ void DelimitedFile::open(quint8 mode)
         flags |= O_RDONLY;
     const int fd = openRegular(name_, flags);
     if (fd < 0)
-        return;
+        return Result::current();
     if ((mode & 0xF0) != DenyNone && ::flock(fd, (writing ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
         setErrnoError(err);
-        return;
+        return Result::current();
     }
     fd_ = fd;
     mode_ = mode;
@@ -313,13 +316,14 @@ void DelimitedFile::open(quint8 mode)
     unloadData();
     recordLine_ = 0;
     clearError();
+    return {};
 }
 
-void DelimitedFile::close()
+Result DelimitedFile::close()
 {
     if (!isOpen()) {
         clearError();
-        return;
+        return {};
     }
     const bool written = writePending();
     const SavedError saved;
@@ -332,6 +336,7 @@ void DelimitedFile::close()
         clearError();
     else
         saved.restore();
+    return Result::current();
 }
 
 bool DelimitedFile::writePending()
@@ -355,25 +360,27 @@ bool DelimitedFile::writePending()
     return true;
 }
 
-void DelimitedFile::stream()
+Result DelimitedFile::stream()
 {
     if (!isOpen()) {
         setError(NotOpenErr);
-        return;
+        return Result::current();
     }
     streaming_ = true;
     clearError();
+    return {};
 }
 
-void DelimitedFile::flush()
+Result DelimitedFile::flush()
 {
     if (!isOpen()) {
         setError(NotOpenErr);
-        return;
+        return Result::current();
     }
     streaming_ = false;
     if (writePending())
         clearError();
+    return Result::current();
 }
 
 void DelimitedFile::formatRecord(const FileLayout& layout, const RecordBuffer& buffer,
@@ -404,15 +411,15 @@ void DelimitedFile::formatRecord(const FileLayout& layout, const RecordBuffer& b
     out.append("\r\n");
 }
 
-void DelimitedFile::append()
+Result DelimitedFile::append()
 {
     if (!isOpen()) {
         setError(NotOpenErr);
-        return;
+        return Result::current();
     }
     if ((mode_ & 0x0F) == ReadOnly) {
         setError(AccessDeniedErr);
-        return;
+        return Result::current();
     }
     // What was read no longer shows the whole file.
     if (loaded_)
@@ -420,10 +427,11 @@ void DelimitedFile::append()
     formatRecord(layout_, buffer_, pending_);
     if (streaming_ && pending_.size() < writeChunk) {
         clearError();
-        return;
+        return {};
     }
     if (writePending())
         clearError();
+    return Result::current();
 }
 
 void DelimitedFile::unloadData()
@@ -569,19 +577,20 @@ void DelimitedFile::decideLineEnds()
     }
 }
 
-void DelimitedFile::set()
+Result DelimitedFile::set()
 {
     if (!isOpen()) {
         setError(NotOpenErr);
-        return;
+        return Result::current();
     }
     if (!pending_.empty() && !writePending())
-        return;
+        return Result::current();
     unloadData();
     recordLine_ = 0;
     countedTo_ = 0;
     countedLines_ = 1;
     clearError();
+    return {};
 }
 
 void DelimitedFile::countLinesTo(qint64 offset)
@@ -648,15 +657,15 @@ QString DelimitedFile::decode(const char* s, qsizetype n, qsizetype width)
     return text;
 }
 
-void DelimitedFile::next()
+Result DelimitedFile::next()
 {
     if (!isOpen()) {
         setError(NotOpenErr);
-        return;
+        return Result::current();
     }
     if ((mode_ & 0x0F) == WriteOnly) {
         setError(AccessDeniedErr);
-        return;
+        return Result::current();
     }
     try {
         readRecord();
@@ -665,6 +674,7 @@ void DelimitedFile::next()
         setFileError(QStringLiteral("Not enough memory to read the file"),
                      QStringLiteral("ENOMEM"));
     }
+    return Result::current();
 }
 
 void DelimitedFile::readRecord()

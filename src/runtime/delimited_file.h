@@ -27,8 +27,8 @@ struct ReadIssue
 // doubled and trailing blanks removed, numbers plain, amounts with two
 // decimals, CR LF after every line; no header line, no end-of-file mark.
 // Written in UTF-8 without a byte order mark. Every operation sets the
-// current error. Only regular files are opened: a device or pipe is refused
-// at once (a stream would read as an empty file).
+// current error and answers with its Result. Only regular files are opened:
+// a device or pipe is refused at once (a stream would read as an empty file).
 //
 // Reading never fails on content: a missing value is blank, a long text is
 // cut to its field's width in characters, a quoted or non-numeric number is
@@ -63,21 +63,21 @@ public:
     bool isOpen() const { return fd_ >= 0; }
 
     // Creates an empty file, replacing one of that name; leaves this file closed.
-    void create();
+    Result create();
     // The access part of the mode chooses reading and writing; a denying
     // sharing part holds an advisory lock on the file while it is open.
-    void open(quint8 mode = defaultOpenMode);
-    void close();
+    Result open(quint8 mode = defaultOpenMode);
+    Result close();
 
     // Positions before the first record; next() reads the following one into
     // the buffer (error 33 at the end of the data).
-    void set();
-    void next();
+    Result set();
+    Result next();
     // Writes the buffer as a new last line.
-    void append();
+    Result append();
     // Buffered bulk mode: appends collect in memory until flush().
-    void stream();
-    void flush();
+    Result stream();
+    Result flush();
 
     // Whether a value read so far was taken as Windows-1252.
     bool isWindows1252() const { return windows1252_; }

@@ -276,18 +276,18 @@ QString KeyedFile::keySql(const KeyDef& key) const
     return sql;
 }
 
-bool KeyedFile::create()
+Result KeyedFile::create()
 {
     if (isOpen()) {
         setError(IsOpenErr);
-        return false;
+        return Result::current();
     }
     // Built beside the target and given its name only when complete, so an
     // existing file is never left half replaced; another program holding it
     // open for writing keeps it.
     PartFile part;
     if (!part.create(name_))
-        return false;
+        return Result::current();
     const QFileInfo dir(QFileInfo(part.target()).absolutePath());
     int result = SQLITE_OK;
     sqlite3* db = openConnection(QFile::encodeName(part.part()),
@@ -296,7 +296,7 @@ bool KeyedFile::create()
         setError(dir.isWritable() ? FileSystemErr : AccessDeniedErr);
         if (errorCode() == FileSystemErr)
             setFileError(QString::fromUtf8(sqlite3_errstr(result)), QString::number(result));
-        return false;
+        return Result::current();
     }
     QString script = QStringLiteral("PRAGMA application_id = ") +
                      QString::number(qint32(layout_.applicationId)) +
@@ -317,7 +317,7 @@ bool KeyedFile::create()
         else
             setFileError(failure.isEmpty() ? QString::fromUtf8(sqlite3_errstr(result)) : failure,
                          QString::number(result));
-        return false;
+        return Result::current();
     }
     return part.commit();
 }
@@ -358,7 +358,7 @@ bool KeyedFile::checkHeader(int fd, const QString& path, bool& journalled, int& 
     return true;
 }
 
-bool KeyedFile::refuse(int result, const QString& why)
+Result KeyedFile::refuse(int result, const QString& why)
 {
     // A store error while reading the schema means the file is not one of
     // ours, unless it is one the user can act on (busy, needs recovery).
@@ -367,10 +367,10 @@ bool KeyedFile::refuse(int result, const QString& why)
                        fileErrorCode() != QLatin1String("SQLITE_READONLY_RECOVERY");
     if (errorCode() == NoError || plain || errorCode() == BadRecordErr)
         setError(BadRecordErr, why);
-    return false;
+    return Result::current();
 }
 
-bool KeyedFile::checkSchema(bool checkKeys)
+Result KeyedFile::checkSchema(bool checkKeys)
 {
     // Nothing but the records table, its sequence and its keys: a trigger, a
     // view, another table or index would be run or kept up by every change.
@@ -405,9 +405,9 @@ bool KeyedFile::checkSchema(bool checkKeys)
         return refuse(SQLITE_OK, notCollectionSchema());
     if (checkKeys && (keysDiffer || keysSeen != int(layout_.keys.size()))) {
         setError(BadKeyErr);
-        return false;
+        return Result::current();
     }
-    return true;
+    return {};
 }
 
 // The page check on a read-only connection of its own, in a thread, so that
@@ -463,13 +463,13 @@ struct KeyedFile::PageCheck
     }
 };
 
-bool KeyedFile::finishPageCheck()
+Result KeyedFile::finishPageCheck()
 {
     if (!pageCheck_)
-        return true;
+        return {};
     pageCheck_->wait();
     if (pageCheck_->sound)
-        return true;
+        return {};
     return refuse(pageCheck_->result,
                   QStringLiteral("the check of every page, which ran while the file was in "
                                  "use, found a damaged page; nothing was written to it"));
@@ -494,13 +494,13 @@ Connection KeyedFile::openReader() const
     return reader;
 }
 
-bool KeyedFile::readInStretches(
+Result KeyedFile::readInStretches(
     size_t grain, const std::function<void(int)>& stretches,
     const std::function<int(int stretch, sqlite3* db, qint64 after, qint64 last)>& read)
 {
     if (!db_) {
         setError(NotOpenErr);
-        return false;
+        return Result::current();
     }
     // Every stretch sees the same file only in a rollback-journal mode: there
     // the shared lock of the statement below keeps any writer from
@@ -513,7 +513,7 @@ bool KeyedFile::readInStretches(
         const int rc = mode.step();
         if (rc != SQLITE_ROW) {
             setResultError(rc);
-            return false;
+            return Result::current();
         }
         oneSnapshot = mode.text(0).compare(u"wal", Qt::CaseInsensitive) != 0;
     }
@@ -522,7 +522,7 @@ bool KeyedFile::readInStretches(
     const int rc = bounds.step();
     if (rc != SQLITE_ROW) {
         setResultError(rc);
-        return false;
+        return Result::current();
     }
     const qint64 header = bounds.isNull(0) ? 0 : bounds.int64(0);
     const auto span = static_cast<size_t>(std::max<qint64>(bounds.int64(1) - header, 0));
@@ -542,14 +542,14 @@ bool KeyedFile::readInStretches(
     for (const int result : results) {
         if (result != SQLITE_DONE) {
             setResultError(result == SQLITE_OK ? SQLITE_ERROR : result);
-            return false;
+            return Result::current();
         }
     }
     clearError();
-    return true;
+    return {};
 }
 
-bool KeyedFile::checkContent(bool pagesLater)
+Result KeyedFile::checkContent(bool pagesLater)
 {
     // Positions are 32-bit numbers: a file holding others is damaged.
     // Each bound on its own, which the store finds at the ends of its tree;
@@ -572,7 +572,7 @@ bool KeyedFile::checkContent(bool pagesLater)
     if (pagesLater) {
         pageCheck_ = std::make_unique<PageCheck>();
         pageCheck_->worker = std::thread(&PageCheck::run, pageCheck_.get(), openReader());
-        return true;
+        return {};
     }
     // Every page read once: a damaged page is found here, not as garbled
     // text in a list that never reads it.
@@ -582,7 +582,7 @@ bool KeyedFile::checkContent(bool pagesLater)
         return refuse(rc, damagedPage());
     if (check.text(0) != u"ok")
         return refuse(SQLITE_OK, damagedPage());
-    return true;
+    return {};
 }
 
 bool KeyedFile::recover(const QString& path)
@@ -614,29 +614,29 @@ bool KeyedFile::recover(const QString& path)
     return true;
 }
 
-bool KeyedFile::open(quint8 mode, bool pagesLater)
+Result KeyedFile::open(quint8 mode, bool pagesLater)
 {
     if (isOpen()) {
         setError(IsOpenErr);
-        return false;
+        return Result::current();
     }
     return openChecked(mode, true, pagesLater);
 }
 
-bool KeyedFile::openChecked(quint8 mode, bool checkKeys, bool pagesLater)
+Result KeyedFile::openChecked(quint8 mode, bool checkKeys, bool pagesLater)
 {
     if (!checkExisting(name_))
-        return false;
+        return Result::current();
     const QString path = QFileInfo(name_).absoluteFilePath();
     const bool writing = (mode & 0x0F) != ReadOnly;
     const int fd = openRegular(path, writing ? O_RDWR : O_RDONLY);
     if (fd < 0)
-        return false;
+        return Result::current();
     if (writing && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
         setErrnoError(err); // EWOULDBLOCK: another writer holds it (32)
-        return false;
+        return Result::current();
     }
     int error = NoError;
     bool journalled = false;
@@ -644,12 +644,12 @@ bool KeyedFile::openChecked(quint8 mode, bool checkKeys, bool pagesLater)
         ::close(fd);
         setError(error, QStringLiteral("the file is not a Quirlane collection, or one of a "
                                        "newer version, or it was cut short"));
-        return false;
+        return Result::current();
     }
     // A reader cannot roll a journal back; it is done here when it may be.
     if (journalled && !writing && !recover(path)) {
         ::close(fd);
-        return false;
+        return Result::current();
     }
     int result = SQLITE_OK;
     path_ = nativePath(path);
@@ -657,7 +657,7 @@ bool KeyedFile::openChecked(quint8 mode, bool checkKeys, bool pagesLater)
     if (!db_) {
         ::close(fd);
         setResultError(result);
-        return false;
+        return Result::current();
     }
     lockFd_ = fd;
     mode_ = mode;
@@ -667,19 +667,19 @@ bool KeyedFile::openChecked(quint8 mode, bool checkKeys, bool pagesLater)
         if (rc != SQLITE_OK) {
             setResultError(rc);
             closeKeepingError();
-            return false;
+            return Result::current();
         }
     }
     if (!checkSchema(checkKeys) || !checkContent(pagesLater)) {
         closeKeepingError();
-        return false;
+        return Result::current();
     }
     current_ = 0;
     lastRead_ = 0;
     cursorStale_ = true;
     keysDropped_ = false;
     clearError();
-    return true;
+    return {};
 }
 
 void KeyedFile::resetStatements()
@@ -691,11 +691,11 @@ void KeyedFile::resetStatements()
     deleteStmt_.reset();
 }
 
-bool KeyedFile::close()
+Result KeyedFile::close()
 {
     if (!db_) {
         clearError();
-        return true;
+        return {};
     }
     if (pageCheck_)
         pageCheck_->stop();
@@ -713,7 +713,7 @@ bool KeyedFile::close()
     mode_ = 0;
     openFiles().erase(this);
     clearError();
-    return true;
+    return {};
 }
 
 void KeyedFile::closeKeepingError()
@@ -723,26 +723,26 @@ void KeyedFile::closeKeepingError()
     saved.restore();
 }
 
-bool KeyedFile::copy(const QString& target)
+Result KeyedFile::copy(const QString& target)
 {
     const QString source = QFileInfo(name_).absoluteFilePath();
     if (target.trimmed().isEmpty()) {
         setError(FileNotFoundErr);
-        return false;
+        return Result::current();
     }
     const QString destination = writeTarget(target);
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(destination).canonicalFilePath()) {
         clearError();
-        return true;
+        return {};
     }
     // As create does: a file another program holds open for writing stays.
     PartFile part;
     if (!part.create(destination))
-        return false;
+        return Result::current();
     const bool wasOpen = isOpen();
     if (!wasOpen) {
         if (!open(ReadOnly | DenyNone))
-            return false;
+            return Result::current();
     }
     Statement vacuum(db_, "VACUUM INTO ?1");
     int rc = vacuum.isValid() ? SQLITE_OK : vacuum.prepareResult();
@@ -760,10 +760,10 @@ bool KeyedFile::copy(const QString& target)
         saved.restore();
         if (!QFileInfo(QFileInfo(destination).absolutePath()).isWritable())
             setError(AccessDeniedErr);
-        return false;
+        return Result::current();
     }
     if (!wasOpen && !close())
-        return false;
+        return Result::current();
     return part.commit();
 }
 
@@ -793,19 +793,19 @@ bool KeyedFile::createKeys()
     return true;
 }
 
-bool KeyedFile::build()
+Result KeyedFile::build()
 {
     const bool wasOpen = isOpen();
     if (!wasOpen) {
         // Opened here without the key check: missing or damaged keys are what
         // a rebuild is for.
         if (!openChecked(defaultOpenMode, false))
-            return false;
+            return Result::current();
     } else if (isReadOnly()) {
         setError(AccessDeniedErr);
-        return false;
+        return Result::current();
     } else if (!finishPageCheck()) {
-        return false;
+        return Result::current();
     }
     resetStatements();
     // Building keys is sorting; SQLite may spread the sorts over helper threads.
@@ -834,7 +834,7 @@ bool KeyedFile::build()
         clearError();
     else
         outcome.restore();
-    return errorCode() == NoError;
+    return Result::current();
 }
 
 QString KeyedFile::send(const QString&)
@@ -850,7 +850,7 @@ Statement& KeyedFile::cached(std::unique_ptr<Statement>& slot, const QByteArray&
     return *slot;
 }
 
-bool KeyedFile::loadBuffer(const Statement& st, int first)
+Result KeyedFile::loadBuffer(const Statement& st, int first)
 {
     // A value no field of its kind holds (an amount beyond seven digits, a
     // byte beyond 255, text where a number belongs) marks the record as
@@ -885,12 +885,12 @@ bool KeyedFile::loadBuffer(const Statement& st, int first)
         buffer_.setNumber(i, fits ? value : 0);
     }
     if (bad < 0)
-        return true;
+        return {};
     setFileError(QStringLiteral("The record at position ") + QString::number(st.int64(0)) +
                      QStringLiteral(" is damaged: its field ") + fields[bad].name.toUpper() +
                      QStringLiteral(" holds a value the field cannot hold"),
                  QStringLiteral("SQLITE_CORRUPT_RECORD"));
-    return false;
+    return Result::current();
 }
 
 void KeyedFile::bindBuffer(Statement& st, int first) const
@@ -904,26 +904,26 @@ void KeyedFile::bindBuffer(Statement& st, int first) const
     }
 }
 
-bool KeyedFile::set()
+Result KeyedFile::set()
 {
     lastRead_ = 0;
     cursorStale_ = true;
     if (nextStmt_)
         sqlite3_reset(nextStmt_->handle());
     clearError();
-    return true;
+    return {};
 }
 
-bool KeyedFile::next()
+Result KeyedFile::next()
 {
     if (!db_) {
         setError(NotOpenErr);
-        return false;
+        return Result::current();
     }
     Statement& st = cached(nextStmt_, nextSql_);
     if (!st.isValid()) {
         setResultError(st.prepareResult());
-        return false;
+        return Result::current();
     }
     if (cursorStale_) {
         st.reset();
@@ -944,19 +944,19 @@ bool KeyedFile::next()
         cursorStale_ = true;
         setResultError(rc);
     }
-    return errorCode() == NoError;
+    return Result::current();
 }
 
-bool KeyedFile::fetch(qint64 position)
+Result KeyedFile::fetch(qint64 position)
 {
     if (!db_) {
         setError(NotOpenErr);
-        return false;
+        return Result::current();
     }
     Statement& st = cached(fetchStmt_, fetchSql_);
     if (!st.isValid()) {
         setResultError(st.prepareResult());
-        return false;
+        return Result::current();
     }
     st.reset();
     st.bind(1, position);
@@ -971,23 +971,23 @@ bool KeyedFile::fetch(qint64 position)
         setResultError(rc);
     }
     st.reset();
-    return errorCode() == NoError;
+    return Result::current();
 }
 
-bool KeyedFile::insert(bool keepKeys)
+Result KeyedFile::insert(bool keepKeys)
 {
     if (!prepareChange(false))
-        return false;
+        return Result::current();
     if (!keepKeys && !keysDropped_) {
         // Keys are rebuilt in one pass by build(), far cheaper than per record.
         insertStmt_.reset();
         if (!dropKeys())
-            return false;
+            return Result::current();
         keysDropped_ = true;
     }
     Statement& st = cached(insertStmt_, insertSql_);
     if (!runChange(st, true, 0))
-        return false;
+        return Result::current();
     const qint64 position = sqlite3_last_insert_rowid(db_);
     if (position > maxPosition) {
         Statement undo(db_, "DELETE FROM records WHERE pos = ?1");
@@ -995,19 +995,19 @@ bool KeyedFile::insert(bool keepKeys)
         undo.step();
         setFileError(QStringLiteral("The file holds as many records as it can"),
                      QString::number(SQLITE_FULL));
-        return false;
+        return Result::current();
     }
     current_ = position;
     clearError();
-    return true;
+    return {};
 }
 
-bool KeyedFile::add()
+Result KeyedFile::add()
 {
     return insert(true);
 }
 
-bool KeyedFile::append()
+Result KeyedFile::append()
 {
     return insert(false);
 }
@@ -1055,35 +1055,35 @@ bool KeyedFile::runChange(Statement& st, bool bindFields, int positionParam)
     return true;
 }
 
-bool KeyedFile::put()
+Result KeyedFile::put()
 {
     if (!prepareChange(true))
-        return false;
+        return Result::current();
     // The record's fields first, its position last.
     Statement& st = cached(updateStmt_, updateSql_);
     if (!runChange(st, true, int(layout_.fields.size()) + 1))
-        return false;
+        return Result::current();
     if (sqlite3_changes(db_) == 0) {
         setError(NoRecordErr);
-        return false;
+        return Result::current();
     }
     clearError();
-    return true;
+    return {};
 }
 
-bool KeyedFile::remove()
+Result KeyedFile::remove()
 {
     if (!prepareChange(true))
-        return false;
+        return Result::current();
     Statement& st = cached(deleteStmt_, QByteArrayLiteral("DELETE FROM records WHERE pos = ?1"));
     if (!runChange(st, false, 1))
-        return false;
+        return Result::current();
     if (sqlite3_changes(db_) == 0) {
         setError(NoRecordErr);
-        return false;
+        return Result::current();
     }
     clearError();
-    return true;
+    return {};
 }
 
 qint64 KeyedFile::records()
@@ -1102,66 +1102,62 @@ qint64 KeyedFile::records()
     return st.int64(0);
 }
 
-bool KeyedFile::begin()
+Result KeyedFile::begin()
 {
     if (!db_) {
         setError(NotOpenErr);
-        return false;
+        return Result::current();
     }
     if (inTransaction_) {
         setError(IsOpenErr);
-        return false;
+        return Result::current();
     }
     // A transaction that may write waits for the page check, whose reading
     // would hold its commit off.
     if (!isReadOnly() && !finishPageCheck())
-        return false;
+        return Result::current();
     const int rc = execute(db_, isReadOnly() ? "BEGIN" : "BEGIN IMMEDIATE");
     if (rc != SQLITE_OK) {
         setResultError(rc);
-        return false;
+        return Result::current();
     }
     inTransaction_ = true;
     clearError();
-    return true;
+    return {};
 }
 
-bool KeyedFile::commit()
+Result KeyedFile::commit()
+{
+    return endTransaction(true);
+}
+
+Result KeyedFile::rollback()
+{
+    return endTransaction(false);
+}
+
+Result KeyedFile::endTransaction(bool keep)
 {
     if (!db_) {
         setError(NotOpenErr);
-        return false;
+        return Result::current();
     }
-    const int rc = execute(db_, "COMMIT");
-    if (rc != SQLITE_OK) {
-        // A failed commit leaves nothing half done.
-        const QString text = QString::fromUtf8(sqlite3_errmsg(db_));
-        const int systemError = sqlite3_system_errno(db_);
-        execute(db_, "ROLLBACK");
-        inTransaction_ = false;
+    const int rc = execute(db_, keep ? "COMMIT" : "ROLLBACK");
+    const bool failedCommit = keep && rc != SQLITE_OK;
+    // Read before the rollback below replaces them.
+    const QString text = failedCommit ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
+    const int systemError = failedCommit ? sqlite3_system_errno(db_) : 0;
+    if (failedCommit)
+        execute(db_, "ROLLBACK"); // a failed commit leaves nothing half done
+    inTransaction_ = false;
+    if (!keep || failedCommit) {
+        streaming_ = false;
         cursorStale_ = true;
-        setResultError(rc);
-        if (errorCode() == FileSystemErr)
-            setFileError(text, QString::number(rc), storeHappened(rc, text, systemError));
-        return false;
     }
-    inTransaction_ = false;
-    clearError();
-    return true;
-}
-
-bool KeyedFile::rollback()
-{
-    if (!db_) {
-        setError(NotOpenErr);
-        return false;
-    }
-    const int rc = execute(db_, "ROLLBACK");
-    inTransaction_ = false;
-    streaming_ = false;
-    cursorStale_ = true;
     setResultError(rc);
-    return rc == SQLITE_OK;
+    if (failedCommit && errorCode() == FileSystemErr)
+        setFileError(text, QString::number(rc), storeHappened(rc, text, systemError));
+    return Result::current();
 }
 
 void KeyedFile::rollbackKeepingError()
@@ -1173,30 +1169,30 @@ void KeyedFile::rollbackKeepingError()
     saved.restore();
 }
 
-bool KeyedFile::stream()
+Result KeyedFile::stream()
 {
     if (!db_) {
         setError(NotOpenErr);
-        return false;
+        return Result::current();
     }
     if (inTransaction_ || streaming_) {
         clearError();
-        return true;
+        return {};
     }
     if (begin())
         streaming_ = true;
-    return errorCode() == NoError;
+    return Result::current();
 }
 
-bool KeyedFile::flush()
+Result KeyedFile::flush()
 {
     if (!db_) {
         setError(NotOpenErr);
-        return false;
+        return Result::current();
     }
     if (!streaming_) {
         clearError();
-        return true;
+        return {};
     }
     streaming_ = false;
     return commit();
@@ -1204,7 +1200,7 @@ bool KeyedFile::flush()
 
 Transaction::Transaction(KeyedFile& file) : file_(file)
 {
-    started_ = file_.begin();
+    started_ = bool(file_.begin());
 }
 
 Transaction::~Transaction()
@@ -1213,11 +1209,11 @@ Transaction::~Transaction()
         file_.rollbackKeepingError();
 }
 
-bool Transaction::commit()
+Result Transaction::commit()
 {
     if (!started_) {
         setError(NotOpenErr);
-        return false;
+        return Result::current();
     }
     started_ = false;
     return file_.commit();

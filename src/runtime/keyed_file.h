@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "runtime/current_error.h"
 #include "runtime/record_layout.h"
 #include "runtime/sqlite_db.h"
 
@@ -30,7 +31,7 @@ inline constexpr quint8 defaultOpenMode = ReadWrite | DenyWrite; // 34
 //
 // A file opened for writing holds an exclusive lock on it, so a second
 // opener for writing gets error 32; read-only openers are let in. Each
-// operation also answers whether it succeeded (the error is set either way).
+// operation also answers with its Result, which carries the error it set.
 class KeyedFile
 {
 public:
@@ -48,18 +49,18 @@ public:
     bool isReadOnly() const { return (mode_ & 0x0F) == ReadOnly; }
 
     // Creates an empty file, replacing one of that name; leaves this file closed.
-    [[nodiscard]] bool create();
+    Result create();
     // With pagesLater, the check that reads every page of a large file runs
     // on a connection of its own beside the caller's work, which may read
     // meanwhile; every change waits for it, and fails as finishPageCheck
     // does. A file of fewer pages than pagesLaterFrom is checked at the open.
-    [[nodiscard]] bool open(quint8 mode = defaultOpenMode, bool pagesLater = false);
+    Result open(quint8 mode = defaultOpenMode, bool pagesLater = false);
     static constexpr qint64 defaultPagesLaterFrom = 4096; // 16 MB of 4 KB pages, some 30 ms
     void setPagesLaterFrom(qint64 pages) { pagesLaterFrom_ = pages; }
     // False (the file refused as damaged) when the page check of this open
     // found a fault; true when it passed or none was left to run. Waits for a
     // check still running, and answers the same until the file is closed.
-    [[nodiscard]] bool finishPageCheck();
+    Result finishPageCheck();
     // Whether the page check of this open is still running.
     bool pageCheckRunning() const;
     // Reads the records after the first one (the header record) in stretches
@@ -72,7 +73,7 @@ public:
     // positions above `after` up to `last` and answers SQLITE_DONE when it
     // ended well. False, with the first failure as the current error, when a
     // stretch failed.
-    [[nodiscard]] bool readInStretches(
+    Result readInStretches(
         size_t grain, const std::function<void(int)>& stretches,
         const std::function<int(int stretch, sqlite3* db, qint64 after, qint64 last)>& read);
     // A read-only connection of its own to the open file, for reading on
@@ -81,47 +82,47 @@ public:
     // while the file stays open.
     Connection openReader() const;
     // Closing always succeeds: whatever was not committed is rolled back.
-    [[nodiscard]] bool close();
+    Result close();
     // Closes (which cannot fail) and keeps the current error: for leaving a
     // file, a destructor, or the way out after a failure being reported.
     void closeKeepingError();
     // Copies the file, open or closed, to a new name (replacing it, unless
     // another program holds it open for writing: 32).
-    [[nodiscard]] bool copy(const QString& target);
+    Result copy(const QString& target);
     // Rebuilds every key; works on a closed file too.
-    [[nodiscard]] bool build();
+    Result build();
     // Driver option strings; answers with the driver's reply (empty when none).
     QString send(const QString& option);
 
     // Physical order: set() positions before the first record, next() reads
     // the following one into the buffer (error 33 after the last).
-    [[nodiscard]] bool set();
-    [[nodiscard]] bool next();
+    Result set();
+    Result next();
     // Reads the record at a position into the buffer (error 35 when absent).
-    [[nodiscard]] bool fetch(qint64 position);
+    Result fetch(qint64 position);
     // Position of the current record: the one last read, added or rewritten.
     qint64 position() const { return current_; }
 
     // Adds the buffer as a new record, keys kept.
-    [[nodiscard]] bool add();
+    Result add();
     // Adds the buffer as a new record without key upkeep; build() afterwards.
-    [[nodiscard]] bool append();
+    Result append();
     // Rewrites the current record from the buffer.
-    [[nodiscard]] bool put();
+    Result put();
     // Deletes the current record.
-    [[nodiscard]] bool remove();
+    Result remove();
     [[nodiscard]] qint64 records();
 
-    [[nodiscard]] bool begin();
-    [[nodiscard]] bool commit();
-    [[nodiscard]] bool rollback();
+    Result begin();
+    Result commit();
+    Result rollback();
     // Rolls back a transaction under way, keeping the current error: the way
     // out of a change that failed and is being reported.
     void rollbackKeepingError();
     bool inTransaction() const { return inTransaction_; }
     // Bulk mode: many appends in one transaction, committed by flush().
-    [[nodiscard]] bool stream();
-    [[nodiscard]] bool flush();
+    Result stream();
+    Result flush();
 
     // For the layers above (views, purges): statements on the open file.
     sqlite3* handle() const { return db_; }
@@ -137,26 +138,28 @@ public:
     // Loads the buffer from a statement whose column 0 holds the position and
     // column `first` the first field; false with the error set (a damaged
     // record) when a value does not fit its field, which is then cleared.
-    [[nodiscard]] bool loadBuffer(const Statement& st, int first);
+    Result loadBuffer(const Statement& st, int first);
     // Binds the buffer's fields to parameters first, first + 1, ...
     void bindBuffer(Statement& st, int first) const;
 
 private:
     // Opens the named file after every check but, when asked, that of its keys.
-    bool openChecked(quint8 mode, bool checkKeys, bool pagesLater = false);
+    Result openChecked(quint8 mode, bool checkKeys, bool pagesLater = false);
     // The header read from the open descriptor; journalled: a journal or log
     // must be worked back into the file first.
     bool checkHeader(int fd, const QString& path, bool& journalled, int& error) const;
     // Only the program's own table and, when checkKeys, all its keys as made.
-    bool checkSchema(bool checkKeys);
+    Result checkSchema(bool checkKeys);
     // Positions within 32 bits and, unless pagesLater, every page sound.
-    bool checkContent(bool pagesLater);
+    Result checkContent(bool pagesLater);
     // Sets the error for a file refused by these checks, with why in plain
-    // words; always false.
-    bool refuse(int result, const QString& why);
+    // words; always a failure.
+    Result refuse(int result, const QString& why);
     // Rolls back a journal a stopped writer left, for a reader's sake.
     bool recover(const QString& path);
-    bool insert(bool keepKeys);
+    Result insert(bool keepKeys);
+    // Commits (keep) or rolls back the transaction under way.
+    Result endTransaction(bool keep);
     // Checks shared by every change; needsCurrent: one that acts on the current record.
     bool prepareChange(bool needsCurrent);
     // Runs a change statement with the buffer's fields bound from parameter 1
@@ -204,7 +207,7 @@ public:
     // False with the error set when the transaction could not begin.
     bool started() const { return started_; }
     // False with the error set when the commit failed (nothing was kept).
-    [[nodiscard]] bool commit();
+    Result commit();
 
 private:
     KeyedFile& file_;

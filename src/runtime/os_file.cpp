@@ -230,57 +230,57 @@ bool heldByWriter(const QByteArray& path)
     return held;
 }
 
-bool checkExisting(const QString& name)
+Result checkExisting(const QString& name)
 {
     if (name.trimmed().isEmpty()) {
         setError(FileNotFoundErr);
-        return false;
+        return Result::current();
     }
     const QFileInfo info(QFileInfo(name).absoluteFilePath());
     if (!info.exists()) {
         setError(QFileInfo::exists(info.absolutePath()) ? FileNotFoundErr : PathNotFoundErr);
-        return false;
+        return Result::current();
     }
     if (info.isDir()) {
         setError(AccessDeniedErr);
-        return false;
+        return Result::current();
     }
     if (!info.isFile()) {
         setNotRegularError();
-        return false;
+        return Result::current();
     }
-    return true;
+    return {};
 }
 
-bool checkReplaceable(const QString& name)
+Result checkReplaceable(const QString& name)
 {
     if (name.trimmed().isEmpty()) {
         setError(FileNotFoundErr);
-        return false;
+        return Result::current();
     }
     const QFileInfo info(writeTarget(name));
     // A chain of links that never ends at a file: nothing to write through to.
     if (info.isSymLink()) {
         setErrnoError(ELOOP);
-        return false;
+        return Result::current();
     }
     if (!QFileInfo::exists(info.absolutePath())) {
         setError(PathNotFoundErr);
-        return false;
+        return Result::current();
     }
     if (info.isDir()) {
         setError(AccessDeniedErr);
-        return false;
+        return Result::current();
     }
     if (info.exists() && !info.isFile()) {
         setNotRegularError();
-        return false;
+        return Result::current();
     }
     if (info.exists() && heldByWriter(nativePath(info.filePath()))) {
         setError(IsLockedErr);
-        return false;
+        return Result::current();
     }
-    return true;
+    return {};
 }
 
 int openRegular(const QString& name, int flags)
@@ -346,14 +346,14 @@ void removeStaleParts(const QString& target)
     }
 }
 
-bool commitPart(const QString& part, const QString& target)
+Result commitPart(const QString& part, const QString& target)
 {
     const QByteArray from = QFile::encodeName(part);
     const QByteArray to = QFile::encodeName(target);
     const auto fail = [&](int err) {
         removePart(part);
         setErrnoError(err);
-        return false;
+        return Result::current();
     };
     // On the disk before it takes the name: a power cut after the rename
     // must not find the name on an empty file.
@@ -390,7 +390,7 @@ bool commitPart(const QString& part, const QString& target)
             watched(DiskStep::SyncFolder, folder);
         ::close(dirFd);
     }
-    return true;
+    return {};
 }
 
 void removePart(const QString& part)
@@ -416,20 +416,20 @@ PartFile::~PartFile()
     abandon();
 }
 
-bool PartFile::create(const QString& name)
+Result PartFile::create(const QString& name)
 {
     abandon();
     if (!checkReplaceable(name))
-        return false;
+        return Result::current();
     target_ = writeTarget(name);
     removeStaleParts(target_);
     fd_ = openNewPart(target_, part_);
     if (fd_ < 0)
-        return false;
+        return Result::current();
     writeError_ = 0;
     QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     clearError();
-    return true;
+    return {};
 }
 
 qint64 PartFile::readData(char*, qint64)
@@ -470,11 +470,11 @@ bool PartFile::writeOut()
     return writeError_ == 0;
 }
 
-bool PartFile::commit()
+Result PartFile::commit()
 {
     if (fd_ < 0) {
         setError(NotOpenErr);
-        return false;
+        return Result::current();
     }
     writeOut();
     if (::close(fd_) != 0 && writeError_ == 0)
@@ -484,13 +484,13 @@ bool PartFile::commit()
     if (writeError_ != 0) {
         setErrnoError(writeError_);
         abandon();
-        return false;
+        return Result::current();
     }
     const QString part = std::exchange(part_, QString());
     if (!commitPart(part, target_))
-        return false;
+        return Result::current();
     clearError();
-    return true;
+    return {};
 }
 
 void PartFile::abandon()

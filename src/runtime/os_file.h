@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "runtime/current_error.h"
+
 #include <functional>
 #include <QByteArray>
 #include <QIODevice>
@@ -28,11 +30,11 @@ bool heldByWriter(const QByteArray& path);
 // The checks before opening an existing file: a blank name or a missing file
 // (2), a missing folder (3), a folder in its place (5), a device or pipe.
 // False with the error set.
-bool checkExisting(const QString& name);
+Result checkExisting(const QString& name);
 // The checks before creating or replacing a file: those of a missing folder,
 // a folder, device or pipe in its place, a symbolic link that loops, and a
 // file another writer holds (32).
-bool checkReplaceable(const QString& name);
+Result checkReplaceable(const QString& name);
 // Opens an existing regular file without ever waiting on a pipe or device;
 // -1 with the error set otherwise.
 int openRegular(const QString& name, int flags);
@@ -53,7 +55,7 @@ void removeStaleParts(const QString& target);
 // disk, renamed onto the target (keeping the target's permissions), and the
 // folder synced, so that a power cut leaves the old file or the new one.
 // False with the error set (the part removed) when that fails.
-bool commitPart(const QString& part, const QString& target);
+Result commitPart(const QString& part, const QString& target);
 // Removes a part file and what SQLite may have left beside it.
 void removePart(const QString& part);
 // Makes SIGTERM and SIGINT remove this process's part files before it ends.
@@ -83,14 +85,14 @@ public:
     PartFile& operator=(const PartFile&) = delete;
 
     // False with the error set when the target is refused or no part can be made.
-    [[nodiscard]] bool create(const QString& name);
+    Result create(const QString& name);
     // The file the part replaces once committed (a link's file), and the part,
     // for a writer that writes it by name (the record store).
     const QString& target() const { return target_; }
     const QString& part() const { return part_; }
     // Everything written is in the file, which takes the target's name:
     // false with the error of the first failed write, or of the rename.
-    [[nodiscard]] bool commit();
+    Result commit();
     // Removes the part, keeping the current error.
     void abandon();
     bool isSequential() const override { return true; }

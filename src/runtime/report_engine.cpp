@@ -647,7 +647,7 @@ bool writePdf(const QString& path, const std::function<bool(QPdfWriter& writer)>
         if (!draw(writer))
             return false;
     }
-    return file.commit();
+    return bool(file.commit());
 }
 
 bool savePdf(const PageQueue& queue, const QString& path)

@@ -88,8 +88,8 @@ QString getIni(const QString& section, const QString& key, const QString& defaul
     return defaultValue;
 }
 
-bool putIni(const QString& section, const QString& key, const QString& value,
-            const QString& fileName)
+Result putIni(const QString& section, const QString& key, const QString& value,
+              const QString& fileName)
 {
     const QString path = settingsPath(fileName);
     QStringList lines = readLines(path);
@@ -130,7 +130,7 @@ bool putIni(const QString& section, const QString& key, const QString& value,
     // the current error is the file operations', not the settings'.
     const SavedError saved;
     PartFile file;
-    bool written = file.create(path);
+    Result written = file.create(path);
     if (written) {
         file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
         written = file.commit();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "runtime/current_error.h"
+
 #include <QString>
 
 namespace rt {
@@ -16,9 +18,9 @@ QString settingsPath(const QString& fileName);
 // the default.
 QString getIni(const QString& section, const QString& key, const QString& defaultValue,
                const QString& fileName);
-// Writes one value, keeping every other line of the file. Returns false when
-// the file could not be written.
-bool putIni(const QString& section, const QString& key, const QString& value,
-            const QString& fileName);
+// Writes one value, keeping every other line of the file. Fails when the
+// file could not be written, carrying why; the current error stays as it was.
+Result putIni(const QString& section, const QString& key, const QString& value,
+              const QString& fileName);
 
 } // namespace rt

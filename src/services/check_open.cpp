@@ -28,8 +28,8 @@ void CHECKOPEN(rt::KeyedFile& file, std::optional<quint8> OVERRIDECREATE,
 {
     const quint8 OPENMODE = OVERRIDEOPENMODE.value_or(rt::defaultOpenMode);
 
-    bool opened = file.open(OPENMODE);
-    if (!opened && rt::errorCode() == rt::IsLockedErr) {
+    rt::Result opened = file.open(OPENMODE);
+    if (opened.code() == rt::IsLockedErr) {
         file.send(u"Recover=10"_s);
         opened = file.open(OPENMODE);
     }

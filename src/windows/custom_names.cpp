@@ -261,9 +261,11 @@ void CustomNames::acceptEntries()
 
 void CustomNames::writeLabels()
 {
-    // A failed write goes unnoticed: the captions stay in effect in memory.
+    // A failed write goes unnoticed, as the program always had it: the
+    // captions stay in effect in memory.
     for (int n = 1; n <= captionCount; ++n)
-        rt::putIni(captionSection(n), captionKey(n), rt::trimRight(FIELD[n]), namesFile);
+        static_cast<void>(
+            rt::putIni(captionSection(n), captionKey(n), rt::trimRight(FIELD[n]), namesFile));
 }
 
 void CUSTOMNAMES()

@@ -177,7 +177,7 @@ private:
             return {};
         const Record shown = MOV;
         const qint64 current = TESSARY.position();
-        const bool fetched = TESSARY.fetch(entry->POINTER);
+        const bool fetched = bool(TESSARY.fetch(entry->POINTER));
         Record stored = MOV;
         const bool restored = current == 0 || TESSARY.fetch(current);
         MOV = shown;

@@ -250,6 +250,18 @@ void TestCustomReport::rebuildReadsEveryRecordButTheHeader()
     // A text that is no sort caption offers nothing.
     QVERIFY(rebuildCustomQueue(TESSARY, QStringLiteral("Buy Price")));
     QCOMPARE(CUSTOMQUEUE.records(), 0);
+    // In a caller's transaction it reads the changes made so far and leaves
+    // the transaction under way; otherwise it leaves none.
+    QVERIFY(TESSARY.begin());
+    MOV = titled(QStringLiteral("Hawkman"));
+    QVERIFY(TESSARY.add());
+    QVERIFY(rebuildCustomQueue(TESSARY, QStringLiteral("Comic")));
+    QVERIFY(queueTexts().contains(QStringLiteral("Hawkman")));
+    QVERIFY(TESSARY.inTransaction());
+    QVERIFY(TESSARY.rollback());
+    QVERIFY(rebuildCustomQueue(TESSARY, QStringLiteral("Comic")));
+    QVERIFY(!queueTexts().contains(QStringLiteral("Hawkman")));
+    QVERIFY(!TESSARY.inTransaction());
     // A closed file is opened for the rebuild.
     QVERIFY(TESSARY.close());
     QVERIFY(rebuildCustomQueue(TESSARY, QStringLiteral("Publisher")));

@@ -607,7 +607,7 @@ void TestCollection::stretchesSeeOneFile()
     int parts = 0;
     int commitDuringRead = SQLITE_OK;
     std::atomic<int> rows = 0;
-    const bool read = file_->readInStretches(
+    const rt::Result read = file_->readInStretches(
         20'000, [&](int n) { parts = n; },
         [&](int stretch, sqlite3* db, qint64 after, qint64 last) {
             if (stretch == 0) {

@@ -76,16 +76,14 @@ QList<Record> readAll(const QString& path, std::vector<rt::ReadIssue>* issues = 
     Record csv;
     rt::DelimitedFile file(exchangeLayout(), csv);
     file.setName(path);
-    file.open(rt::ReadOnly | rt::DenyNone);
     QList<Record> records;
-    if (rt::errorCode() != rt::NoError)
+    if (!file.open(rt::ReadOnly | rt::DenyNone) || !file.set())
         return records;
-    file.set();
-    for (file.next(); rt::errorCode() == rt::NoError; file.next())
+    while (file.next())
         records << csv;
     if (issues)
         *issues = file.takeIssues();
-    file.close();
+    static_cast<void>(file.close()); // read only: nothing to lose
     return records;
 }
 
@@ -372,9 +370,9 @@ void TestExchange::lineEnds()
         Record csv;
         rt::DelimitedFile file(exchangeLayout(), csv);
         file.setName(path(u"in.csv"_s));
-        file.open(rt::ReadOnly | rt::DenyNone);
+        QVERIFY(file.open(rt::ReadOnly | rt::DenyNone));
         QList<Record> got;
-        for (file.next(); rt::errorCode() == rt::NoError; file.next())
+        while (file.next())
             got << csv;
         rt::DelimitedFile::setReadStretch(0);
         QCOMPARE(rt::errorCode(), int(rt::NoRecordErr));
@@ -472,16 +470,12 @@ void TestExchange::writer()
     Record csv;
     rt::DelimitedFile file(exchangeLayout(), csv);
     file.setName(path(u"out.csv"_s));
-    file.create();
-    QCOMPARE(rt::errorCode(), int(rt::NoError));
-    file.open();
-    QCOMPARE(rt::errorCode(), int(rt::NoError));
+    QCOMPARE(file.create().code(), int(rt::NoError));
+    QCOMPARE(file.open().code(), int(rt::NoError));
     csv = record;
-    file.append();
-    QCOMPARE(rt::errorCode(), int(rt::NoError));
-    file.append();
-    file.close();
-    QCOMPARE(rt::errorCode(), int(rt::NoError));
+    QCOMPARE(file.append().code(), int(rt::NoError));
+    QVERIFY(file.append());
+    QCOMPARE(file.close().code(), int(rt::NoError));
     QCOMPARE(readFile(path(u"out.csv"_s)), bytes + bytes);
 }
 
@@ -490,20 +484,20 @@ void TestExchange::writerOverAnotherLayout()
     PaddedBuffer buffer;
     rt::DelimitedFile file(PaddedBuffer::padLayout(), buffer);
     file.setName(path(u"pad.csv"_s));
-    file.create();
-    file.open();
+    QVERIFY(file.create());
+    QVERIFY(file.open());
     buffer.name = u"ab \"c"_s;
     buffer.numbers = {0, 5, -7, 3};
-    file.append();
+    QVERIFY(file.append());
     buffer.name = u"  "_s;
     buffer.numbers = {0, 0, 0, 0};
-    file.append();
-    file.close();
+    QVERIFY(file.append());
+    QVERIFY(file.close());
     QCOMPARE(readFile(path(u"pad.csv"_s)),
              QByteArray("\"ab \"\"c\",0.05,-7,3\r\n\"\",0.00,0,0\r\n"));
 
-    file.open(rt::ReadOnly | rt::DenyNone);
-    file.next();
+    QVERIFY(file.open(rt::ReadOnly | rt::DenyNone));
+    QVERIFY(file.next());
     QCOMPARE(buffer.name, u"ab \"c"_s);
     QCOMPARE(buffer.numbers[1], qint64(5));
     QCOMPARE(buffer.numbers[2], qint64(-7));
@@ -522,21 +516,19 @@ void TestExchange::writtenLinesReadBack()
     Record csv;
     rt::DelimitedFile file(exchangeLayout(), csv);
     file.setName(path(u"rt.csv"_s));
-    file.create();
-    file.open();
+    QVERIFY(file.create());
+    QVERIFY(file.open());
     csv = r;
-    file.append();
+    QVERIFY(file.append());
     csv.clear();
-    file.append();
-    file.set();
-    file.next();
-    QCOMPARE(rt::errorCode(), int(rt::NoError));
+    QVERIFY(file.append());
+    QVERIFY(file.set());
+    QCOMPARE(file.next().code(), int(rt::NoError));
     QString why;
     QVERIFY2(sameRecord(csv, r, why), qPrintable(why));
-    file.next();
+    QVERIFY(file.next());
     QVERIFY2(sameRecord(csv, Record(), why), qPrintable(why));
-    file.next();
-    QCOMPARE(rt::errorCode(), int(rt::NoRecordErr));
+    QCOMPARE(file.next().code(), int(rt::NoRecordErr));
     QCOMPARE(file.recordLine(), qint64(5)); // the blank record after a four-line history
 }
 
@@ -544,57 +536,43 @@ void TestExchange::driverErrors()
 {
     Record csv;
     rt::DelimitedFile file(exchangeLayout(), csv);
-    file.next();
-    QCOMPARE(rt::errorCode(), int(rt::NotOpenErr));
-    file.append();
-    QCOMPARE(rt::errorCode(), int(rt::NotOpenErr));
+    QCOMPARE(file.next().code(), int(rt::NotOpenErr));
+    QCOMPARE(file.append().code(), int(rt::NotOpenErr));
 
     file.setName(path(u"missing.csv"_s));
-    file.open();
-    QCOMPARE(rt::errorCode(), int(rt::FileNotFoundErr));
+    QCOMPARE(file.open().code(), int(rt::FileNotFoundErr));
     file.setName(path(u"no/such/dir/x.csv"_s));
-    file.create();
-    QCOMPARE(rt::errorCode(), int(rt::PathNotFoundErr));
+    QCOMPARE(file.create().code(), int(rt::PathNotFoundErr));
 
     // Create replaces an existing file with an empty one.
     QVERIFY(writeFile(path(u"old.csv"_s), "\"old\"\r\n"));
     file.setName(path(u"old.csv"_s));
-    file.create();
-    QCOMPARE(rt::errorCode(), int(rt::NoError));
+    QCOMPARE(file.create().code(), int(rt::NoError));
     QCOMPARE(QFileInfo(path(u"old.csv"_s)).size(), 0);
 
     QVERIFY(writeFile(path(u"two.csv"_s), "\"a\"\r\n\"b\"\r\n"));
     file.setName(path(u"two.csv"_s));
-    file.open(rt::ReadOnly | rt::DenyNone);
-    QCOMPARE(rt::errorCode(), int(rt::NoError));
-    file.open();
-    QCOMPARE(rt::errorCode(), int(rt::IsOpenErr));
-    file.append();
-    QCOMPARE(rt::errorCode(), int(rt::AccessDeniedErr));
-    file.set();
-    file.next();
-    file.next();
+    QCOMPARE(file.open(rt::ReadOnly | rt::DenyNone).code(), int(rt::NoError));
+    QCOMPARE(file.open().code(), int(rt::IsOpenErr));
+    QCOMPARE(file.append().code(), int(rt::AccessDeniedErr));
+    QVERIFY(file.set());
+    QVERIFY(file.next());
+    QVERIFY(file.next());
     QCOMPARE(csv.TITLE.str(), u"b"_s);
-    file.next();
-    QCOMPARE(rt::errorCode(), int(rt::NoRecordErr));
-    file.next();
-    QCOMPARE(rt::errorCode(), int(rt::NoRecordErr));
-    file.set();
-    file.next();
+    QCOMPARE(file.next().code(), int(rt::NoRecordErr));
+    QCOMPARE(file.next().code(), int(rt::NoRecordErr));
+    QVERIFY(file.set());
+    QVERIFY(file.next());
     QCOMPARE(csv.TITLE.str(), u"a"_s);
-    file.close();
+    QVERIFY(file.close());
 
     // An opener that denies writing keeps others from writing and from replacing it.
     rt::DelimitedFile holder(exchangeLayout(), csv);
     holder.setName(path(u"two.csv"_s));
-    holder.open(rt::ReadWrite | rt::DenyWrite);
-    QCOMPARE(rt::errorCode(), int(rt::NoError));
-    file.open(rt::ReadWrite | rt::DenyWrite);
-    QCOMPARE(rt::errorCode(), int(rt::IsLockedErr));
-    file.create();
-    QCOMPARE(rt::errorCode(), int(rt::IsLockedErr));
-    file.open(rt::ReadOnly | rt::DenyNone);
-    QCOMPARE(rt::errorCode(), int(rt::NoError));
+    QCOMPARE(holder.open(rt::ReadWrite | rt::DenyWrite).code(), int(rt::NoError));
+    QCOMPARE(file.open(rt::ReadWrite | rt::DenyWrite).code(), int(rt::IsLockedErr));
+    QCOMPARE(file.create().code(), int(rt::IsLockedErr));
+    QCOMPARE(file.open(rt::ReadOnly | rt::DenyNone).code(), int(rt::NoError));
 }
 
 void TestExchange::streamedAppendsReachTheFileOnFlush()
@@ -602,18 +580,16 @@ void TestExchange::streamedAppendsReachTheFileOnFlush()
     Record csv = exampleRecord();
     rt::DelimitedFile file(exchangeLayout(), csv);
     file.setName(path(u"bulk.csv"_s));
-    file.create();
-    file.open();
-    file.stream();
+    QVERIFY(file.create());
+    QVERIFY(file.open());
+    QVERIFY(file.stream());
     for (int i = 0; i < 1000; ++i)
-        file.append();
-    QCOMPARE(rt::errorCode(), int(rt::NoError));
-    file.flush();
-    QCOMPARE(rt::errorCode(), int(rt::NoError));
+        QCOMPARE(file.append().code(), int(rt::NoError));
+    QCOMPARE(file.flush().code(), int(rt::NoError));
     QCOMPARE(readFile(path(u"bulk.csv"_s)), exampleLine.repeated(1000));
-    file.stream();
-    file.append();
-    file.close(); // closing writes what is buffered
+    QVERIFY(file.stream());
+    QVERIFY(file.append());
+    QVERIFY(file.close()); // closing writes what is buffered
     QCOMPARE(readFile(path(u"bulk.csv"_s)), exampleLine.repeated(1001));
 }
 
@@ -846,8 +822,7 @@ void TestExchange::conversionFailures()
     Record other;
     rt::DelimitedFile holder(exchangeLayout(), other);
     holder.setName(path(u"held.csv"_s));
-    holder.open(rt::ReadWrite | rt::DenyWrite);
-    QCOMPARE(rt::errorCode(), int(rt::NoError));
+    QCOMPARE(holder.open(rt::ReadWrite | rt::DenyWrite).code(), int(rt::NoError));
 
     ConvertResult result;
     if (import) {

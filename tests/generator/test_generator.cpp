@@ -35,15 +35,13 @@ Read readExchangeFile(const QString& path)
     Record csv;
     rt::DelimitedFile file(exchangeLayout(), csv);
     file.setName(path);
-    file.open(rt::ReadOnly | rt::DenyNone);
-    if (rt::errorCode() != rt::NoError)
+    if (!file.open(rt::ReadOnly | rt::DenyNone) || !file.set())
         return read;
-    file.set();
-    for (file.next(); rt::errorCode() == rt::NoError; file.next())
+    while (file.next())
         read.records << csv;
     read.windows1252 = file.isWindows1252();
     read.issues = file.takeIssues();
-    file.close();
+    static_cast<void>(file.close()); // read only: nothing to lose
     return read;
 }
 

@@ -316,12 +316,12 @@ void TestStoreFaults::pageCheckLaterHoldsEveryChange()
     for (int change = 0; change < 3; ++change) {
         QVERIFY(collection.set());
         const bool done = change == 0   ? collection.begin() && collection.commit()
-                          : change == 1 ? collection.add()
+                          : change == 1 ? bool(collection.add())
                                         : collection.fetch(3) && collection.put();
         QCOMPARE(done, !damaged);
         QCOMPARE(rt::errorCode(), failing);
     }
-    QCOMPARE(collection.finishPageCheck(), !damaged);
+    QCOMPARE(bool(collection.finishPageCheck()), !damaged);
     QVERIFY(!collection.pageCheckRunning());
     collection.closeKeepingError();
     if (damaged)
@@ -330,8 +330,8 @@ void TestStoreFaults::pageCheckLaterHoldsEveryChange()
     // Closed while the check runs, the file closes and opens again.
     QVERIFY(collection.open(rt::defaultOpenMode, true));
     QVERIFY(collection.close());
-    QCOMPARE(collection.open(rt::defaultOpenMode, true), true);
-    QCOMPARE(collection.finishPageCheck(), !damaged);
+    QVERIFY(collection.open(rt::defaultOpenMode, true));
+    QCOMPARE(bool(collection.finishPageCheck()), !damaged);
     collection.closeKeepingError();
 }
 
@@ -477,10 +477,8 @@ void TestStoreFaults::notRegularFilesAreRefused()
     QVERIFY(rt::fileErrorText().startsWith(u"Not a regular file"_s));
     rt::DelimitedFile exchange(collectionLayout(), buffer);
     exchange.setName(path(u"pipe"_s));
-    exchange.open();
-    QCOMPARE(rt::errorCode(), int(rt::FileSystemErr));
-    exchange.create();
-    QCOMPARE(rt::errorCode(), int(rt::FileSystemErr));
+    QCOMPARE(exchange.open().code(), int(rt::FileSystemErr));
+    QCOMPARE(exchange.create().code(), int(rt::FileSystemErr));
 }
 
 void TestStoreFaults::linkTargetsAreWrittenThrough()
@@ -530,13 +528,11 @@ void TestStoreFaults::sourceCutShortWhileRead()
     Record buffer;
     rt::DelimitedFile file(collectionLayout(), buffer);
     file.setName(path(u"in.csv"_s));
-    file.open(rt::ReadOnly | rt::DenyNone);
-    QCOMPARE(rt::errorCode(), int(rt::NoError));
-    file.next();
-    QCOMPARE(rt::errorCode(), int(rt::NoError));
+    QCOMPARE(file.open(rt::ReadOnly | rt::DenyNone).code(), int(rt::NoError));
+    QCOMPARE(file.next().code(), int(rt::NoError));
     QVERIFY(QFile::resize(path(u"in.csv"_s), 0));
     int count = 1;
-    for (file.next(); rt::errorCode() == rt::NoError; file.next())
+    while (file.next())
         ++count;
     QCOMPARE(rt::errorCode(), int(rt::FileSystemErr));
     QVERIFY2(rt::fileErrorText().startsWith(u"The file changed while it was read"_s),
@@ -751,7 +747,7 @@ void TestStoreFaults::fullStoreRollsBackTheWholeChange()
             stampNew(buffer);
             buffer.TITLE = u"More"_s;
             buffer.SONGS = QString(3000, u'x');
-            added = collection.add();
+            added = bool(collection.add());
         }
         QVERIFY(!added);
         QCOMPARE(rt::errorCode(), int(rt::FileSystemErr));
@@ -995,7 +991,7 @@ void TestStoreFaults::writesReachTheDisk()
     } else if (how == u"export") {
         QVERIFY(CsvExport().run(path(u"in.qdz"_s), path(target)).ok());
     } else {
-        const bool written =
+        const rt::Result written =
             rt::putIni(u"CurrentFile"_s, u"TessaryFile"_s, u"in.qdz"_s, u"Quirlane.ini"_s);
         qunsetenv("XDG_CONFIG_HOME");
         QVERIFY(written);

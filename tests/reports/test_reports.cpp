@@ -914,14 +914,14 @@ private Q_SLOTS:
             {
                 using rpt::ProcessView::ProcessView;
                 int reads = 0;
-                void next() override
+                rt::Result next() override
                 {
                     if (++reads == 30) {
                         rt::setFileError(QStringLiteral("database disk image is malformed"),
                                          QStringLiteral("11"));
-                        return;
+                        return rt::Result::current();
                     }
-                    rpt::ProcessView::next();
+                    return rpt::ProcessView::next();
                 }
             };
             return std::make_unique<Failing>(file);

@@ -343,6 +343,7 @@ void PELQUIN::connectCommands()
         if (!CANCELPRINT)
             OPENTESSARY();
     });
+    connectSummary();
     on(QStringLiteral("CUSTOMFIELDS"), [this] {
         procedureCalls().CUSTOMNAMES();
         FIELDCOMMA();

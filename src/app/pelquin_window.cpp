@@ -98,6 +98,8 @@ const MenuRow menuTable[] = {
     {Row::Separator},
     {Row::Item, u"Print Sorted by Title - All Fields Included", nullptr, u"TITLEREPORT"},
     {Row::Item, u"Print Sorted by Title - Story Included", nullptr, u"TITLEREVIEWREPORT"},
+    {Row::Separator},
+    {Row::Item, u"Collection Summary...", nullptr, u"COLLECTIONSUMMARY"},
     // "C" is the Comic Book menu's access key.
     {Row::Menu, u"C&ustom Fields"},
     {Row::Item, u"Set up Custom Field Names", nullptr, u"CUSTOMFIELDS"},
@@ -113,10 +115,12 @@ const MenuRow menuTable[] = {
 };
 
 // The two help items have no control name in the description: they take no
-// number (their object names only serve lookups).
+// number (their object names only serve lookups); nor does the summary,
+// which came after the numbers were fixed.
 bool numberedItem(const QString& control)
 {
-    return control != u"HELPCONTENTS" && control != u"HELPSEARCH";
+    return control != u"HELPCONTENTS" && control != u"HELPSEARCH" &&
+           control != u"COLLECTIONSUMMARY";
 }
 
 enum class Kind

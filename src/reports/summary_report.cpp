@@ -47,15 +47,6 @@ constexpr int valueCaption = 8;
 constexpr int priceCaption = 14;
 constexpr int buyDateCaption = 16;
 
-// 1234567 as "1,234,567".
-QString countText(qint64 count)
-{
-    QString text = QString::number(count < 0 ? -count : count);
-    for (qsizetype at = text.size() - 3; at > 0; at -= 3)
-        text.insert(at, u',');
-    return count < 0 ? u'-' + text : text;
-}
-
 // A sum as a plain number: "-1234.50".
 QString plainAmount(qint64 cents)
 {
@@ -135,6 +126,14 @@ QString summaryGroupName(const QString& name, SummaryGrouping by)
     return name.isEmpty() ? QStringLiteral("(no %1)").arg(caption(groupingCaption(by))) : name;
 }
 
+QString summaryCount(qint64 count)
+{
+    QString text = QString::number(count < 0 ? -count : count);
+    for (qsizetype at = text.size() - 3; at > 0; at -= 3)
+        text.insert(at, u',');
+    return count < 0 ? u'-' + text : text;
+}
+
 QString summaryAmount(qint64 cents)
 {
     return cents == 0 ? QStringLiteral("$0.00") : rt::formatCurrencyCents(cents);
@@ -147,21 +146,28 @@ QString summaryShare(std::optional<qint64> tenths)
     return QStringLiteral("%1.%2%").arg(*tenths / 10).arg(*tenths % 10);
 }
 
-SummaryTexts summaryTexts(const CollectionSummary& summary, const SummaryChoice& choice, bool plain)
+namespace {
+
+QString countIn(qint64 n, bool plain)
 {
-    const auto count = [plain](qint64 n) { return plain ? QString::number(n) : countText(n); };
-    const auto amount = [plain](qint64 cents) {
-        return plain ? plainAmount(cents) : summaryAmount(cents);
-    };
-    const auto share = [plain](std::optional<qint64> tenths) {
-        const QString shown = summaryShare(tenths);
-        return plain ? shown.chopped(shown.isEmpty() ? 0 : 1) : shown;
-    };
-    SummaryTexts texts;
+    return plain ? QString::number(n) : summaryCount(n);
+}
+
+QString amountIn(qint64 cents, bool plain)
+{
+    return plain ? plainAmount(cents) : summaryAmount(cents);
+}
+
+} // namespace
+
+std::vector<SummaryTexts::Figure> summaryFigures(const CollectionSummary& summary, bool plain)
+{
+    const auto count = [plain](qint64 n) { return countIn(n, plain); };
+    const auto amount = [plain](qint64 cents) { return amountIn(cents, plain); };
     const QString value = caption(valueCaption);
     const QString price = caption(priceCaption);
     const QString buyDate = caption(buyDateCaption);
-    texts.figures = {
+    return {
         {QStringLiteral("Entries"), count(summary.total().entries)},
         {QStringLiteral("Total ") + value, amount(summary.total().value)},
         {QStringLiteral("Total ") + price, amount(summary.total().price)},
@@ -170,8 +176,25 @@ SummaryTexts summaryTexts(const CollectionSummary& summary, const SummaryChoice&
         {QStringLiteral("Oldest ") + buyDate, dateText(summary.oldestBuyDate())},
         {QStringLiteral("Newest ") + buyDate, dateText(summary.newestBuyDate())},
     };
-    texts.headings = {caption(groupingCaption(choice.by)), QStringLiteral("Entries"), value, price,
-                      QStringLiteral("Share")};
+}
+
+QStringList summaryHeadings(SummaryGrouping by)
+{
+    return {caption(groupingCaption(by)), QStringLiteral("Entries"), caption(valueCaption),
+            caption(priceCaption), QStringLiteral("Share")};
+}
+
+SummaryTexts summaryTexts(const CollectionSummary& summary, const SummaryChoice& choice, bool plain)
+{
+    const auto count = [plain](qint64 n) { return countIn(n, plain); };
+    const auto amount = [plain](qint64 cents) { return amountIn(cents, plain); };
+    const auto share = [plain](std::optional<qint64> tenths) {
+        const QString shown = summaryShare(tenths);
+        return plain ? shown.chopped(shown.isEmpty() ? 0 : 1) : shown;
+    };
+    SummaryTexts texts;
+    texts.figures = summaryFigures(summary, plain);
+    texts.headings = summaryHeadings(choice.by);
     for (const SummaryGroup& g : summary.groups(choice.by, choice.column, choice.order))
         texts.rows.push_back({summaryGroupName(g.name, choice.by), count(g.tally.entries),
                               amount(g.tally.value), amount(g.tally.price),

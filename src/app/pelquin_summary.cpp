@@ -2,7 +2,6 @@
 // The collection summary beside the main window: its window, the groups it
 // shows in the list and its printout.
 #include "app/pelquin.h"
-
 #include "data/captions.h"
 #include "reports/report_windows.h"
 #include "reports/summary_report.h"
@@ -70,7 +69,8 @@ void PELQUIN::showSummaryGroup(SummaryGrouping by, const QString& name)
         if (!std::binary_search(positions.cbegin(), positions.cend(), row.POINTER))
             continue;
         const bool byTitle = !row.TITLEKEY.isEmpty();
-        found.push_back({row.POINTER, byTitle ? row.TITLEKEY : row.STARKEY, quint8(byTitle ? 1 : 2)});
+        found.push_back(
+            {row.POINTER, byTitle ? row.TITLEKEY : row.STARKEY, quint8(byTitle ? 1 : 2)});
     }
     if (found.empty()) {
         rt::message(QStringLiteral("The collection holds none of these entries any more.|Choose "

@@ -189,8 +189,7 @@ int CollectionSummary::readConnection(sqlite3* db)
     if (header.isNull(0))
         return SQLITE_DONE;
     std::vector<Part> parts(1);
-    const int result =
-        parts[0].read(db, header.int64(0), std::numeric_limits<qint64>::max());
+    const int result = parts[0].read(db, header.int64(0), std::numeric_limits<qint64>::max());
     if (result != SQLITE_DONE)
         return result;
     qint64 damaged = 0;

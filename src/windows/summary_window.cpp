@@ -23,7 +23,7 @@ namespace {
 
 // The object names of the figures, in the order summaryFigures gives them.
 constexpr std::array<const char16_t*, 7> figureNames = {
-    u"ENTRIES",    u"TOTALVALUE",    u"TOTALPRICE",   u"DIFFERENCE",
+    u"ENTRIES", u"TOTALVALUE",    u"TOTALPRICE",    u"DIFFERENCE",
     u"NOVALUE", u"OLDESTBUYDATE", u"NEWESTBUYDATE",
 };
 

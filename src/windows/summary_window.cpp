@@ -188,6 +188,9 @@ SummaryWindow::SummaryWindow(Commands commands, QWidget* parent)
     table_->setTabKeyNavigation(false);
     table_->setWordWrap(false);
     table_->verticalHeader()->hide();
+    // Rows of one size, so that a table of many groups lays out at once.
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     table_->horizontalHeader()->setStretchLastSection(false);
     table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int c = 1; c < 5; ++c)
@@ -289,7 +292,8 @@ void SummaryWindow::compute()
     });
 }
 
-void SummaryWindow::deliver(int generation, std::shared_ptr<CollectionSummary> summary, int result)
+void SummaryWindow::deliver(int generation, const std::shared_ptr<CollectionSummary>& summary,
+                            int result)
 {
     if (generation != generation_)
         return; // a read stopped for a newer one

@@ -62,7 +62,7 @@ private:
     class Table;
 
     void stopJob();
-    void deliver(int generation, std::shared_ptr<CollectionSummary> summary, int result);
+    void deliver(int generation, const std::shared_ptr<CollectionSummary>& summary, int result);
     void showFigures();
     void regroup();
 

@@ -30,6 +30,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 using support::Entry;
@@ -350,6 +351,69 @@ private Q_SLOTS:
         QCOMPARE(rows().size(), 5);
         QVERIFY(seam_->messages().empty());
         QVERIFY(summary->isVisible());
+    }
+
+    // Captions renamed in the names window while the summary is open are
+    // its captions once it is in front again.
+    void captionsRenamedWhileOpen()
+    {
+        support::makeCollection(path(u"Example.qdz"_s), support::summaryFixture());
+        PELQUIN& w = start();
+        SummaryWindow* summary = openSummary(w);
+        QVERIFY(summary);
+        ANSWER_MODAL([&] { TRIGGER_ACTION(&w, u"CUSTOMFIELDS"_s); }, u"CUSTOMNAMES"_s,
+                     [](QWidget* names) {
+                         auto* entry = names->findChild<QLineEdit*>(u"FIELD2"_s);
+                         QVERIFY(entry);
+                         entry->selectAll();
+                         QTest::keyClicks(entry, u"Genre"_s);
+                         QTest::mouseClick(names->findChild<QPushButton*>(u"OKBUTTON"_s),
+                                           Qt::LeftButton);
+                     });
+        summary->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(summary));
+        QCOMPARE(headings(summary).first(), u"Genre"_s);
+        QCOMPARE(tableRows(summary).first().section(u'|', 0, 0), u"(no Genre)"_s);
+        QCOMPARE(summary->findChild<QComboBox*>(u"GROUPBY"_s)->itemText(0), u"Genre"_s);
+    }
+
+    // While another program keeps the file from being read, the window
+    // stays usable, "Computing…", and then says the file could not be read;
+    // Refresh reads it once it is free.
+    void fileHeldElsewhere()
+    {
+        const QString file = path(u"Example.qdz"_s);
+        support::makeCollection(file, support::summaryFixture());
+        PELQUIN& w = start();
+        QVERIFY(TESSARY.finishPageCheck());
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(file).constData(), &other, SQLITE_OPEN_READWRITE,
+                                 nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        TRIGGER_ACTION(&w, u"COLLECTIONSUMMARY"_s);
+        auto* summary = w.findChild<SummaryWindow*>();
+        QVERIFY(summary);
+        QVERIFY(summary->computing());
+        auto* status = summary->findChild<QLabel*>(u"STATUS"_s);
+        QCOMPARE(status->text(), u"Computing…"_s);
+        QCOMPARE(text(summary, u"ENTRIES"_s), QString());
+        QVERIFY(!summary->findChild<QPushButton*>(u"PRINT"_s)->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!summary->computing(), 10'000);
+        QVERIFY2(status->text().startsWith(u"The collection could not be read"_s),
+                 qPrintable(status->text()));
+        QCOMPARE(text(summary, u"ENTRIES"_s), QString());
+        QCOMPARE(table(summary)->model()->rowCount(), 0);
+        QVERIFY(!summary->findChild<QPushButton*>(u"PRINT"_s)->isEnabled());
+
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        QTest::mouseClick(summary->findChild<QPushButton*>(u"REFRESH"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!summary->computing(), 10'000);
+        QCOMPARE(status->text(), QString());
+        QCOMPARE(text(summary, u"ENTRIES"_s), u"5"_s);
+        QVERIFY(summary->findChild<QPushButton*>(u"PRINT"_s)->isEnabled());
+        QVERIFY(seam_->messages().empty());
     }
 
     // Keys work the window: the tab order runs from the grouping through

@@ -2,11 +2,9 @@
 // The collection summary beside the main window: its window, the groups it
 // shows in the list and its printout.
 #include "app/pelquin.h"
-#include "data/captions.h"
 #include "reports/report_windows.h"
 #include "reports/summary_report.h"
 #include "runtime/interaction.h"
-#include "runtime/text.h"
 #include "windows/summary_window.h"
 
 #include <algorithm>
@@ -78,12 +76,9 @@ void PELQUIN::showSummaryGroup(SummaryGrouping by, const QString& name)
                     QStringLiteral("Collection Summary"));
         return;
     }
-    const int caption = by == SummaryGrouping::Category    ? 2
-                        : by == SummaryGrouping::Publisher ? 3
-                                                           : 4;
-    const QString tab = name.isEmpty() ? rpt::summaryGroupName(name, by)
-                                       : rt::trimRight(FIELD[size_t(caption)]) +
-                                             QStringLiteral(" \"") + name + u'"';
+    const QString tab = name.isEmpty()
+                            ? rpt::summaryGroupName(name, by)
+                            : rpt::summaryGroupingCaption(by) + QStringLiteral(" \"") + name + u'"';
     showAsFound(std::move(found), tab, false);
     activateWindow();
 }

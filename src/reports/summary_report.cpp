@@ -121,6 +121,11 @@ bool parseSummaryOptions(const QStringList& options, SummaryChoice& choice, QStr
     return true;
 }
 
+QString summaryGroupingCaption(SummaryGrouping by)
+{
+    return caption(groupingCaption(by));
+}
+
 QString summaryGroupName(const QString& name, SummaryGrouping by)
 {
     return name.isEmpty() ? QStringLiteral("(no %1)").arg(caption(groupingCaption(by))) : name;
@@ -162,17 +167,15 @@ QString amountIn(qint64 cents, bool plain)
 
 std::vector<SummaryTexts::Figure> summaryFigures(const CollectionSummary& summary, bool plain)
 {
-    const auto count = [plain](qint64 n) { return countIn(n, plain); };
-    const auto amount = [plain](qint64 cents) { return amountIn(cents, plain); };
     const QString value = caption(valueCaption);
     const QString price = caption(priceCaption);
     const QString buyDate = caption(buyDateCaption);
     return {
-        {QStringLiteral("Entries"), count(summary.total().entries)},
-        {QStringLiteral("Total ") + value, amount(summary.total().value)},
-        {QStringLiteral("Total ") + price, amount(summary.total().price)},
-        {value + QStringLiteral(" less ") + price, amount(summary.difference())},
-        {QStringLiteral("Entries without ") + value, count(summary.withoutValue())},
+        {QStringLiteral("Entries"), countIn(summary.total().entries, plain)},
+        {QStringLiteral("Total ") + value, amountIn(summary.total().value, plain)},
+        {QStringLiteral("Total ") + price, amountIn(summary.total().price, plain)},
+        {value + QStringLiteral(" less ") + price, amountIn(summary.difference(), plain)},
+        {QStringLiteral("Entries without ") + value, countIn(summary.withoutValue(), plain)},
         {QStringLiteral("Oldest ") + buyDate, dateText(summary.oldestBuyDate())},
         {QStringLiteral("Newest ") + buyDate, dateText(summary.newestBuyDate())},
     };
@@ -186,8 +189,6 @@ QStringList summaryHeadings(SummaryGrouping by)
 
 SummaryTexts summaryTexts(const CollectionSummary& summary, const SummaryChoice& choice, bool plain)
 {
-    const auto count = [plain](qint64 n) { return countIn(n, plain); };
-    const auto amount = [plain](qint64 cents) { return amountIn(cents, plain); };
     const auto share = [plain](std::optional<qint64> tenths) {
         const QString shown = summaryShare(tenths);
         return plain ? shown.chopped(shown.isEmpty() ? 0 : 1) : shown;
@@ -196,8 +197,8 @@ SummaryTexts summaryTexts(const CollectionSummary& summary, const SummaryChoice&
     texts.figures = summaryFigures(summary, plain);
     texts.headings = summaryHeadings(choice.by);
     for (const SummaryGroup& g : summary.groups(choice.by, choice.column, choice.order))
-        texts.rows.push_back({summaryGroupName(g.name, choice.by), count(g.tally.entries),
-                              amount(g.tally.value), amount(g.tally.price),
+        texts.rows.push_back({summaryGroupName(g.name, choice.by), countIn(g.tally.entries, plain),
+                              amountIn(g.tally.value, plain), amountIn(g.tally.price, plain),
                               share(summary.share(g.tally.value))});
     return texts;
 }

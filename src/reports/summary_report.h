@@ -46,6 +46,8 @@ std::vector<SummaryTexts::Figure> summaryFigures(const CollectionSummary& summar
                                                  bool plain = false);
 QStringList summaryHeadings(SummaryGrouping by);
 
+// The caption of the field grouped by, as renamed.
+QString summaryGroupingCaption(SummaryGrouping by);
 // A group's name as shown: "(no Category)" for the entries where the field is blank.
 QString summaryGroupName(const QString& name, SummaryGrouping by);
 // A count with its thousands apart: "1,234,567".

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/summary_window.h"
 
-#include "data/captions.h"
-#include "runtime/text.h"
 #include "windows/window_layout.h"
 
 #include <array>
@@ -27,12 +25,18 @@ constexpr std::array<const char16_t*, 7> figureNames = {
     u"NOVALUE", u"OLDESTBUYDATE", u"NEWESTBUYDATE",
 };
 
-// The grouped fields' captions, in SummaryGrouping's order.
-constexpr std::array<int, 3> groupingCaptions = {2, 3, 4};
+constexpr std::array<SummaryGrouping, 3> groupings = {
+    SummaryGrouping::Category, SummaryGrouping::Publisher, SummaryGrouping::Series};
 
-QString plainCaption(int n)
+// Every caption the window shows.
+QStringList captionsInForce()
 {
-    return rt::trimRight(FIELD.at(std::size_t(n)));
+    QStringList captions;
+    for (const rpt::SummaryTexts::Figure& f : rpt::summaryFigures(CollectionSummary()))
+        captions << f.label;
+    for (const SummaryGrouping by : groupings)
+        captions << rpt::summaryHeadings(by);
+    return captions;
 }
 
 } // namespace
@@ -170,7 +174,7 @@ SummaryWindow::SummaryWindow(Commands commands, QWidget* parent)
     groupByLabel_ = new QLabel(QStringLiteral("&Group by:"), this);
     groupBy_ = new QComboBox(this);
     groupBy_->setObjectName(QStringLiteral("GROUPBY"));
-    for (size_t i = 0; i < groupingCaptions.size(); ++i)
+    for (size_t i = 0; i < groupings.size(); ++i)
         groupBy_->addItem(QString());
     groupByLabel_->setBuddy(groupBy_);
     auto* grouping = new QHBoxLayout;
@@ -331,15 +335,17 @@ void SummaryWindow::regroup()
 
 void SummaryWindow::showCaptions()
 {
-    for (size_t i = 0; i < groupingCaptions.size(); ++i)
-        groupBy_->setItemText(int(i), plainCaption(groupingCaptions[i]));
+    captions_ = captionsInForce();
+    for (size_t i = 0; i < groupings.size(); ++i)
+        groupBy_->setItemText(int(i), rpt::summaryGroupingCaption(groupings[i]));
     showFigures();
 }
 
 void SummaryWindow::changeEvent(QEvent* event)
 {
     // The captions may have been renamed while another window was in front.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
+        captionsInForce() != captions_)
         showCaptions();
     QWidget::changeEvent(event);
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <QStringList>
 #include <QWidget>
 #include <vector>
 
@@ -70,7 +71,8 @@ private:
     CollectionSummary summary_;
     std::unique_ptr<Job> job_;
     int generation_ = 0;
-    bool ready_ = false; // the figures shown are those of a finished read
+    bool ready_ = false;   // the figures shown are those of a finished read
+    QStringList captions_; // as shown
     QLabel* status_ = nullptr;
     std::vector<std::pair<QLabel*, QLabel*>> figures_; // caption, value
     QComboBox* groupBy_ = nullptr;

@@ -171,20 +171,21 @@ SummaryWindow::SummaryWindow(Commands commands, QWidget* parent)
     status_->setTextFormat(Qt::PlainText);
     status_->setWordWrap(true);
 
-    groupByLabel_ = new QLabel(QStringLiteral("&Group by:"), this);
+    auto* groupByLabel = new QLabel(QStringLiteral("&Group by:"), this);
     groupBy_ = new QComboBox(this);
     groupBy_->setObjectName(QStringLiteral("GROUPBY"));
     for (size_t i = 0; i < groupings.size(); ++i)
         groupBy_->addItem(QString());
-    groupByLabel_->setBuddy(groupBy_);
+    groupByLabel->setBuddy(groupBy_);
     auto* grouping = new QHBoxLayout;
-    grouping->addWidget(groupByLabel_);
+    grouping->addWidget(groupByLabel);
     grouping->addWidget(groupBy_);
     grouping->addStretch(1);
 
     model_ = new Table(this);
     table_ = new QTableView(this);
     table_->setObjectName(QStringLiteral("GROUPS"));
+    table_->setAccessibleName(QStringLiteral("Groups"));
     table_->setModel(model_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -323,6 +324,8 @@ void SummaryWindow::showFigures()
     for (size_t i = 0; i < figures_.size() && i < texts.size(); ++i) {
         figures_[i].first->setText(texts[i].label + u':');
         figures_[i].second->setText(ready_ ? texts[i].value : QString());
+        // A screen reader says the figure after its caption.
+        figures_[i].second->setAccessibleName(texts[i].label);
     }
     model_->show(ready_ ? &summary_ : nullptr, choice().by);
     print_->setEnabled(ready_);

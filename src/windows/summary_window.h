@@ -76,7 +76,6 @@ private:
     QLabel* status_ = nullptr;
     std::vector<std::pair<QLabel*, QLabel*>> figures_; // caption, value
     QComboBox* groupBy_ = nullptr;
-    QLabel* groupByLabel_ = nullptr;
     QTableView* table_ = nullptr;
     Table* model_ = nullptr;
     QPushButton* refresh_ = nullptr;

@@ -13,11 +13,13 @@
 #include "support/collection_fixture.h"
 #include "support/gui_helpers.h"
 #include "support/main_window_fixture.h"
+#include "support/pdf_pages.h"
 #include "support/settings_fixture.h"
 #include "support/summary_fixture.h"
 #include "windows/summary_window.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -311,9 +313,17 @@ private Q_SLOTS:
     }
 
     // Print runs the summary report through the page choice and the
-    // preview, in the grouping shown; the collection is opened again after.
+    // preview, in the grouping shown, to the printer or to a PDF file; the
+    // collection is opened again after.
+    void print_data()
+    {
+        QTest::addColumn<bool>("savePdf");
+        QTest::newRow("printed") << false;
+        QTest::newRow("saved as PDF") << true;
+    }
     void print()
     {
+        QFETCH(bool, savePdf);
         support::makeCollection(path(u"Example.qdz"_s), support::summaryFixture());
         PELQUIN& w = start();
         SummaryWindow* summary = openSummary(w);
@@ -325,6 +335,8 @@ private Q_SLOTS:
             printer.setOutputFileName(printed);
             return true;
         });
+        if (savePdf)
+            seam_->choose(printed);
         QString pageText;
         QTimer pages;
         pages.setInterval(5);
@@ -336,7 +348,12 @@ private Q_SLOTS:
                 modal->findChild<QPushButton*>(u"OK"_s)->click();
             } else if (auto* preview = qobject_cast<PREVIEW::ReportPreview*>(modal)) {
                 pageText = preview->statusZone(2);
-                preview->findChild<QToolButton*>(u"PRINTBUTTON"_s)->click();
+                if (savePdf) {
+                    preview->findChild<QAction*>(u"SAVEPDF"_s)->trigger();
+                    preview->close();
+                } else {
+                    preview->findChild<QToolButton*>(u"PRINTBUTTON"_s)->click();
+                }
             }
         });
         pages.start();
@@ -344,8 +361,7 @@ private Q_SLOTS:
         pages.stop();
         rpt::setPrinterChoice(nullptr);
         QCOMPARE(pageText, u"Page 1 of 1"_s);
-        QVERIFY(QFile::exists(printed));
-        QVERIFY(QFile(printed).size() > 1000);
+        QCOMPARE(pdfPages(printed), 1);
         QCOMPARE(rpt::TESSARY_USED, 0);
         QVERIFY(TESSARY.isOpen());
         QCOMPARE(rows().size(), 5);

@@ -394,8 +394,8 @@ private Q_SLOTS:
     }
 
     // While another program keeps the file from being read, the window
-    // stays usable, "Computing…", and then says the file could not be read;
-    // Refresh reads it once it is free.
+    // stays usable, "Computing…", may be closed, and then says the file
+    // could not be read; Refresh reads it once it is free.
     void fileHeldElsewhere()
     {
         const QString file = path(u"Example.qdz"_s);
@@ -407,6 +407,13 @@ private Q_SLOTS:
                                  nullptr),
                  SQLITE_OK);
         QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        // Closed while its read waits for the file: the read is stopped.
+        TRIGGER_ACTION(&w, u"COLLECTIONSUMMARY"_s);
+        QPointer<SummaryWindow> waiting = w.findChild<SummaryWindow*>();
+        QVERIFY(waiting && waiting->computing());
+        waiting->close();
+        QTRY_VERIFY(!waiting);
+
         TRIGGER_ACTION(&w, u"COLLECTIONSUMMARY"_s);
         auto* summary = w.findChild<SummaryWindow*>();
         QVERIFY(summary);

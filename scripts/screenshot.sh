@@ -4,8 +4,9 @@
 # in a virtual X display, after its splash has closed (docs/screenshot.png),
 # then the full report of the Reports menu in the print preview as
 # thumbnails (docs/preview.png) and one page at 100% (docs/report-page.png),
-# and the address labels of the Labels menu in the preview (docs/labels.png),
-# reached with the keyboard as a user would.
+# the address labels of the Labels menu in the preview (docs/labels.png) and
+# the Collection Summary window (resources/help/summary.png), reached with the
+# keyboard as a user would.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
@@ -40,9 +41,18 @@ xvfb-run -a -s "-screen 0 1100x700x24" bash -c '
   sleep 2
   main=$(xdotool search --onlyvisible --name "Quirlane" | head -1)
   xdotool windowactivate --sync "$main" 2>/dev/null || true
-  # Reports > Print Sorted by Comic - All Fields Included (next to last), Print.
+  # Reports > Collection Summary... (the last item), grouped by publisher.
   xdotool key alt+r; sleep 1
-  xdotool key Up Up Return; sleep 2
+  xdotool key Up Return; sleep 3
+  summary=$(xdotool search --name "Collection Summary" | head -1)
+  xdotool windowsize "$summary" 620 560; sleep 1
+  xdotool key alt+g; sleep 0.5; xdotool key Down; sleep 1
+  xwd -id "$summary" -silent > "$1/summary.xwd"
+  xdotool key Escape; sleep 1
+  xdotool windowactivate --sync "$main" 2>/dev/null || true
+  # Reports > Print Sorted by Comic - All Fields Included, Print.
+  xdotool key alt+r; sleep 1
+  xdotool key Up Up Up Up Return; sleep 2
   xdotool key Return; sleep 4
   preview=$(xdotool search --name "Report Preview" | head -1)
   xdotool windowsize "$preview" 1000 640; sleep 1
@@ -68,4 +78,6 @@ xvfb-run -a -s "-screen 0 1100x700x24" bash -c '
 /usr/bin/convert "$work/preview.xwd" docs/preview.png
 /usr/bin/convert "$work/page.xwd" docs/report-page.png
 /usr/bin/convert "$work/labels.xwd" docs/labels.png
-echo "Wrote docs/screenshot.png, docs/preview.png, docs/report-page.png and docs/labels.png"
+/usr/bin/convert "$work/summary.xwd" resources/help/summary.png
+echo "Wrote docs/screenshot.png, docs/preview.png, docs/report-page.png, docs/labels.png" \
+  "and resources/help/summary.png"

@@ -2,7 +2,8 @@
 // The collection summary over generated collections of 100,000 and
 // 1,000,000 entries: from the file's name to every figure, as `qdz summary`
 // reads it (the open, its page check beside the read, the read and the
-// groups), and the groups ordered for a table.
+// groups), the read of the summary window, and the groups ordered for a
+// table.
 //
 //   bench_summary [--benchmark_filter=Summary/1000000]
 //
@@ -52,6 +53,30 @@ void BM_SummaryReadOpenFile(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * summary.total().entries);
 }
 BENCHMARK(BM_SummaryReadOpenFile)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
+
+// The summary window's read: one stretch on a connection of its own, on
+// the thread beside the program's.
+void BM_SummaryOnConnection(benchmark::State& state)
+{
+    Record buffer;
+    rt::KeyedFile file(collectionLayout(), buffer);
+    file.setName(bench::collectionFile(int(state.range(0))));
+    if (!file.open(rt::ReadOnly | rt::DenyNone))
+        state.SkipWithError(rt::errorText().toLocal8Bit().constData());
+    CollectionSummary summary;
+    for (auto _ : state) {
+        const rt::Connection reader = file.openReader();
+        if (!reader || summary.readConnection(reader.get()) != SQLITE_DONE)
+            state.SkipWithError("the read on a connection of its own failed");
+    }
+    file.closeKeepingError();
+    state.SetItemsProcessed(state.iterations() * summary.total().entries);
+}
+BENCHMARK(BM_SummaryOnConnection)
     ->Arg(100'000)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond)

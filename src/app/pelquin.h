@@ -4,6 +4,7 @@
 #include "app/entry_list_model.h"
 #include "app/list_queues.h"
 #include "data/collection.h"
+#include "data/collection_summary.h"
 #include "data/record_search.h"
 #include "runtime/dialog_units.h"
 #include "runtime/picture.h"
@@ -14,6 +15,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QMap>
+#include <QPointer>
 #include <QRectF>
 
 class QAction;
@@ -27,8 +29,10 @@ class QListView;
 class TabSheet;
 class QTimer;
 class QToolButton;
+class SummaryWindow;
 namespace rpt {
 struct ReportEntry;
+struct SummaryChoice;
 }
 
 // A busy cursor over the program while it lives, for work the user waits on.
@@ -296,7 +300,17 @@ private:
     int askToSaveEdits(bool cancellable);
     void undo();
     void find();
+    // Records as the find result tab under a caption (not empty), in the
+    // list's order; markText: the rows mark the find's text in the fields.
+    void showAsFound(std::vector<FoundRecord> found, const QString& caption, bool markText);
     std::vector<size_t> orderByList(const std::vector<FoundRecord>& found) const;
+
+    // The collection summary (pelquin_summary.cpp).
+    // The window a registry row opens, by the row's procedure.
+    void openWindow(const QString& procedure);
+    void openSummary();
+    void showSummaryGroup(SummaryGrouping by, const QString& name);
+    void printSummary(const rpt::SummaryChoice& choice);
 
     // Layout (pelquin_layout.cpp).
     void applyDesignLayout();
@@ -333,6 +347,8 @@ private:
     bool shutDown_ = false;
     std::vector<qint64> leftOut_; // records the purge deletes once the page check passed
     QTimer* pageCheckTimer_ = nullptr;
+    bool markFinds_ = true; // the find result's rows mark the text found
+    QPointer<SummaryWindow> summary_;
 };
 
 // The procedure the program entry calls: starts the window up, runs its

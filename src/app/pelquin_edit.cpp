@@ -638,6 +638,12 @@ void PELQUIN::find()
         }
         return;
     }
+    showAsFound(std::move(found), caption, true);
+}
+
+void PELQUIN::showAsFound(std::vector<FoundRecord> found, const QString& caption, bool markText)
+{
+    markFinds_ = markText;
     // The result is built once and sorted once; equal keys keep the
     // file's order, as adding each row in sorted position would.
     TABQUEUE.free();
@@ -678,7 +684,7 @@ void PELQUIN::find()
 void PELQUIN::markFound()
 {
     const QString needle = rt::trimRight(FINDSTRING);
-    if (needle.isEmpty())
+    if (needle.isEmpty() || !markFinds_)
         return;
     CHG = MOV;
     static const int order[] = {

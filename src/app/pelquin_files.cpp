@@ -288,7 +288,7 @@ void PELQUIN::startReport(const rpt::ReportEntry& entry)
         break;
     }
     case rpt::MenuStart::Window:
-        procedureCalls().window(entry.procedure, text);
+        openWindow(entry.procedure);
         break;
     }
 }

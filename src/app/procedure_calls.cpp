@@ -43,7 +43,6 @@ ProcedureCalls builtIn()
         }
         return rpt::runReportByName(procedure, QApplication::activeWindow());
     };
-    calls.window = [](const QString&, const QString& itemText) { notAvailableYet(itemText); };
     calls.productPage = windows::productPageAddress();
     calls.homePage = windows::homePageAddress();
     return calls;

@@ -28,8 +28,6 @@ struct ProcedureCalls
     // A report or label procedure by name; true when it ran (and so closed
     // the collection file, which the main window then reopens).
     std::function<bool(const QString& procedure, const QString& itemText)> report;
-    // A report window by its registry row's procedure name.
-    std::function<void(const QString& procedure, const QString& itemText)> window;
 
     QString productPage;
     QString homePage;

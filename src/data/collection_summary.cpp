@@ -5,6 +5,7 @@
 #include "runtime/current_error.h"
 
 #include <algorithm>
+#include <limits>
 
 SummaryTally& SummaryTally::operator+=(const SummaryTally& other)
 {
@@ -144,12 +145,24 @@ bool CollectionSummary::read(rt::KeyedFile& file)
                 return parts[size_t(part)].read(db, after, last);
             }))
         return false;
+    qint64 damaged = 0;
+    if (!merge(parts, damaged)) {
+        rt::setFileError(QStringLiteral("The record at position %1 is damaged: an amount "
+                                        "holds a value no amount field can hold")
+                             .arg(damaged),
+                         QStringLiteral("SQLITE_CORRUPT_RECORD"));
+        return false;
+    }
+    file.invalidateCursor();
+    rt::clearError();
+    return true;
+}
+
+bool CollectionSummary::merge(const std::vector<Part>& parts, qint64& damaged)
+{
     for (const Part& part : parts) {
         if (part.damaged) {
-            rt::setFileError(QStringLiteral("The record at position %1 is damaged: an amount "
-                                            "holds a value no amount field can hold")
-                                 .arg(part.damaged),
-                             QStringLiteral("SQLITE_CORRUPT_RECORD"));
+            damaged = part.damaged;
             *this = CollectionSummary();
             return false;
         }
@@ -160,9 +173,27 @@ bool CollectionSummary::read(rt::KeyedFile& file)
             for (auto it = part.groups[g].cbegin(); it != part.groups[g].cend(); ++it)
                 groups_[g][rt::utf8Text(it.key().constData(), it.key().size())] += it.value();
     }
-    file.invalidateCursor();
-    rt::clearError();
     return true;
+}
+
+int CollectionSummary::readConnection(sqlite3* db)
+{
+    *this = CollectionSummary();
+    // The header record holds the lowest position.
+    rt::Statement header(db, "SELECT min(pos) FROM records");
+    if (!header.isValid())
+        return header.prepareResult();
+    const int rc = header.step();
+    if (rc != SQLITE_ROW)
+        return rc;
+    if (header.isNull(0))
+        return SQLITE_DONE;
+    std::vector<Part> parts(1);
+    const int result = parts[0].read(db, header.int64(0), std::numeric_limits<qint64>::max());
+    if (result != SQLITE_DONE)
+        return result;
+    qint64 damaged = 0;
+    return merge(parts, damaged) ? SQLITE_DONE : SQLITE_CORRUPT;
 }
 
 bool CollectionSummary::readFile(const QString& path)
@@ -220,4 +251,35 @@ std::optional<qint64> CollectionSummary::share(qint64 value) const
         return std::nullopt;
     // Beyond 64 bits on the way for the largest sums.
     return qint64((__int128(value) * 2000 + total) / (__int128(total) * 2));
+}
+
+std::vector<qint32> summaryGroupPositions(rt::KeyedFile& file, SummaryGrouping by,
+                                          const QString& name)
+{
+    static constexpr std::array<const char*, 3> columns = {"category", "artist", "location"};
+    std::vector<qint32> positions;
+    if (!file.handle()) {
+        rt::setError(rt::NotOpenErr);
+        return positions;
+    }
+    const QByteArray sql = QByteArrayLiteral("SELECT pos FROM records WHERE pos > (SELECT "
+                                             "min(pos) FROM records) AND ") +
+                           columns[size_t(by)] + " = ?1 AND NOT " + leftOutCondition +
+                           " ORDER BY pos";
+    rt::Statement select(file.handle(), sql.constData());
+    if (!select.isValid()) {
+        file.setResultError(select.prepareResult());
+        return positions;
+    }
+    select.bind(1, name);
+    int rc = SQLITE_ROW;
+    while ((rc = select.step()) == SQLITE_ROW)
+        positions.push_back(qint32(select.int64(0)));
+    if (rc != SQLITE_DONE) {
+        positions.clear();
+        file.setResultError(rc);
+        return positions;
+    }
+    rt::clearError();
+    return positions;
 }

@@ -64,6 +64,12 @@ public:
     // in the program meanwhile is read as it stands), its pages checked
     // beside the read; false, nothing summed, when the file is refused.
     [[nodiscard]] bool readFile(const QString& path);
+    // The same on a store connection of the caller's own, in one stretch,
+    // for a thread beside the program's: the current error is not touched.
+    // SQLITE_DONE when every live entry was summed; otherwise the store's
+    // failure (SQLITE_CORRUPT for an amount no amount field holds) and the
+    // summary left empty.
+    [[nodiscard]] int readConnection(sqlite3* db);
     // One live entry more.
     void add(const Record& entry);
 
@@ -100,7 +106,16 @@ private:
     };
     struct Part;
     using Groups = QHash<QString, SummaryTally>;
+    // The parts' sums into this empty one; false, left empty, when a part
+    // met a damaged record (its position in `damaged`).
+    bool merge(const std::vector<Part>& parts, qint64& damaged);
 
     Whole whole_;
     std::array<Groups, 3> groups_;
 };
+
+// The positions of the live entries of one group, in physical order: those
+// whose grouped field holds `name` as the summary groups it. Sets the
+// current error; nothing when the file could not be read.
+std::vector<qint32> summaryGroupPositions(rt::KeyedFile& file, SummaryGrouping by,
+                                          const QString& name);

@@ -190,6 +190,13 @@ std::vector<ReportEntry> makeEntries()
                  return std::make_unique<ListShownReport>(std::move(positions),
                                                           std::move(listName));
              }},
+        {.procedure = u"SUMMARYWINDOW"_s,
+         .menu = Reports,
+         .control = u"COLLECTIONSUMMARY"_s,
+         .number = 43,
+         .separated = true,
+         .text = {u"Collection Summary..."_s},
+         .start = MenuStart::Window},
         {.procedure = u"AVERY5160"_s,
          .command = u"labels-5160"_s,
          .menu = Labels,

@@ -47,15 +47,6 @@ constexpr int valueCaption = 8;
 constexpr int priceCaption = 14;
 constexpr int buyDateCaption = 16;
 
-// 1234567 as "1,234,567".
-QString countText(qint64 count)
-{
-    QString text = QString::number(count < 0 ? -count : count);
-    for (qsizetype at = text.size() - 3; at > 0; at -= 3)
-        text.insert(at, u',');
-    return count < 0 ? u'-' + text : text;
-}
-
 // A sum as a plain number: "-1234.50".
 QString plainAmount(qint64 cents)
 {
@@ -130,9 +121,22 @@ bool parseSummaryOptions(const QStringList& options, SummaryChoice& choice, QStr
     return true;
 }
 
+QString summaryGroupingCaption(SummaryGrouping by)
+{
+    return caption(groupingCaption(by));
+}
+
 QString summaryGroupName(const QString& name, SummaryGrouping by)
 {
     return name.isEmpty() ? QStringLiteral("(no %1)").arg(caption(groupingCaption(by))) : name;
+}
+
+QString summaryCount(qint64 count)
+{
+    QString text = QString::number(count < 0 ? -count : count);
+    for (qsizetype at = text.size() - 3; at > 0; at -= 3)
+        text.insert(at, u',');
+    return count < 0 ? u'-' + text : text;
 }
 
 QString summaryAmount(qint64 cents)
@@ -147,34 +151,54 @@ QString summaryShare(std::optional<qint64> tenths)
     return QStringLiteral("%1.%2%").arg(*tenths / 10).arg(*tenths % 10);
 }
 
+namespace {
+
+QString countIn(qint64 n, bool plain)
+{
+    return plain ? QString::number(n) : summaryCount(n);
+}
+
+QString amountIn(qint64 cents, bool plain)
+{
+    return plain ? plainAmount(cents) : summaryAmount(cents);
+}
+
+} // namespace
+
+std::vector<SummaryTexts::Figure> summaryFigures(const CollectionSummary& summary, bool plain)
+{
+    const QString value = caption(valueCaption);
+    const QString price = caption(priceCaption);
+    const QString buyDate = caption(buyDateCaption);
+    return {
+        {QStringLiteral("Entries"), countIn(summary.total().entries, plain)},
+        {QStringLiteral("Total ") + value, amountIn(summary.total().value, plain)},
+        {QStringLiteral("Total ") + price, amountIn(summary.total().price, plain)},
+        {value + QStringLiteral(" less ") + price, amountIn(summary.difference(), plain)},
+        {QStringLiteral("Entries without ") + value, countIn(summary.withoutValue(), plain)},
+        {QStringLiteral("Oldest ") + buyDate, dateText(summary.oldestBuyDate())},
+        {QStringLiteral("Newest ") + buyDate, dateText(summary.newestBuyDate())},
+    };
+}
+
+QStringList summaryHeadings(SummaryGrouping by)
+{
+    return {caption(groupingCaption(by)), QStringLiteral("Entries"), caption(valueCaption),
+            caption(priceCaption), QStringLiteral("Share")};
+}
+
 SummaryTexts summaryTexts(const CollectionSummary& summary, const SummaryChoice& choice, bool plain)
 {
-    const auto count = [plain](qint64 n) { return plain ? QString::number(n) : countText(n); };
-    const auto amount = [plain](qint64 cents) {
-        return plain ? plainAmount(cents) : summaryAmount(cents);
-    };
     const auto share = [plain](std::optional<qint64> tenths) {
         const QString shown = summaryShare(tenths);
         return plain ? shown.chopped(shown.isEmpty() ? 0 : 1) : shown;
     };
     SummaryTexts texts;
-    const QString value = caption(valueCaption);
-    const QString price = caption(priceCaption);
-    const QString buyDate = caption(buyDateCaption);
-    texts.figures = {
-        {QStringLiteral("Entries"), count(summary.total().entries)},
-        {QStringLiteral("Total ") + value, amount(summary.total().value)},
-        {QStringLiteral("Total ") + price, amount(summary.total().price)},
-        {value + QStringLiteral(" less ") + price, amount(summary.difference())},
-        {QStringLiteral("Entries without ") + value, count(summary.withoutValue())},
-        {QStringLiteral("Oldest ") + buyDate, dateText(summary.oldestBuyDate())},
-        {QStringLiteral("Newest ") + buyDate, dateText(summary.newestBuyDate())},
-    };
-    texts.headings = {caption(groupingCaption(choice.by)), QStringLiteral("Entries"), value, price,
-                      QStringLiteral("Share")};
+    texts.figures = summaryFigures(summary, plain);
+    texts.headings = summaryHeadings(choice.by);
     for (const SummaryGroup& g : summary.groups(choice.by, choice.column, choice.order))
-        texts.rows.push_back({summaryGroupName(g.name, choice.by), count(g.tally.entries),
-                              amount(g.tally.value), amount(g.tally.price),
+        texts.rows.push_back({summaryGroupName(g.name, choice.by), countIn(g.tally.entries, plain),
+                              amountIn(g.tally.value, plain), amountIn(g.tally.price, plain),
                               share(summary.share(g.tally.value))});
     return texts;
 }

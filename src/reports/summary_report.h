@@ -41,9 +41,17 @@ struct SummaryTexts
 };
 SummaryTexts summaryTexts(const CollectionSummary& summary, const SummaryChoice& choice,
                           bool plain = false);
+// The two halves of it: the figures of the whole, and the table's headings.
+std::vector<SummaryTexts::Figure> summaryFigures(const CollectionSummary& summary,
+                                                 bool plain = false);
+QStringList summaryHeadings(SummaryGrouping by);
 
+// The caption of the field grouped by, as renamed.
+QString summaryGroupingCaption(SummaryGrouping by);
 // A group's name as shown: "(no Category)" for the entries where the field is blank.
 QString summaryGroupName(const QString& name, SummaryGrouping by);
+// A count with its thousands apart: "1,234,567".
+QString summaryCount(qint64 count);
 // A sum in the currency picture, "$0.00" when zero.
 QString summaryAmount(qint64 cents);
 // A share in tenths of a per cent as "12.5%"; empty when there is none.

@@ -432,7 +432,8 @@ private Q_SLOTS:
                  << QStringLiteral("-")
                  << QStringLiteral("Print Sorted by Comic - All Fields Included")
                  << QStringLiteral("Print Sorted by Comic - Story Included") << QStringLiteral("-")
-                 << QStringLiteral("Print List Shown...");
+                 << QStringLiteral("Print List Shown...") << QStringLiteral("-")
+                 << QStringLiteral("Collection Summary...");
         QCOMPARE(shown(QStringLiteral("&Reports")), expected);
     }
 

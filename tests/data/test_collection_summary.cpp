@@ -59,9 +59,15 @@ private:
             return read;
         }
         const bool ok = read.read(keyed);
+        // The read on a connection of its own, in one stretch, sums the same.
+        CollectionSummary connected;
+        const rt::Connection reader = keyed.openReader();
+        const int connectedResult = reader ? connected.readConnection(reader.get()) : SQLITE_ERROR;
         keyed.closeKeepingError();
         if (!ok)
             QTest::qFail(qPrintable(rt::errorText()), __FILE__, __LINE__);
+        if (connectedResult != SQLITE_DONE || !same(read, connected))
+            QTest::qFail("read and read on a connection differ", __FILE__, __LINE__);
         CollectionSummary added;
         const QList<Record> records = support::readCollection(file);
         for (qsizetype i = 1; i < records.size(); ++i)
@@ -254,8 +260,50 @@ private Q_SLOTS:
         QVERIFY(!s.read(keyed));
         QCOMPARE(rt::errorCode(), rt::FileSystemErr);
         QCOMPARE(s.total().entries, 0);
+        // On a connection of its own: refused the same, the current error left alone.
+        CollectionSummary connected;
+        connected.add(Record());
+        rt::setError(rt::EntryNotFoundErr);
+        QCOMPARE(connected.readConnection(keyed.openReader().get()), SQLITE_CORRUPT);
+        QCOMPARE(connected.total().entries, 0);
+        QCOMPARE(rt::errorCode(), rt::EntryNotFoundErr);
         keyed.closeKeepingError();
         QVERIFY(!s.read(keyed));
+        QCOMPARE(rt::errorCode(), rt::NotOpenErr);
+    }
+
+    // A group's live entries by position: the superseded version and the
+    // blank title of the same group left out, a blank name the blank field's.
+    void groupPositions_data()
+    {
+        QTest::addColumn<int>("by");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QList<qint32>>("positions");
+        const auto category = int(SummaryGrouping::Category);
+        const auto publisher = int(SummaryGrouping::Publisher);
+        const auto series = int(SummaryGrouping::Series);
+        // The header record is at 1, the fixture's entries from 2 in its order.
+        QTest::newRow("category") << category << u"Superhero"_s << QList<qint32>{2, 3};
+        QTest::newRow("category, other case") << category << u"superhero"_s << QList<qint32>{8};
+        QTest::newRow("no category") << category << QString() << QList<qint32>{5};
+        QTest::newRow("publisher") << publisher << u"Marvel"_s << QList<qint32>{2, 5};
+        QTest::newRow("series") << series << u"Main"_s << QList<qint32>{2, 3, 8};
+        QTest::newRow("none") << series << u"Nothing"_s << QList<qint32>{};
+    }
+    void groupPositions()
+    {
+        QFETCH(int, by);
+        QFETCH(QString, name);
+        QFETCH(QList<qint32>, positions);
+        Record buffer;
+        rt::KeyedFile keyed(collectionLayout(), buffer);
+        keyed.setName(fixture_);
+        QVERIFY(keyed.open(rt::ReadOnly | rt::DenyNone));
+        const std::vector<qint32> found = summaryGroupPositions(keyed, SummaryGrouping(by), name);
+        QCOMPARE(rt::errorCode(), rt::NoError);
+        keyed.closeKeepingError();
+        QCOMPARE(QList<qint32>(found.cbegin(), found.cend()), positions);
+        QVERIFY(summaryGroupPositions(keyed, SummaryGrouping(by), name).empty());
         QCOMPARE(rt::errorCode(), rt::NotOpenErr);
     }
 };

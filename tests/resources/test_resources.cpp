@@ -277,6 +277,8 @@ void TestResources::helpPages()
             keywords = xml.attributes().value(u"content"_s).toString().trimmed();
         } else if (xml.name() == u"a" || xml.name() == u"link") {
             links << xml.attributes().value(u"href"_s).toString();
+        } else if (xml.name() == u"img") {
+            links << xml.attributes().value(u"src"_s).toString();
         }
     }
     QVERIFY2(!xml.hasError(),

@@ -268,6 +268,10 @@ private:
     // the end of the page check is waited for and done first.
     void finishPurge();
     void pickGraphic();
+    // Import Spreadsheet (pelquin_sheet.cpp): its File menu item, and the
+    // command, on a file chosen already or (blank) one it asks for.
+    void addSheetImport();
+    void importSheet(QString file);
     void runReport(const QString& procedure, const QString& actionName);
 
     // Entry editing.

@@ -339,6 +339,8 @@ void PELQUIN::buildMenus()
         }
         }
     }
+    // Beside the menus of the description, unnumbered.
+    addSheetImport();
 }
 
 void PELQUIN::buildControls()

@@ -6,8 +6,10 @@
 #include "runtime/delimited_file.h"
 #include "runtime/keyed_file.h"
 #include "runtime/os_file.h"
+#include "runtime/settings_file.h"
 #include "runtime/text.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -393,6 +395,49 @@ QString SheetImport::mappingProblem(const SheetMapping& mapping, const QStringLi
                               "column that holds the title.")
             .arg(fieldName(R::TITLE_FIELD, captions));
     return QString();
+}
+
+namespace {
+
+// One settings key per header set; the names as they stand, in order.
+QString mappingKey(const QStringList& headers)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(headers.join(u'\x1f').toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+const QString mappingSection = QStringLiteral("SheetMappings");
+
+} // namespace
+
+SheetMapping SheetImport::rememberedMapping(const QStringList& headers)
+{
+    const QString stored =
+        rt::getIni(mappingSection, mappingKey(headers), QString(), settingsFileName);
+    const QStringList names = stored.split(u',');
+    if (stored.isEmpty() || names.size() != headers.size())
+        return {};
+    const auto& fields = collectionLayout().fields;
+    SheetMapping mapping;
+    for (const QString& name : names) {
+        int field = notImported;
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (fields[i].name == name)
+                field = int(i);
+        if (field == notImported && name != u"-")
+            return {};
+        mapping.push_back(field);
+    }
+    return mapping;
+}
+
+void SheetImport::rememberMapping(const QStringList& headers, const SheetMapping& mapping)
+{
+    QStringList names;
+    for (const int field : mapping)
+        names << (field == notImported ? QStringLiteral("-")
+                                       : collectionLayout().fields[size_t(field)].name);
+    rt::putIni(mappingSection, mappingKey(headers), names.join(u','), settingsFileName);
 }
 
 std::vector<Record> SheetImport::build(const Sheet& sheet, const SheetMapping& mapping,

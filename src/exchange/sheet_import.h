@@ -105,6 +105,11 @@ public:
     static QString mappingProblem(const SheetMapping& mapping, const QStringList& headers,
                                   const CaptionSet& captions);
 
+    // The mapping last chosen for a sheet of these headers, from the
+    // settings file; empty when none was (or the fields no longer fit).
+    static SheetMapping rememberedMapping(const QStringList& headers);
+    static void rememberMapping(const QStringList& headers, const SheetMapping& mapping);
+
     // The records the rows give, built as a save builds them (created and
     // changed now, keys by BUILDKEYS). Rows without a title are left out and
     // noted in the summary, as are cut texts and values not read.

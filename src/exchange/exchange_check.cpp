@@ -11,7 +11,7 @@ namespace {
 
 // The lines looked at, and at most how much of the file.
 constexpr qsizetype linesLooked = 5;
-constexpr qint64 bytesLooked = 256 * 1024;
+constexpr qint64 bytesLooked = qint64(256) * 1024;
 constexpr qsizetype exchangeValues = 31;
 
 bool isNumber(const QString& value)

@@ -72,6 +72,9 @@ const Synonym synonyms[] = {
     {R::GRAPHICFILE_FIELD, {"picture", "cover", "image", "coverimage", "picturefile", "graphic"}},
 };
 
+// From how many rows on a write builds the keys once at the end.
+constexpr size_t bulkRows = 1000;
+
 int width(int field)
 {
     return collectionLayout().fields[size_t(field)].width;
@@ -105,11 +108,11 @@ QChar detectSeparator(QStringView text)
     return u',';
 }
 
-void setText(Record& record, int field, const QString& value, SheetSummary& summary)
+// Sets a text field; true when the value was cut to the field's width.
+bool setText(Record& record, int field, const QString& value)
 {
-    if (rt::characterCount(value) > width(field))
-        ++summary.cut;
     record.setText(field, value);
+    return rt::characterCount(value) > width(field);
 }
 
 } // namespace
@@ -264,12 +267,9 @@ std::vector<SheetRow> SheetImport::split(QStringView text, QChar separator, qsiz
             valueStarted = true;
         }
     }
-    // A last row without a line end; one cut off by the end of a part read.
-    if (!complete)
-        return rows;
-    if (!quoted && (!value.isEmpty() || !row.values.isEmpty()))
-        endRow();
-    else if (quoted)
+    // A last row without its line end, unless the text may go on after it.
+    const bool room = maxRows < 0 || qsizetype(rows.size()) < maxRows;
+    if (complete && room && (quoted || !value.isEmpty() || !row.values.isEmpty()))
         endRow();
     return rows;
 }
@@ -468,14 +468,10 @@ std::vector<Record> SheetImport::build(const Sheet& sheet, const SheetMapping& m
                     record.LENDDATE = QString::number(rt::dayNumber(*date));
                 } else {
                     note(QStringLiteral("not a date; kept as written"));
-                    SheetSummary counted;
-                    setText(record, field, value, counted);
-                    cut += counted.cut;
+                    cut += setText(record, field, value);
                 }
             } else {
-                SheetSummary counted;
-                setText(record, field, value, counted);
-                cut += counted.cut;
+                cut += setText(record, field, value);
             }
         }
         if (record.TITLE.isBlank()) {
@@ -519,12 +515,15 @@ bool SheetImport::write(const QString& collection, const std::vector<Record>& re
         rt::Transaction transaction(file);
         if (!transaction.started())
             return fail();
+        // Many rows go in without key upkeep and the keys are built once, in
+        // the same transaction; a few are cheaper keyed one by one.
+        const bool bulk = records.size() > bulkRows;
         for (const Record& record : records) {
             buffer = record;
-            if (!file.add())
+            if (!(bulk ? file.append() : file.add()))
                 return fail();
         }
-        if (!transaction.commit())
+        if ((bulk && !file.build()) || !transaction.commit())
             return fail();
     }
     if (!file.close())

@@ -81,7 +81,8 @@ public:
     static Sheet parse(QByteArrayView bytes);
     // Rows of delimited text with quotes as spreadsheets write them; line
     // breaks inside quotes belong to the value (as "\n"). Blank lines give no
-    // row. With `complete`, a last row cut off by the end of the text is left out.
+    // row. At most maxRows rows (-1: all). Without `complete` (the text is
+    // the start of a longer file) a last row without its line end is left out.
     static std::vector<SheetRow> split(QStringView text, QChar separator, qsizetype maxRows = -1,
                                        bool complete = true);
 

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void dates_data();
     void dates();
     void appendIsOneStep();
+    void manyRowsAreKeyedAtOnce();
     void nothingWrittenOnFailure();
     void exchangeFileProblem_data();
     void exchangeFileProblem();
@@ -398,6 +399,28 @@ void TestSheetImport::appendIsOneStep()
     const QList<Record> records = readCollection(path(u"c.qdz"_s));
     QCOMPARE(records[2].TITLEKEY.str(), u"New1 (Dell)"_s);
     QCOMPARE(records[3].ARTISTKEY.str(), QString());
+}
+
+void TestSheetImport::manyRowsAreKeyedAtOnce()
+{
+    QByteArray bytes = "Title,Publisher\n";
+    for (int i = 0; i < 1500; ++i)
+        bytes += "T" + QByteArray::number(i) + ",P" + QByteArray::number(i % 7) + "\n";
+    QVERIFY(writeFile(path(u"sheet.csv"_s), bytes));
+    SheetImportRequest request;
+    request.captions = defaultCaptions();
+    QVERIFY(importSheet(path(u"sheet.csv"_s), path(u"c.qdz"_s), request).ok);
+    request.append = true;
+    QVERIFY(importSheet(path(u"sheet.csv"_s), path(u"c.qdz"_s), request).ok);
+    // Every key is there again: the file opens with its keys checked.
+    Record buffer;
+    rt::KeyedFile file(collectionLayout(), buffer);
+    file.setName(path(u"c.qdz"_s));
+    QVERIFY2(file.open(), qPrintable(rt::failureText()));
+    QCOMPARE(file.records(), qint64(3001));
+    QVERIFY(file.fetch(3001));
+    QCOMPARE(buffer.TITLEKEY.str(), u"T1499 (P1)"_s);
+    file.closeKeepingError();
 }
 
 void TestSheetImport::nothingWrittenOnFailure()

@@ -329,7 +329,10 @@ void TestQdz::importWarnsOfSpreadsheet()
 void TestQdz::importSheet()
 {
     const QByteArray config = dir_->filePath(u"config"_s).toLocal8Bit();
-    const auto isolated = [config] { setenv("XDG_CONFIG_HOME", config.constData(), 1); };
+    // The child between fork and exec runs one thread.
+    const auto isolated = [config] {
+        setenv("XDG_CONFIG_HOME", config.constData(), 1); // NOLINT(concurrency-mt-unsafe)
+    };
     QVERIFY(writeFile(path(u"sheet.csv"_s), "Title;Publisher;Spent;Bought\r\n"
                                             "Alpha;Acme;1.234,50;03/07/2001\r\n"
                                             ";Dell;1;\r\n"

@@ -190,8 +190,19 @@ Sheet SheetImport::parse(QByteArrayView bytes)
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(bytes);
     if (utf8.hasError()) {
-        text = rt::windows1252Text(bytes.data(), bytes.size());
+        // Line by line, so that a row pasted from elsewhere changes only its
+        // own line: UTF-8 where it is, Windows-1252 where not.
         sheet.windows1252 = true;
+        text.clear();
+        for (qsizetype from = 0; from < bytes.size();) {
+            const qsizetype end = bytes.indexOf('\n', from);
+            const qsizetype to = end < 0 ? bytes.size() : end + 1;
+            const QByteArrayView line = bytes.sliced(from, to - from);
+            QStringDecoder lineUtf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+            const QString decoded = lineUtf8.decode(line);
+            text += lineUtf8.hasError() ? rt::windows1252Text(line.data(), line.size()) : decoded;
+            from = to;
+        }
     }
     sheet.separator = detectSeparator(text);
     std::vector<SheetRow> rows = split(text, sheet.separator);

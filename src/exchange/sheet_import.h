@@ -21,7 +21,7 @@ struct SheetRow
 struct Sheet
 {
     QChar separator = u',';   // ',', ';' or '\t', as the header row shows
-    bool windows1252 = false; // the file was not UTF-8 and was read as Windows-1252
+    bool windows1252 = false; // a line was not UTF-8 and was read as Windows-1252
     qint64 headerLine = 0;
     QStringList headers;
     std::vector<SheetRow> rows;
@@ -74,7 +74,7 @@ public:
     static constexpr int notImported = -1;
 
     // Reads a file whole (nothing with the current error set when it cannot
-    // be read). A UTF-8 byte order mark is passed over; a file that is not
+    // be read). A UTF-8 byte order mark is passed over; a line that is not
     // UTF-8 is read as Windows-1252.
     static std::optional<Sheet> read(const QString& path);
     // The same for bytes already read.

@@ -141,6 +141,9 @@ void TestSheetImport::sheets_data()
                                                 "Fine\x94\r\n")
                                   << Entries{{u"TITLE=Café €"_s, u"VALUE=500"_s,
                                               u"CONDITION=“Fine”"_s}};
+    QTest::newRow("Windows-1252 line among UTF-8 ones")
+        << utf8(u"Title,Publisher\r\nCafé,Acme\r\n") + QByteArray("Caf\xE9,Dell\r\n")
+        << Entries{{u"TITLE=Café"_s, u"ARTIST=Acme"_s}, {u"TITLE=Café"_s, u"ARTIST=Dell"_s}};
     QTest::newRow("quoted, multi-line")
         << QByteArray("Title,Notes,Story\r\n"
                       "\"Tales, \"\"big\"\"\",\"one\r\ntwo\",\"a\nb\"\r\n"

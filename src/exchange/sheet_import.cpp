@@ -80,26 +80,30 @@ int width(int field)
     return collectionLayout().fields[size_t(field)].width;
 }
 
-// The separator the header row uses most, outside quotes: tab before
-// semicolon before comma where they tie; comma when none appears.
+// The separator the header row (the first line that is not blank) uses
+// most, outside quotes: tab before semicolon before comma where they tie;
+// comma when none appears.
 QChar detectSeparator(QStringView text)
 {
     int tabs = 0, semicolons = 0, commas = 0;
     bool quoted = false;
+    bool started = false;
     for (const QChar c : text) {
         if (c == u'"')
             quoted = !quoted;
         else if (quoted)
             continue;
         else if (c == u'\n' || c == u'\r') {
-            if (tabs + semicolons + commas > 0)
+            if (started)
                 break;
+            continue;
         } else if (c == u'\t')
             ++tabs;
         else if (c == u';')
             ++semicolons;
         else if (c == u',')
             ++commas;
+        started = started || !c.isSpace();
     }
     if (tabs > 0 && tabs >= semicolons && tabs >= commas)
         return u'\t';

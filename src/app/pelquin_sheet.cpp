@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 
 namespace {
 
@@ -35,8 +36,12 @@ void PELQUIN::addSheetImport()
     menu->insertAction(items.value(items.indexOf(convertFrom) + 1), item);
     actions_.insert(item->objectName(), item);
     connect(item, &QAction::triggered, this, [this] { importSheet(QString()); });
-    // Convert From .CSV hands over a file that is a spreadsheet.
-    setSheetImportHandler([this](const QString& file) { importSheet(file); });
+    // Convert From .CSV hands over a file that is a spreadsheet, while this
+    // window lives.
+    setSheetImportHandler([window = QPointer<PELQUIN>(this)](const QString& file) {
+        if (window)
+            window->importSheet(file);
+    });
 }
 
 void PELQUIN::importSheet(QString file)

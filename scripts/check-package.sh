@@ -208,7 +208,7 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
     got=$(complete_words "$@")
     [ "$got" = "$want" ] || fail "completing \"$*\" gives \"$got\", not \"$want\""
   }
-  expect '--help --version export import info report summary ' qdz ''
+  expect '--help --version export import import-sheet info report summary ' qdz ''
   expect "$(printf '%s\n' "$reports" --list | sort | tr '\n' ' ')" qdz report ''
   expect 'a.qdz ' qdz report short-title ''
   expect 'c.pdf ' qdz report short-title a.qdz ''
@@ -220,6 +220,10 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
   expect 'publisher ' qdz summary a.qdz --by p
   expect 'b.csv ' qdz import ''
   expect 'a.qdz ' qdz import b.csv ''
+  expect '--strict ' qdz import b.csv --
+  expect 'b.csv ' qdz import-sheet ''
+  expect 'a.qdz ' qdz import-sheet b.csv ''
+  expect '--append --map ' qdz import-sheet b.csv a.qdz --
   expect 'a.qdz ' qdz export ''
   expect 'b.csv ' qdz export a.qdz ''
 else

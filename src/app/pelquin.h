@@ -33,7 +33,7 @@ class SummaryWindow;
 namespace rpt {
 struct ReportEntry;
 struct SummaryChoice;
-}
+} // namespace rpt
 
 // A busy cursor over the program while it lives, for work the user waits on.
 class BusyCursor
@@ -277,6 +277,10 @@ private:
     void pickGraphic();
     // The menu item of a report, label or report window row.
     void startReport(const rpt::ReportEntry& entry);
+    // Import Spreadsheet (pelquin_sheet.cpp): its File menu item, and the
+    // command, on a file chosen already or (blank) one it asks for.
+    void addSheetImport();
+    void importSheet(QString file);
 
     // Entry editing.
     // Runs a change of the file that leaves the file and the buffer as they

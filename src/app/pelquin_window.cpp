@@ -333,6 +333,8 @@ void PELQUIN::buildMenus()
             break;
         }
     }
+    // Beside the menus of the description, unnumbered.
+    addSheetImport();
 }
 
 void PELQUIN::buildControls()

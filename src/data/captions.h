@@ -16,6 +16,9 @@ extern CaptionSet FC;    // shown beside the entries: caption + ":", 10 each (10
 inline constexpr int captionCount = 18;
 int captionWidth(int n);      // width of FIELDn and DEFn
 int colonCaptionWidth(int n); // width of FCn
+// The default caption of number N, and the record field it labels.
+QString defaultCaption(int n);
+int captionedField(int n);
 
 struct FieldQueueEntry
 {

@@ -37,6 +37,10 @@ void CsvImport::ASSIGNRECORD()
     IN.RATING = CSV.RATING;
     IN.SONGS = CSV.SONGS;
     // GIVENTO, DATEGIVEN and LISTBYSTARS stay blank and zero.
+    // A file made by hand or by another program may leave the keys out; an
+    // entry without them would never be listed. Stored keys stay as they are.
+    if (IN.TITLEKEY.isBlank() && IN.ARTISTKEY.isBlank() && !IN.TITLE.isBlank())
+        BUILDKEYS(IN);
 }
 
 namespace {

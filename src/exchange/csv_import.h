@@ -29,7 +29,8 @@ public:
     // error stays as it was when there was one.
     void closeFiles();
 
-    // Exchange record to collection record.
+    // Exchange record to collection record; a record that carries neither
+    // key but a title gets its keys built as a save builds them.
     void ASSIGNRECORD();
 
     // Values the reads could not take as they stood (amounts beyond seven

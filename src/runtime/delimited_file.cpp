@@ -638,6 +638,17 @@ void DelimitedFile::keepValue(qsizetype from, qsizetype to)
         scratch_.append(window_.data() + from, std::size_t(std::min(room, to - from)));
 }
 
+QString windows1252Text(const char* s, qsizetype n)
+{
+    QString text(n, Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype k = 0; k < n; ++k) {
+        const auto b = static_cast<unsigned char>(s[k]);
+        d[k] = (b >= 0x80 && b < 0xA0) ? cp1252High[b - 0x80] : char16_t(b);
+    }
+    return text;
+}
+
 QString DelimitedFile::decode(const char* s, qsizetype n, qsizetype width)
 {
     // A character takes at most four bytes of UTF-8.
@@ -647,14 +658,7 @@ QString DelimitedFile::decode(const char* s, qsizetype n, qsizetype width)
     if (isValidUtf8(reinterpret_cast<const unsigned char*>(s), n, cut))
         return utf8Text(s, n);
     windows1252_ = true;
-    n = std::min(n, width);
-    QString text(n, Qt::Uninitialized);
-    char16_t* d = reinterpret_cast<char16_t*>(text.data());
-    for (qsizetype k = 0; k < n; ++k) {
-        const auto b = static_cast<unsigned char>(s[k]);
-        d[k] = (b >= 0x80 && b < 0xA0) ? cp1252High[b - 0x80] : char16_t(b);
-    }
-    return text;
+    return windows1252Text(s, std::min(n, width));
 }
 
 Result DelimitedFile::next()

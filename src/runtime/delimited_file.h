@@ -22,6 +22,9 @@ struct ReadIssue
     QString reason;
 };
 
+// Bytes of Windows-1252 as text.
+QString windows1252Text(const char* s, qsizetype n);
+
 // A comma-delimited text file over any record layout: one record per line,
 // the layout's fields in order, texts quoted with their quotation marks
 // doubled and trailing blanks removed, numbers plain, amounts with two

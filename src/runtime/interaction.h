@@ -3,6 +3,8 @@
 
 #include <QString>
 #include <QUrl>
+#include <utility>
+#include <vector>
 
 namespace rt {
 
@@ -46,6 +48,8 @@ struct MessageRequest
     Icon icon = Icon::None;
     int buttons = ButtonOk;
     int defaultButton = ButtonOk;
+    // Words of the program's own in place of a button's usual ones.
+    std::vector<std::pair<int, QString>> buttonTexts = {};
 };
 
 enum class FileDialogMode

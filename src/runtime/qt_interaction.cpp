@@ -84,6 +84,9 @@ int QtInteraction::message(const MessageRequest& request)
                 pushed->setText(QStringLiteral("Save"));
             else if (b.button == ButtonDiscard)
                 pushed->setText(QStringLiteral("Discard"));
+            for (const auto& [button, text] : request.buttonTexts)
+                if (button == b.button)
+                    pushed->setText(text);
             buttons.emplace_back(pushed, b.button);
             if (b.button == request.defaultButton)
                 box.setDefaultButton(pushed);

@@ -4,6 +4,7 @@
 #include "data/captions.h"
 #include "exchange/csv_export.h"
 #include "exchange/csv_import.h"
+#include "exchange/exchange_check.h"
 #include "runtime/current_error.h"
 #include "runtime/dialog_units.h"
 #include "runtime/interaction.h"
@@ -19,6 +20,32 @@
 namespace {
 
 void (*observer)(ConversionProgress&) = nullptr;
+std::function<void(const QString&)> sheetImport;
+
+// Before a file that looks like no exchange file is converted: true when the
+// conversion goes on; the file may go to the spreadsheet import instead.
+bool convertAnyway(const QString& file)
+{
+    const QString problem = exchangeFileProblem(file, FIELD);
+    if (problem.isEmpty())
+        return true;
+    rt::MessageRequest ask;
+    ask.text = problem + u' ' + importAsSheetQuestion;
+    ask.caption = QStringLiteral("Converting File from .CSV");
+    ask.icon = rt::Icon::Question;
+    ask.buttons = rt::ButtonNo | rt::ButtonCancel;
+    ask.defaultButton = rt::ButtonCancel;
+    if (sheetImport) {
+        ask.buttons |= rt::ButtonYes;
+        ask.defaultButton = rt::ButtonYes;
+    }
+    ask.buttonTexts = {{rt::ButtonYes, QStringLiteral("Import Spreadsheet")},
+                       {rt::ButtonNo, QStringLiteral("Convert Anyway")}};
+    const int answer = rt::interaction().message(ask);
+    if (answer == rt::ButtonYes)
+        sheetImport(file);
+    return answer == rt::ButtonNo;
+}
 
 void observe(ConversionProgress& window)
 {
@@ -114,6 +141,11 @@ void setConversionObserver(void (*o)(ConversionProgress&))
     observer = o;
 }
 
+void setSheetImportHandler(std::function<void(const QString& file)> handler)
+{
+    sheetImport = std::move(handler);
+}
+
 namespace {
 
 // The shared road of both commands: steps 4 to 9, each step followed by the
@@ -171,6 +203,8 @@ void FROMCSV()
     if (!rt::interaction().fileDialog(dialog))
         return;
     SOURCENAME = dialog.fileName;
+    if (!convertAnyway(SOURCENAME))
+        return;
     TARGETNAME = targetName(SOURCENAME, QStringLiteral("QDZ"));
     import.setFiles(SOURCENAME, TARGETNAME);
     convert(import, progress);

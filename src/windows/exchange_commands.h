@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
 #include <QDialog>
 
 class QLabel;
@@ -30,8 +31,13 @@ private:
 };
 
 // File > "Convert From .CSV (comma-delimited) File...": an exchange file read
-// into a new collection file named after it.
+// into a new collection file named after it. A file whose first lines do not
+// look like one is asked about before anything is written.
 void FROMCSV();
+// Where FROMCSV hands a chosen file that the user would rather import as a
+// spreadsheet; without one, that choice is not offered.
+void setSheetImportHandler(std::function<void(const QString& file)> handler);
+
 // File > "Convert To .CSV (comma-delimited) File...": a collection file
 // written into a new exchange file named after it.
 void TOCSV();

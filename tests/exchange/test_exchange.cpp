@@ -180,6 +180,8 @@ private Q_SLOTS:
     void emptyExchangeFileGivesEmptyCollection();
     void fileWithoutHeaderLine();
     void importKeepsAllLinesAndBuildsKeys();
+    void keysWhereTheFileHasNone_data();
+    void keysWhereTheFileHasNone();
     void importReportsReadIssues();
     void conversionFailures_data();
     void conversionFailures();
@@ -734,6 +736,54 @@ void TestExchange::fileWithoutHeaderLine()
     QVERIFY(file.open());
     QCOMPARE(purgeAtOpen(file).size(), size_t(0));
     QCOMPARE(file.records(), qint64(1));
+}
+
+void TestExchange::keysWhereTheFileHasNone_data()
+{
+    QTest::addColumn<QByteArray>("title");
+    QTest::addColumn<QByteArray>("publisher");
+    QTest::addColumn<QByteArray>("artistKey"); // values 26 and 27 as written
+    QTest::addColumn<QByteArray>("titleKey");
+    QTest::addColumn<QString>("expectedArtistKey");
+    QTest::addColumn<QString>("expectedTitleKey");
+
+    QTest::newRow("none stored") << QByteArray("\"Tales\"") << QByteArray("\"Acme\"")
+                                 << QByteArray("\"\"") << QByteArray() << u"Acme (Tales)"_s
+                                 << u"Tales (Acme)"_s;
+    QTest::newRow("none stored, no publisher")
+        << QByteArray("\"Tales\"") << QByteArray() << QByteArray() << QByteArray("\"  \"")
+        << QString() << u"Tales ()"_s;
+    // Stored keys travel byte for byte, even ones a save would not make.
+    QTest::newRow("title key only")
+        << QByteArray("\"Tales\"") << QByteArray("\"Acme\"") << QByteArray("\"\"")
+        << QByteArray("\"odd  key\"") << QString() << u"odd  key"_s;
+    QTest::newRow("publisher key only")
+        << QByteArray("\"Tales\"") << QByteArray("\"Acme\"") << QByteArray("\"Other\"")
+        << QByteArray() << u"Other"_s << QString();
+    QTest::newRow("both stale") << QByteArray("\"Tales\"") << QByteArray("\"Acme\"")
+                                << QByteArray("\"B\"") << QByteArray("\"A\"") << u"B"_s << u"A"_s;
+    QTest::newRow("no title") << QByteArray("\"\"") << QByteArray("\"Acme\"") << QByteArray()
+                              << QByteArray() << QString() << QString();
+}
+
+void TestExchange::keysWhereTheFileHasNone()
+{
+    QFETCH(QByteArray, title);
+    QFETCH(QByteArray, publisher);
+    QFETCH(QByteArray, artistKey);
+    QFETCH(QByteArray, titleKey);
+    QFETCH(QString, expectedArtistKey);
+    QFETCH(QString, expectedTitleKey);
+    QVERIFY(writeFile(path(u"in.csv"_s),
+                      rawLine({}) +
+                          rawLine({{1, title}, {7, publisher}, {26, artistKey}, {27, titleKey}})));
+    QVERIFY(CsvImport().run(path(u"in.csv"_s), path(u"out.qdz"_s)).ok());
+    const QList<Record> records = readCollection(path(u"out.qdz"_s));
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[1].ARTISTKEY.str(), expectedArtistKey);
+    QCOMPARE(records[1].TITLEKEY.str(), expectedTitleKey);
+    // The header record keeps its blank keys.
+    QVERIFY(records[0].TITLEKEY.isBlank());
 }
 
 void TestExchange::importKeepsAllLinesAndBuildsKeys()

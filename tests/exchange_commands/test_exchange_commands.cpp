@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/captions.h"
 #include "data/collection.h"
+#include "exchange/csv_import.h"
 #include "exchange/exchange_file.h"
 #include "runtime/current_error.h"
 #include "runtime/scripted_interaction.h"
@@ -76,6 +77,8 @@ private Q_SLOTS:
     void targetThatCannotBeCreated();
     void oversizedAmountsAreReported();
     void linesEndingInCarriageReturnAloneAreReported();
+    void spreadsheetIsAskedAbout_data();
+    void spreadsheetIsAskedAbout();
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
@@ -224,6 +227,73 @@ void TestExchangeCommands::linesEndingInCarriageReturnAloneAreReported()
                                       u" end in a carriage return alone"_qs),
              qPrintable(shown[0].text));
     QVERIFY(shown[0].icon == rt::Icon::Exclamation);
+}
+
+void TestExchangeCommands::spreadsheetIsAskedAbout_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("problem");
+    const QString start = u"This file does not look like a Quirlane exchange file: "_qs;
+    QTest::newRow("header line")
+        << QByteArray("Title,Series,Issue,Publisher,Price,Value,Condition,Bought\r\n"
+                      "Amazing Tales,Amazing,1,Acme,12.50,30.00,Near Mint,03/07/2001\r\n")
+        << start + u"line 1 has 8 values, not 31."_qs;
+    QTest::newRow("short line") << line(QString()) + line(u"Alpha"_qs) + "\"Beta\",\"\",1.00\r\n"
+                                << start + u"line 3 has 3 values, not 31."_qs;
+}
+
+void TestExchangeCommands::spreadsheetIsAskedAbout()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, problem);
+    writeFile(path(u"in.csv"_qs), bytes);
+    // What the conversion made of the file before it asked.
+    QVERIFY(CsvImport().run(path(u"in.csv"_qs), path(u"today.qdz"_qs)).ok());
+
+    QString handed;
+    setSheetImportHandler([&handed](const QString& file) { handed = file; });
+    rt::ScriptedInteraction seam;
+    seam.choose(path(u"in.csv"_qs));
+    seam.answer(rt::ButtonCancel);
+    FROMCSV();
+    QCOMPARE(seam.messages().size(), size_t(1));
+    const rt::MessageRequest asked = seam.messages().front();
+    QCOMPARE(asked.text, problem + u" Import it as a spreadsheet instead?"_qs);
+    QCOMPARE(asked.buttons, rt::ButtonYes | rt::ButtonNo | rt::ButtonCancel);
+    QCOMPARE(asked.defaultButton, int(rt::ButtonYes));
+    const std::vector<std::pair<int, QString>> texts{{rt::ButtonYes, u"Import Spreadsheet"_qs},
+                                                     {rt::ButtonNo, u"Convert Anyway"_qs}};
+    QVERIFY(asked.buttonTexts == texts);
+    // Cancel: nothing written, no progress window.
+    QVERIFY(!QFile::exists(path(u"in.QDZ"_qs)));
+    QVERIFY(counts.isEmpty());
+
+    seam.choose(path(u"in.csv"_qs));
+    seam.answer(rt::ButtonYes);
+    FROMCSV();
+    QCOMPARE(handed, path(u"in.csv"_qs));
+    QVERIFY(!QFile::exists(path(u"in.QDZ"_qs)));
+
+    // Convert Anyway is the conversion as it always was.
+    seam.choose(path(u"in.csv"_qs));
+    seam.answer(rt::ButtonNo);
+    FROMCSV();
+    QCOMPARE(seam.messages().size(), size_t(3));
+    const QList<Record> today = support::readCollection(path(u"today.qdz"_qs));
+    const QList<Record> anyway = support::readCollection(path(u"in.QDZ"_qs));
+    QCOMPARE(anyway.size(), today.size());
+    for (qsizetype i = 0; i < today.size(); ++i) {
+        QString why;
+        QVERIFY2(support::sameRecord(anyway[i], today[i], why), qPrintable(why));
+    }
+
+    // Without a spreadsheet import to hand over to, it is not offered.
+    setSheetImportHandler({});
+    seam.choose(path(u"in.csv"_qs));
+    seam.answer(rt::ButtonCancel);
+    FROMCSV();
+    QCOMPARE(seam.messages().back().buttons, rt::ButtonNo | rt::ButtonCancel);
+    QCOMPARE(seam.messages().back().defaultButton, int(rt::ButtonCancel));
 }
 
 QTEST_MAIN(TestExchangeCommands)

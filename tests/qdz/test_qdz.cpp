@@ -5,6 +5,7 @@
 #include "quirlane_version.h"
 #include "runtime/current_error.h"
 #include "runtime/keyed_file.h"
+#include "support/collection_fixture.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
 
@@ -37,6 +38,15 @@ Run qdz(const QStringList& arguments, const QString& workingDir = {},
     return support::finishRun(process);
 }
 
+// Values 26 and 27 as a save builds them, so that an import keeps them.
+QByteArray keys(const QByteArray& title, const QByteArray& publisher)
+{
+    if (title.isEmpty())
+        return "\"\",\"\"";
+    return "\"" + (publisher.isEmpty() ? QByteArray() : publisher + " (" + title + ")") + "\",\"" +
+           title + " (" + publisher + ")\"";
+}
+
 // One line of 31 values, the title, flag, category and publisher given.
 QByteArray line(const QByteArray& title, int flag = 0, const QByteArray& category = {},
                 const QByteArray& publisher = {}, const QByteArray& value = "0.00",
@@ -44,8 +54,8 @@ QByteArray line(const QByteArray& title, int flag = 0, const QByteArray& categor
 {
     return "\"" + title + "\",\"\",0.00,\"\",\"\",\"" + category + "\",\"" + publisher +
            "\",\"\",\"\",\"\",\"\"," + value + ",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"," +
-           QByteArray::number(flag) + ",72687,4320001,72687,4320001,\"\",\"\",0,\"\",\"\",\"" +
-           songs + "\"\r\n";
+           QByteArray::number(flag) + ",72687,4320001,72687,4320001," + keys(title, publisher) +
+           ",0,\"\",\"\",\"" + songs + "\"\r\n";
 }
 
 // A header line, two live entries, one flagged and one without a title.
@@ -77,6 +87,9 @@ private Q_SLOTS:
     void targetHeldOpenIsKept();
     void successReplacesExistingTarget();
     void amountBeyondSevenDigitsIsWarned();
+    void importWarnsOfSpreadsheet_data();
+    void importWarnsOfSpreadsheet();
+    void importSheet();
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
@@ -104,6 +117,12 @@ void TestQdz::usage_data()
         << QStringList{u"frobnicate"_s} << 2 << false << u"unknown command \"frobnicate\""_s;
     QTest::newRow("import without file")
         << QStringList{u"import"_s} << 2 << false << u"wrong number of arguments for import"_s;
+    QTest::newRow("import-sheet with one file")
+        << QStringList{u"import-sheet"_s, u"a.csv"_s} << 2 << false
+        << u"wrong number of arguments for import-sheet"_s;
+    QTest::newRow("import-sheet, unknown option")
+        << QStringList{u"import-sheet"_s, u"a.csv"_s, u"b.qdz"_s, u"--fast"_s} << 2 << false
+        << u"unknown option \"--fast\" for import-sheet"_s;
     QTest::newRow("info with two files") << QStringList{u"info"_s, u"a"_s, u"b"_s} << 2 << false
                                          << u"wrong number of arguments for info"_s;
 }
@@ -270,6 +289,82 @@ void TestQdz::amountBeyondSevenDigitsIsWarned()
                  run.err.contains(u"123456.78"_s),
              qPrintable(run.err));
     QVERIFY(run.out.contains(u"imported 2 records"_s));
+}
+
+void TestQdz::importWarnsOfSpreadsheet_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("problem");
+    const QString start = u"This file does not look like a Quirlane exchange file: "_s;
+    QTest::newRow("header line") << QByteArray("Title,Series,Issue,Publisher\r\nA,B,1,C\r\n")
+                                 << start + u"line 1 has 4 values, not 31."_s;
+    QTest::newRow("short line") << line("") + line("Alpha").left(30) + "\r\n"
+                                << start + u"line 2 has 8 values, not 31."_s;
+}
+
+void TestQdz::importWarnsOfSpreadsheet()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, problem);
+    QVERIFY(writeFile(path(u"in.csv"_s), bytes));
+    // Scripts keep working: the warning, then the import as it always was.
+    Run run = qdz({u"import"_s, path(u"in.csv"_s), path(u"out.qdz"_s)});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, u"qdz: warning: \"%1\": %2 To import it as a spreadsheet, use qdz "
+                      "import-sheet.\n"_s.arg(path(u"in.csv"_s), problem));
+    QVERIFY(QFile::exists(path(u"out.qdz"_s)));
+
+    run = qdz({u"import"_s, path(u"in.csv"_s), path(u"strict.qdz"_s), u"--strict"_s});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, u"qdz: refused \"%1\" (--strict): %2\n"_s.arg(path(u"in.csv"_s), problem));
+    QCOMPARE(entries(dir_->path()), (QStringList{u"in.csv"_s, u"out.qdz"_s}));
+
+    // An exchange file passes --strict without a word.
+    QVERIFY(writeFile(path(u"good.csv"_s), sample));
+    run = qdz({u"import"_s, u"--strict"_s, path(u"good.csv"_s), path(u"good.qdz"_s)});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+}
+
+void TestQdz::importSheet()
+{
+    const QByteArray config = dir_->filePath(u"config"_s).toLocal8Bit();
+    // The child between fork and exec runs one thread.
+    const auto isolated = [config] {
+        setenv("XDG_CONFIG_HOME", config.constData(), 1); // NOLINT(concurrency-mt-unsafe)
+    };
+    QVERIFY(writeFile(path(u"sheet.csv"_s), "Title;Publisher;Spent;Bought\r\n"
+                                            "Alpha;Acme;1.234,50;03/07/2001\r\n"
+                                            ";Dell;1;\r\n"
+                                            "Beta;;2;someday\r\n"));
+    Run run = qdz({u"import-sheet"_s, path(u"sheet.csv"_s), path(u"c.qdz"_s), u"--map"_s,
+                   u"Spent=Buy Price"_s},
+                  {}, isolated);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, u"imported 2 rows into \"%1\", 1 skipped\n"_s.arg(path(u"c.qdz"_s)));
+    QCOMPARE(run.err, u"qdz: \"%1\" line 3: skipped: no title\n"
+                      "qdz: warning: \"%1\" line 4, Bought \"someday\": not a date; kept as "
+                      "written\n"_s.arg(path(u"sheet.csv"_s)));
+    QList<Record> records = support::readCollection(path(u"c.qdz"_s));
+    QCOMPARE(records.size(), 3);
+    QCOMPARE(records[1].BUYPRICE.cents(), qint64(123450));
+    QCOMPARE(records[1].TITLEKEY.str(), u"Alpha (Acme)"_s);
+    QCOMPARE(records[1].LENDDATE.str(), QString::number(rt::dayNumber(QDate(2001, 3, 7))));
+
+    // Appended after the entries there are; a bad map writes nothing.
+    run = qdz({u"import-sheet"_s, path(u"sheet.csv"_s), path(u"c.qdz"_s), u"--append"_s}, {},
+              isolated);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(support::titlesIn(path(u"c.qdz"_s)),
+             (QStringList{QString(), u"Alpha"_s, u"Beta"_s, u"Alpha"_s, u"Beta"_s}));
+    QCOMPARE(support::readCollection(path(u"c.qdz"_s)).at(3).BUYPRICE.cents(), qint64(0));
+    run = qdz({u"import-sheet"_s, path(u"sheet.csv"_s), path(u"c.qdz"_s), u"--append"_s, u"--map"_s,
+               u"Spent=Colour"_s},
+              {}, isolated);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, u"qdz: nothing imported from \"%1\": no field is called \"Colour\"\n"_s.arg(
+                          path(u"sheet.csv"_s)));
+    QCOMPARE(support::titlesIn(path(u"c.qdz"_s)).size(), 5);
 }
 
 QTEST_GUILESS_MAIN(TestQdz)

@@ -63,12 +63,15 @@ std::function<void()> diskFullAt(rlim_t bytes)
     };
 }
 
+// The keys as a save builds them, so that an import keeps them as they are.
 QByteArray line(const QByteArray& title, const QByteArray& songs = {})
 {
+    const QByteArray keys = title.isEmpty() ? QByteArray("\"\",\"\"")
+                                            : "\"Acme (" + title + ")\",\"" + title + " (Acme)\"";
     return "\"" + title +
            "\",\"\",0.00,\"\",\"\",\"Horror\",\"Acme\",\"\",\"\",\"\",\"\",1.00,\"\",\"\",\"\","
-           "\"\",\"\",\"\",\"\",\"\",0,72687,4320001,72687,4320001,\"\",\"\",0,\"\",\"\",\"" +
-           songs + "\"\r\n";
+           "\"\",\"\",\"\",\"\",\"\",0,72687,4320001,72687,4320001," +
+           keys + ",0,\"\",\"\",\"" + songs + "\"\r\n";
 }
 
 QByteArray lines(int count, int songLength)

@@ -4,12 +4,14 @@
 #include "data/record.h"
 #include "exchange/csv_export.h"
 #include "exchange/csv_import.h"
+#include "exchange/exchange_check.h"
 #include "exchange/exchange_file.h"
 #include "quirlane_version.h"
 #include "runtime/current_error.h"
 #include "runtime/keyed_file.h"
 #include "runtime/os_file.h"
 #include "tools/qdz/qdz_report.h"
+#include "tools/qdz/qdz_sheet.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -39,10 +41,13 @@ void QdzCommand::usage(QTextStream& s)
          "and prints their reports as PDF files.\n"
          "\n"
          "Commands:\n"
-         "  import IN.csv [OUT.qdz]  read an exchange file into a new collection file,\n"
+         "  import IN.csv [OUT.qdz] [--strict]\n"
+         "                           read an exchange file into a new collection file,\n"
          "                           every line one record in order (OUT defaults to IN\n"
          "                           with the extension QDZ; an existing OUT is replaced\n"
-         "                           only when the import succeeds)\n"
+         "                           only when the import succeeds); a file whose first\n"
+         "                           lines do not hold 31 values each is warned of, and\n"
+         "                           with --strict refused\n"
          "  export IN.qdz [OUT.csv]  write every record of a collection file, the header\n"
          "                           record first, as one line each (OUT defaults to IN\n"
          "                           with the extension CSV; an existing OUT is replaced\n"
@@ -57,7 +62,7 @@ void QdzCommand::usage(QTextStream& s)
          "                           in name order unless --sort says otherwise; with\n"
          "                           --csv as comma-delimited lines: the table of groups\n"
          "                           when --by is given, else the figures of the whole\n"
-      << reportUsage
+      << importSheetUsage << reportUsage
       << "  --help                   show this text\n"
          "  --version                show the version\n"
          "\n"
@@ -91,22 +96,26 @@ int QdzCommand::run(const QStringList& arguments)
         return Usage;
     };
     if (command == u"import" || command == u"export") {
-        if (rest.size() < 1 || rest.size() > 2)
-            return wrongCount();
         const bool import = command == u"import";
+        QStringList files = rest;
+        const bool strict = import && files.removeAll(QStringLiteral("--strict")) > 0;
+        if (files.size() < 1 || files.size() > 2)
+            return wrongCount();
         const QString target =
-            rest.size() == 2
-                ? rest[1]
-                : targetName(rest[0], import ? QStringLiteral("QDZ") : QStringLiteral("CSV"));
-        if (sameFile(rest[0], target)) {
+            files.size() == 2
+                ? files[1]
+                : targetName(files[0], import ? QStringLiteral("QDZ") : QStringLiteral("CSV"));
+        if (sameFile(files[0], target)) {
             err_ << "qdz: " << quoted(target) << " would replace the file it is made from\n";
             err_.flush();
             return Failed;
         }
-        return import ? importFile(rest[0], target) : exportFile(rest[0], target);
+        return import ? importFile(files[0], target, strict) : exportFile(files[0], target);
     }
     if (command == u"report")
         return runReportCommand(rest, out_, err_);
+    if (command == u"import-sheet")
+        return runImportSheetCommand(rest, out_, err_);
     if (command == u"summary") {
         if (rest.isEmpty())
             return wrongCount();
@@ -129,8 +138,18 @@ int QdzCommand::fail(const QString& what, const QString& file)
     return Failed;
 }
 
-int QdzCommand::importFile(const QString& source, const QString& target)
+int QdzCommand::importFile(const QString& source, const QString& target, bool strict)
 {
+    readProgramCaptions();
+    if (const QString problem = exchangeFileProblem(source, FIELD); !problem.isEmpty()) {
+        if (strict) {
+            err_ << "qdz: refused " << quoted(source) << " (--strict): " << problem << '\n';
+            err_.flush();
+            return Failed;
+        }
+        err_ << "qdz: warning: " << quoted(source) << ": " << problem
+             << " To import it as a spreadsheet, use qdz import-sheet.\n";
+    }
     CsvImport conversion;
     conversion.sourceMode = rt::ReadOnly | rt::DenyWrite;
     const ConvertResult result = conversion.run(source, target);

@@ -24,7 +24,7 @@ public:
     };
 
 private:
-    int importFile(const QString& source, const QString& target);
+    int importFile(const QString& source, const QString& target, bool strict);
     int exportFile(const QString& source, const QString& target);
     int settle(const ConvertResult& result, const QString& source, const QString& target,
                const char* done);

@@ -4,6 +4,7 @@
 #include "app/procedure_calls.h"
 #include "data/captions.h"
 #include "data/collection.h"
+#include "data/picture_path.h"
 #include "runtime/interaction.h"
 #include "runtime/text.h"
 #include "services/check_error.h"
@@ -245,14 +246,16 @@ void PELQUIN::fileSaveAs()
 
 void PELQUIN::pickGraphic()
 {
+    // Every kind the picture reader takes, then each kind by itself.
     rt::FileDialogRequest request{
-        QStringLiteral("Pick a Graphic File"), MOV.GRAPHICFILE.str(),
-        QStringLiteral("Gif|*.GIF|JPEG|*.jpg|Bitmap|*.BMP|Paintbrush|*.PCX|Windows "
+        QStringLiteral("Pick a Graphic File"), picturePathOf(MOV.GRAPHICFILE.str(), TESSARYFILE),
+        QStringLiteral("All Pictures|*.GIF;*.JPG;*.JPEG;*.PNG;*.BMP;*.PCX;*.WMF;*.ICO|Gif|*.GIF|"
+                       "JPEG|*.JPG;*.JPEG|PNG|*.PNG|Bitmap|*.BMP|Paintbrush|*.PCX|Windows "
                        "Metafile|*.WMF|Icon|*.ICO|ALL|*.*"),
         rt::FileDialogMode::Open};
     if (!rt::interaction().fileDialog(request))
         return;
-    MOV.GRAPHICFILE = request.fileName;
+    MOV.GRAPHICFILE = storedPicturePath(request.fileName, TESSARYFILE);
     SAVERECORD();
     showPicture();
 }

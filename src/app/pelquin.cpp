@@ -268,6 +268,7 @@ void PELQUIN::connectCommands()
     on(QStringLiteral("FILESAVEAS"), [this] { fileSaveAs(); });
     on(QStringLiteral("CONVERTTOCSV"), [] { procedureCalls().TOCSV(); });
     on(QStringLiteral("CONVERTFROMCSV"), [] { procedureCalls().FROMCSV(); });
+    on(QStringLiteral("EXPORTSHEET"), [this] { exportSheet(); });
     on(QStringLiteral("FILEEXIT"), [this] { close(); });
 
     // Commands that store the buffer take the focused entry's text first.

@@ -268,6 +268,7 @@ private:
     // the end of the page check is waited for and done first.
     void finishPurge();
     void pickGraphic();
+    void exportSheet();
     void runReport(const QString& procedure, const QString& actionName);
 
     // Entry editing.

@@ -56,6 +56,7 @@ const MenuRow menuTable[] = {
     {Row::Separator},
     {Row::Item, u"Convert To .CSV (comma-delimited) File...", nullptr, u"CONVERTTOCSV"},
     {Row::Item, u"Convert From .CSV (comma-delimited) File...", nullptr, u"CONVERTFROMCSV"},
+    {Row::Item, u"Export Spreadsheet...", nullptr, u"EXPORTSHEET"},
     {Row::Separator},
     {Row::Item, u"E&xit", nullptr, u"FILEEXIT"},
     {Row::Menu, u"&Comic Book"},
@@ -113,10 +114,11 @@ const MenuRow menuTable[] = {
 };
 
 // The two help items have no control name in the description: they take no
-// number (their object names only serve lookups).
+// number (their object names only serve lookups). Nor do items added beside
+// the described ones, so that the described numbers stay.
 bool numberedItem(const QString& control)
 {
-    return control != u"HELPCONTENTS" && control != u"HELPSEARCH";
+    return control != u"HELPCONTENTS" && control != u"HELPSEARCH" && control != u"EXPORTSHEET";
 }
 
 enum class Kind

@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -2128,6 +2129,55 @@ private Q_SLOTS:
         // The converter asks for its file; cancelled, it does nothing more.
         QCOMPARE(seam_->dialogs().size(), size_t(1));
         QVERIFY(seam_->messages().empty());
+        QVERIFY(TESSARY.isOpen());
+    }
+
+    void exportSheetWritesTheChosenColumns()
+    {
+        using namespace Qt::StringLiterals;
+        makeCollection(path(u"Example.qdz"_s), threeEntries);
+        PELQUIN& w = start();
+        seam_->reset();
+        // Cancelled, the window writes nothing and asks for no file.
+        ANSWER_MODAL([&] { TRIGGER_ACTION(&w, u"EXPORTSHEET"_s); }, u"EXPORTSHEET"_s,
+                     [](QWidget* window) {
+                         QTest::mouseClick(window->findChild<QPushButton*>(u"CANCEL"_s),
+                                           Qt::LeftButton);
+                     });
+        QVERIFY(seam_->dialogs().empty());
+
+        seam_->choose(path(u"out.csv"_s));
+        ANSWER_MODAL([&] { TRIGGER_ACTION(&w, u"EXPORTSHEET"_s); }, u"EXPORTSHEET"_s,
+                     [](QWidget* window) {
+                         auto* fields = window->findChild<QListWidget*>(u"FIELDS"_s);
+                         QCOMPARE(fields->item(0)->text(), u"Comic"_s);
+                         for (int row = 3; row < fields->count(); ++row)
+                             fields->item(row)->setCheckState(Qt::Unchecked);
+                         // The publisher first: Publisher, Comic, Category.
+                         fields->setCurrentRow(2);
+                         auto* up = window->findChild<QPushButton*>(u"UP"_s);
+                         QTest::mouseClick(up, Qt::LeftButton);
+                         QTest::mouseClick(up, Qt::LeftButton);
+                         QVERIFY(!up->isEnabled());
+                         window->findChild<QCheckBox*>(u"BOM"_s)->setChecked(true);
+                         QTest::mouseClick(window->findChild<QPushButton*>(u"OK"_s),
+                                           Qt::LeftButton);
+                     });
+        const auto dialogs = seam_->dialogs();
+        QCOMPARE(dialogs.size(), size_t(1));
+        QCOMPARE(dialogs[0].title, u"Export Spreadsheet"_s);
+        QCOMPARE(dialogs[0].fileName, path(u"Example.csv"_s));
+        QVERIFY(dialogs[0].mode == rt::FileDialogMode::Save);
+        QFile written(path(u"out.csv"_s));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("\xEF\xBB\xBFPublisher,Comic,Category\r\n"
+                                               "Zeta Press,Beta,Hero\r\n"
+                                               ",Alpha,Funny\r\n"
+                                               "Acme,Charlie,Hero\r\n"));
+        const auto shown = seam_->messages();
+        QCOMPARE(shown.size(), size_t(1));
+        QCOMPARE(shown[0].text, u"Exported 3 entries into "_s + path(u"out.csv"_s) + u"."_s);
+        QVERIFY(shown[0].icon == rt::Icon::Information);
         QVERIFY(TESSARY.isOpen());
     }
 

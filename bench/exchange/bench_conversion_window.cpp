@@ -57,7 +57,7 @@ public:
 // the command's target, named after it, is no file another benchmark uses.
 QString copyOf(const QString& file, const QString& name)
 {
-    const QString copy = scratch(name);
+    QString copy = scratch(name);
     if (QFileInfo(copy).size() != QFileInfo(file).size()) {
         QFile::remove(copy);
         QFile::copy(file, copy);

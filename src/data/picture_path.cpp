@@ -9,7 +9,7 @@ namespace {
 // `file` relative to `folder` when it lies in it or below it; blank otherwise.
 QString inside(const QString& folder, const QString& file)
 {
-    const QString relative = QDir(folder).relativeFilePath(file);
+    QString relative = QDir(folder).relativeFilePath(file);
     if (relative.isEmpty() || relative == u".." || relative.startsWith(u"../") ||
         QFileInfo(relative).isAbsolute())
         return {};

@@ -105,7 +105,9 @@ void ConversionProgress::setCount(qint32 count)
 
 void ConversionProgress::showFinalCount(qint32 count)
 {
-    redraw(count);
+    // The window closes next: no repaint, and nothing else runs meanwhile
+    // that could change the error a failed turn left.
+    count_->setText(QString::number(count % 100'000'000));
 }
 
 void ConversionProgress::redraw(qint32 count)

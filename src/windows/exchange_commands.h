@@ -19,7 +19,7 @@ public:
     // once in each redrawInterval: a conversion runs at the speed of its
     // files, not of the screen.
     void setCount(qint32 count);
-    // The count at the end, shown whatever the time.
+    // The count at the end, whatever the time.
     void showFinalCount(qint32 count);
     QString countText() const;
     // How often the window was let repaint.

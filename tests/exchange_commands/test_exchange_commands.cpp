@@ -272,13 +272,13 @@ void TestExchangeCommands::redrawsAreSpacedInTime_data()
     QTest::addColumn<qint64>("step");
     QTest::addColumn<int>("fewest");
     QTest::addColumn<int>("most");
-    // 250 records: the first is shown at once, the last at the end, and
-    // between them one every redrawInterval (50 ms) at most.
+    // 250 records: the first is shown at once, then one every
+    // redrawInterval (50 ms) at most.
     for (const bool import : {false, true}) {
         const char* way = import ? "import" : "export";
-        QTest::addRow("%s, no time passes", way) << import << qint64(0) << 2 << 2;
-        QTest::addRow("%s, 10 ms a record", way) << import << qint64(10) << 50 << 52;
-        QTest::addRow("%s, 60 ms a record", way) << import << qint64(60) << 250 << 251;
+        QTest::addRow("%s, no time passes", way) << import << qint64(0) << 1 << 1;
+        QTest::addRow("%s, 10 ms a record", way) << import << qint64(10) << 49 << 51;
+        QTest::addRow("%s, 60 ms a record", way) << import << qint64(60) << 249 << 250;
     }
 }
 

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "exchange/sheet_export.h"
-#include "runtime/current_error.h"
 #include "tools/qdz/qdz_command.h"
 #include "tools/qdz/qdz_report.h"
 

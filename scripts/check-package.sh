@@ -208,7 +208,7 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
     got=$(complete_words "$@")
     [ "$got" = "$want" ] || fail "completing \"$*\" gives \"$got\", not \"$want\""
   }
-  expect '--help --version export import import-sheet info report summary ' qdz ''
+  expect '--help --version export export-sheet import import-sheet info report summary ' qdz ''
   expect "$(printf '%s\n' "$reports" --list | sort | tr '\n' ' ')" qdz report ''
   expect 'a.qdz ' qdz report short-title ''
   expect 'c.pdf ' qdz report short-title a.qdz ''
@@ -226,6 +226,9 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
   expect '--append --map ' qdz import-sheet b.csv a.qdz --
   expect 'a.qdz ' qdz export ''
   expect 'b.csv ' qdz export a.qdz ''
+  expect 'a.qdz ' qdz export-sheet ''
+  expect 'b.csv ' qdz export-sheet a.qdz ''
+  expect '--bom --fields ' qdz export-sheet a.qdz b.csv --
 else
   fail "bash-completion is missing"
 fi

@@ -269,6 +269,8 @@ void PELQUIN::connectCommands()
     on(QStringLiteral("FILESAVEAS"), [this] { fileSaveAs(); });
     on(QStringLiteral("CONVERTTOCSV"), [] { procedureCalls().TOCSV(); });
     on(QStringLiteral("CONVERTFROMCSV"), [] { procedureCalls().FROMCSV(); });
+    on(QStringLiteral("EXPORTSHEET"), [this] { exportSheet(); });
+    connectSheetImport();
     on(QStringLiteral("FILEEXIT"), [this] { close(); });
 
     // Commands that store the buffer take the focused entry's text first.

@@ -279,8 +279,10 @@ private:
     void startReport(const rpt::ReportEntry& entry);
     // Import Spreadsheet (pelquin_sheet.cpp): its File menu item, and the
     // command, on a file chosen already or (blank) one it asks for.
-    void addSheetImport();
+    void connectSheetImport();
     void importSheet(QString file);
+    // Export Spreadsheet (pelquin_sheet_export.cpp).
+    void exportSheet();
 
     // Entry editing.
     // Runs a change of the file that leaves the file and the buffer as they

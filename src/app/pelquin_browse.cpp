@@ -5,6 +5,7 @@
 #include "app/procedure_calls.h"
 #include "app/tab_sheet.h"
 #include "data/collection.h"
+#include "data/picture_path.h"
 #include "runtime/parallel.h"
 #include "runtime/picture.h"
 #include "runtime/text.h"
@@ -15,8 +16,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QListView>
@@ -534,11 +533,9 @@ void PELQUIN::resort()
 
 void PELQUIN::showPicture()
 {
-    QString path = MOV.GRAPHICFILE.str();
+    QString path = picturePathOf(MOV.GRAPHICFILE.str(), TESSARYFILE);
     if (path.isEmpty())
         path = windows::noImagePath;
-    else if (QFileInfo(path).isRelative())
-        path = QFileInfo(TESSARYFILE).absoluteDir().filePath(path);
     const QString title = MOV.TITLE.str();
     image_->setAccessibleName(title.isEmpty() ? QStringLiteral("Cover")
                                               : QStringLiteral("Cover of ") + title);

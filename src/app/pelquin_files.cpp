@@ -4,6 +4,7 @@
 #include "app/procedure_calls.h"
 #include "data/captions.h"
 #include "data/collection.h"
+#include "data/picture_path.h"
 #include "reports/custom_fields.h"
 #include "reports/report_registry.h"
 #include "reports/report_windows.h"
@@ -248,14 +249,16 @@ void PELQUIN::fileSaveAs()
 
 void PELQUIN::pickGraphic()
 {
+    // Every kind the picture reader takes, then each kind by itself.
     rt::FileDialogRequest request{
-        QStringLiteral("Pick a Graphic File"), MOV.GRAPHICFILE.str(),
-        QStringLiteral("Gif|*.GIF|JPEG|*.jpg|Bitmap|*.BMP|Paintbrush|*.PCX|Windows "
+        QStringLiteral("Pick a Graphic File"), picturePathOf(MOV.GRAPHICFILE.str(), TESSARYFILE),
+        QStringLiteral("All Pictures|*.GIF;*.JPG;*.JPEG;*.PNG;*.BMP;*.PCX;*.WMF;*.ICO|Gif|*.GIF|"
+                       "JPEG|*.JPG;*.JPEG|PNG|*.PNG|Bitmap|*.BMP|Paintbrush|*.PCX|Windows "
                        "Metafile|*.WMF|Icon|*.ICO|ALL|*.*"),
         rt::FileDialogMode::Open};
     if (!rt::interaction().fileDialog(request))
         return;
-    MOV.GRAPHICFILE = request.fileName;
+    MOV.GRAPHICFILE = storedPicturePath(request.fileName, TESSARYFILE);
     SAVERECORD();
     showPicture();
 }

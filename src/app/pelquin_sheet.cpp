@@ -26,16 +26,10 @@ void tell(const QString& text, rt::Icon icon = rt::Icon::Information)
 
 } // namespace
 
-void PELQUIN::addSheetImport()
+void PELQUIN::connectSheetImport()
 {
-    QAction* convertFrom = action(QStringLiteral("CONVERTFROMCSV"));
-    auto* menu = qobject_cast<QMenu*>(convertFrom->parent());
-    auto* item = new QAction(QStringLiteral("Import Spreadsheet..."), menu);
-    item->setObjectName(QStringLiteral("IMPORTSHEET"));
-    const QList<QAction*> items = menu->actions();
-    menu->insertAction(items.value(items.indexOf(convertFrom) + 1), item);
-    actions_.insert(item->objectName(), item);
-    connect(item, &QAction::triggered, this, [this] { importSheet(QString()); });
+    connect(action(QStringLiteral("IMPORTSHEET")), &QAction::triggered, this,
+            [this] { importSheet(QString()); });
     // Convert From .CSV hands over a file that is a spreadsheet, while this
     // window lives.
     setSheetImportHandler([window = QPointer<PELQUIN>(this)](const QString& file) {

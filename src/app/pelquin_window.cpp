@@ -62,6 +62,9 @@ const MenuRow menuTable[] = {
     {Row::Separator},
     {Row::Item, u"Convert To .CSV (comma-delimited) File...", nullptr, u"CONVERTTOCSV", 4},
     {Row::Item, u"Convert From .CSV (comma-delimited) File...", nullptr, u"CONVERTFROMCSV", 5},
+    // Added beside the described items: no numbers, so that theirs stay.
+    {Row::Item, u"Import Spreadsheet...", nullptr, u"IMPORTSHEET"},
+    {Row::Item, u"Export Spreadsheet...", nullptr, u"EXPORTSHEET"},
     {Row::Separator},
     {Row::Item, u"E&xit", nullptr, u"FILEEXIT", 6},
     {Row::Menu, u"&Comic Book"},
@@ -333,8 +336,6 @@ void PELQUIN::buildMenus()
             break;
         }
     }
-    // Beside the menus of the description, unnumbered.
-    addSheetImport();
 }
 
 void PELQUIN::buildControls()

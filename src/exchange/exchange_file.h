@@ -18,6 +18,13 @@ extern QString TARGETNAME; // text 260
 // including the last full stop after the last slash or backslash, then
 // `extension` ("QDZ", "CSV"). A name without such a full stop gets one.
 QString targetName(const QString& source, const QString& extension);
+// The same for a name the user chose: an extension written in lower case
+// ("my31.csv") gives the new one in lower case too ("my31.qdz").
+QString chosenTargetName(const QString& source, const QString& extension);
+// The name of a file beside `target` whose name differs from it in letter
+// case only ("my31.QDZ" beside "my31.qdz"); blank when there is none, or
+// when `target` itself exists.
+QString letterCaseTwin(const QString& target);
 
 // Which step of a conversion failed; the error it set is left current.
 enum class ConvertStep

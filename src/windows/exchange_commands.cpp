@@ -12,8 +12,10 @@
 #include "services/check_error.h"
 #include "windows/window_layout.h"
 
+#include <chrono>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -45,6 +47,17 @@ bool convertAnyway(const QString& file)
     if (answer == rt::ButtonYes)
         sheetImport(file);
     return answer == rt::ButtonNo;
+}
+
+qint64 (*testClock)() = nullptr;
+
+qint64 milliseconds()
+{
+    if (testClock)
+        return testClock();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void observe(ConversionProgress& window)
@@ -111,7 +124,24 @@ ConversionProgress::ConversionProgress(const QString& name, const QString& capti
 
 void ConversionProgress::setCount(qint32 count)
 {
+    const qint64 now = milliseconds();
+    if (redraws_ > 0 && now - shownAt_ < redrawInterval)
+        return;
+    shownAt_ = now;
+    redraw(count);
+}
+
+void ConversionProgress::showFinalCount(qint32 count)
+{
+    // The window closes next: no repaint, and nothing else runs meanwhile
+    // that could change the error a failed turn left.
     count_->setText(QString::number(count % 100'000'000));
+}
+
+void ConversionProgress::redraw(qint32 count)
+{
+    count_->setText(QString::number(count % 100'000'000));
+    ++redraws_;
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -146,46 +176,82 @@ void setSheetImportHandler(std::function<void(const QString& file)> handler)
     sheetImport = std::move(handler);
 }
 
+void setConversionClock(qint64 (*c)())
+{
+    testClock = c;
+}
+
 namespace {
 
 // The shared road of both commands: steps 4 to 9, each step followed by the
-// converter check; a failure closes both files and ends the command.
-template <class Converter> void convert(Converter& converter, ConversionProgress& progress)
+// converter check; a failure closes both files and ends the command. True
+// when the conversion ran to the end of its source.
+template <class Converter> bool convert(Converter& converter, ConversionProgress& progress)
 {
     converter.openSource();
     if (CHECKERROR()) {
         converter.closeFiles();
-        return;
+        return false;
     }
     converter.createTarget();
     if (CHECKERROR()) {
         converter.closeFiles();
-        return;
+        return false;
     }
     converter.openTarget();
     if (CHECKERROR()) {
         converter.closeFiles();
-        return;
+        return false;
     }
     converter.startBulk();
     if (CHECKERROR()) {
         converter.closeFiles();
-        return;
+        return false;
     }
     progress.show();
     observe(progress);
     for (;;) {
         const ConvertTurn turn = converter.convertNext();
-        if (turn == ConvertTurn::Finished)
-            break;
-        if (turn == ConvertTurn::Failed) {
+        if (turn != ConvertTurn::Converted) {
+            progress.showFinalCount(converter.COUNT);
+            observe(progress);
+            if (turn == ConvertTurn::Finished)
+                return true;
             CHECKERROR();
             converter.closeFiles();
-            break;
+            return false;
         }
+        const int redraws = progress.redraws();
         progress.setCount(converter.COUNT);
-        observe(progress);
+        if (progress.redraws() != redraws)
+            observe(progress);
     }
+}
+
+// A new file whose name differs from one beside it in letter case only is
+// made only when the user says so.
+bool targetAccepted(const QString& target, const QString& caption)
+{
+    const QString twin = letterCaseTwin(target);
+    if (twin.isEmpty())
+        return true;
+    const QString name = QFileInfo(target).fileName();
+    const QString text =
+        QStringLiteral("The folder %1 already holds \"%2\", a name that differs from \"%3\" "
+                       "only in letter case.|Create \"%3\" beside it? No converts nothing.")
+            .arg(QFileInfo(target).absolutePath(), QFileInfo(twin).fileName(), name);
+    return rt::message(text, caption, rt::Icon::Question, rt::ButtonYes | rt::ButtonNo,
+                       rt::ButtonNo) == rt::ButtonYes;
+}
+
+// What was written, in a notice the user closes.
+void reportConverted(qint32 count, const QString& target, const QString& caption)
+{
+    rt::message(QStringLiteral("Converted %1 %2 into %3.")
+                    .arg(count)
+                    .arg(count == 1 ? QStringLiteral("record") : QStringLiteral("records"),
+                         QFileInfo(target).absoluteFilePath()),
+                caption, rt::Icon::Information);
 }
 
 } // namespace
@@ -205,9 +271,11 @@ void FROMCSV()
     SOURCENAME = dialog.fileName;
     if (!convertAnyway(SOURCENAME))
         return;
-    TARGETNAME = targetName(SOURCENAME, QStringLiteral("QDZ"));
+    TARGETNAME = chosenTargetName(SOURCENAME, QStringLiteral("QDZ"));
+    if (!targetAccepted(TARGETNAME, progress.windowTitle()))
+        return;
     import.setFiles(SOURCENAME, TARGETNAME);
-    convert(import, progress);
+    const bool converted = convert(import, progress);
     closeProgress(progress);
     reportIssues(import.takeIssues(), SOURCENAME);
     if (const qint64 unsplit = import.unsplitLines()) {
@@ -218,6 +286,8 @@ void FROMCSV()
                         .arg(SOURCENAME),
                     QStringLiteral("Converting File from .CSV"), rt::Icon::Exclamation);
     }
+    if (converted)
+        reportConverted(import.COUNT, TARGETNAME, progress.windowTitle());
 }
 
 void TOCSV()
@@ -233,8 +303,12 @@ void TOCSV()
     if (!rt::interaction().fileDialog(dialog))
         return;
     SOURCENAME = dialog.fileName;
-    TARGETNAME = targetName(SOURCENAME, QStringLiteral("CSV"));
+    TARGETNAME = chosenTargetName(SOURCENAME, QStringLiteral("CSV"));
+    if (!targetAccepted(TARGETNAME, progress.windowTitle()))
+        return;
     exporter.setFiles(SOURCENAME, TARGETNAME);
-    convert(exporter, progress);
+    const bool converted = convert(exporter, progress);
     closeProgress(progress);
+    if (converted)
+        reportConverted(exporter.COUNT, TARGETNAME, progress.windowTitle());
 }

@@ -2,6 +2,7 @@
 #include "windows/view_graphic.h"
 
 #include "data/collection.h"
+#include "data/picture_path.h"
 #include "runtime/dialog_units.h"
 #include "runtime/picture.h"
 #include "windows/window_layout.h"
@@ -11,9 +12,7 @@
 #include <limits>
 #include <optional>
 #include <QApplication>
-#include <QDir>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -69,10 +68,7 @@ ViewGraphic::ViewGraphic(QWidget* parent) : QDialog(parent)
 
 QString ViewGraphic::pictureFile()
 {
-    QString name = MOV.GRAPHICFILE.str();
-    if (name.isEmpty() || !QFileInfo(name).isRelative())
-        return name;
-    return QFileInfo(TESSARYFILE).absoluteDir().filePath(name);
+    return picturePathOf(MOV.GRAPHICFILE.str(), TESSARYFILE);
 }
 
 void ViewGraphic::sizeToPicture()

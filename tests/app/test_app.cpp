@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -1873,17 +1874,75 @@ private Q_SLOTS:
         QCOMPARE(checkedLetter(), QStringLiteral("C"));
     }
 
+    void pictureChoiceSaves_data()
+    {
+        using namespace Qt::StringLiterals;
+        QTest::addColumn<QString>("chosen"); // "OUT/" stands for a folder beside the collection's
+        QTest::addColumn<QString>("stored"); // blank: the full path chosen
+        QTest::newRow("in the collection's folder") << u"cover.gif"_s << u"cover.gif"_s;
+        QTest::newRow("below it") << u"covers/2024/cover.png"_s << u"covers/2024/cover.png"_s;
+        QTest::newRow("elsewhere") << u"OUT/cover.gif"_s << QString();
+    }
     void pictureChoiceSaves()
     {
+        using namespace Qt::StringLiterals;
+        QFETCH(QString, chosen);
+        QFETCH(QString, stored);
+        QTemporaryDir elsewhere;
+        chosen = chosen.startsWith(u"OUT/"_s) ? elsewhere.filePath(chosen.mid(4)) : path(chosen);
         makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
         PELQUIN& w = start();
         const qint32 before = w.CURRENTPOINTER;
-        seam_->choose(path(QStringLiteral("cover.gif")));
+        seam_->choose(chosen);
         QTest::mouseClick(find<QWidget>(QStringLiteral("ADDBUTTON")), Qt::LeftButton);
-        QCOMPARE(seam_->dialogs().at(0).title, QStringLiteral("Pick a Graphic File"));
+        const rt::FileDialogRequest asked = seam_->dialogs().at(0);
+        QCOMPARE(asked.title, QStringLiteral("Pick a Graphic File"));
+        QCOMPARE(asked.filter,
+                 u"All Pictures|*.GIF;*.JPG;*.JPEG;*.PNG;*.BMP;*.PCX;*.WMF;*.ICO|Gif|*.GIF|"
+                 "JPEG|*.JPG;*.JPEG|PNG|*.PNG|Bitmap|*.BMP|Paintbrush|*.PCX|Windows "
+                 "Metafile|*.WMF|Icon|*.ICO|ALL|*.*"_s);
         QVERIFY(w.CURRENTPOINTER != before);
         QVERIFY(TESSARY.fetch(w.CURRENTPOINTER));
-        QCOMPARE(MOV.GRAPHICFILE.str(), path(QStringLiteral("cover.gif")));
+        QCOMPARE(MOV.GRAPHICFILE.str(), stored.isEmpty() ? chosen : stored);
+    }
+
+    // A cover stored relative to the collection's folder is found after the
+    // folder has moved; the dialog opens on it where it is now.
+    void coversTravelWithTheFolder()
+    {
+        using namespace Qt::StringLiterals;
+        QVERIFY(QDir(path(u"."_s)).mkpath(u"mine/covers"_s));
+        QImage cover(QSize(30, 40), QImage::Format_RGB32);
+        cover.fill(Qt::red);
+        QVERIFY(cover.save(path(u"mine/covers/c.png"_s)));
+        makeCollection(path(u"mine/Mine.qdz"_s), {{u"Pictured"_s}});
+        rememberCollection(path(u"mine/Mine.qdz"_s));
+        start();
+        seam_->choose(path(u"mine/covers/c.png"_s));
+        QTest::mouseClick(find<QWidget>(QStringLiteral("ADDBUTTON")), Qt::LeftButton);
+        stop();
+        QVERIFY(QDir(path(u"."_s)).rename(u"mine"_s, u"moved"_s));
+
+        rememberCollection(path(u"moved/Mine.qdz"_s));
+        start();
+        QCOMPARE(MOV.GRAPHICFILE.str(), u"covers/c.png"_s);
+        QSize shown;
+        ANSWER_MODAL(
+            [&] {
+                QTest::mouseClick(find<QWidget>(QStringLiteral("IMAGEBUTTON")), Qt::LeftButton);
+            },
+            QStringLiteral("VIEWGRAPHIC"),
+            [&shown](QWidget* dialog) {
+                if (auto* picture = dialog->findChild<QLabel*>(QStringLiteral("IM")))
+                    shown = picture->pixmap().size();
+                QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OK")),
+                                  Qt::LeftButton);
+            });
+        QCOMPARE(shown, QSize(30, 40));
+        seam_->reset();
+        seam_->chooseNothing();
+        QTest::mouseClick(find<QWidget>(QStringLiteral("ADDBUTTON")), Qt::LeftButton);
+        QCOMPARE(seam_->dialogs().at(0).fileName, path(u"moved/covers/c.png"_s));
     }
 
     void historyAndStoryWindowsSave_data()
@@ -2127,6 +2186,55 @@ private Q_SLOTS:
         // The converter asks for its file; cancelled, it does nothing more.
         QCOMPARE(seam_->dialogs().size(), size_t(1));
         QVERIFY(seam_->messages().empty());
+        QVERIFY(TESSARY.isOpen());
+    }
+
+    void exportSheetWritesTheChosenColumns()
+    {
+        using namespace Qt::StringLiterals;
+        makeCollection(path(u"Example.qdz"_s), threeEntries);
+        PELQUIN& w = start();
+        seam_->reset();
+        // Cancelled, the window writes nothing and asks for no file.
+        ANSWER_MODAL([&] { TRIGGER_ACTION(&w, u"EXPORTSHEET"_s); }, u"EXPORTSHEET"_s,
+                     [](QWidget* window) {
+                         QTest::mouseClick(window->findChild<QPushButton*>(u"CANCEL"_s),
+                                           Qt::LeftButton);
+                     });
+        QVERIFY(seam_->dialogs().empty());
+
+        seam_->choose(path(u"out.csv"_s));
+        ANSWER_MODAL([&] { TRIGGER_ACTION(&w, u"EXPORTSHEET"_s); }, u"EXPORTSHEET"_s,
+                     [](QWidget* window) {
+                         auto* fields = window->findChild<QListWidget*>(u"FIELDS"_s);
+                         QCOMPARE(fields->item(0)->text(), u"Comic"_s);
+                         for (int row = 3; row < fields->count(); ++row)
+                             fields->item(row)->setCheckState(Qt::Unchecked);
+                         // The publisher first: Publisher, Comic, Category.
+                         fields->setCurrentRow(2);
+                         auto* up = window->findChild<QPushButton*>(u"UP"_s);
+                         QTest::mouseClick(up, Qt::LeftButton);
+                         QTest::mouseClick(up, Qt::LeftButton);
+                         QVERIFY(!up->isEnabled());
+                         window->findChild<QCheckBox*>(u"BOM"_s)->setChecked(true);
+                         QTest::mouseClick(window->findChild<QPushButton*>(u"OK"_s),
+                                           Qt::LeftButton);
+                     });
+        const auto dialogs = seam_->dialogs();
+        QCOMPARE(dialogs.size(), size_t(1));
+        QCOMPARE(dialogs[0].title, u"Export Spreadsheet"_s);
+        QCOMPARE(dialogs[0].fileName, path(u"Example.csv"_s));
+        QVERIFY(dialogs[0].mode == rt::FileDialogMode::Save);
+        QFile written(path(u"out.csv"_s));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("\xEF\xBB\xBFPublisher,Comic,Category\r\n"
+                                               "Zeta Press,Beta,Hero\r\n"
+                                               ",Alpha,Funny\r\n"
+                                               "Acme,Charlie,Hero\r\n"));
+        const auto shown = seam_->messages();
+        QCOMPARE(shown.size(), size_t(1));
+        QCOMPARE(shown[0].text, u"Exported 3 entries into "_s + path(u"out.csv"_s) + u"."_s);
+        QVERIFY(shown[0].icon == rt::Icon::Information);
         QVERIFY(TESSARY.isOpen());
     }
 

@@ -23,11 +23,46 @@ using support::readFile;
 
 QStringList counts;
 bool shownOnScreen = false;
+int redraws = 0;
 
 void watch(ConversionProgress& window)
 {
     shownOnScreen = shownOnScreen || window.isVisible();
     counts << window.countText();
+    redraws = window.redraws();
+}
+
+// A clock that moves on by `step` milliseconds each time it is read.
+qint64 clockStep = 0;
+qint64 clockNow = 0;
+qint64 steppingClock()
+{
+    return clockNow += clockStep;
+}
+
+// The notice at the end of a conversion that wrote `count` records.
+void checkNotice(const rt::MessageRequest& shown, const QString& text, const QString& caption)
+{
+    QCOMPARE(shown.text, text);
+    QCOMPARE(shown.caption, caption);
+    QVERIFY(shown.icon == rt::Icon::Information);
+    QCOMPARE(shown.buttons, int(rt::ButtonOk));
+}
+
+void makeEntries(const QString& file, int entries)
+{
+    Record r;
+    rt::KeyedFile collection(collectionLayout(), r);
+    collection.setName(file);
+    QVERIFY(createCollection(collection));
+    QVERIFY(collection.open());
+    for (int i = 1; i <= entries; ++i) {
+        stampNew(r);
+        r.TITLE = u"Entry %1"_qs.arg(i);
+        BUILDKEYS(r);
+        QVERIFY(collection.add());
+    }
+    QVERIFY(collection.close());
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -66,8 +101,10 @@ private Q_SLOTS:
         dir_ = std::make_unique<QTemporaryDir>();
         counts.clear();
         shownOnScreen = false;
+        redraws = 0;
         SOURCENAME.clear();
     }
+    void cleanup() { setConversionClock(nullptr); }
 
     void cancelledDialogConvertsNothing();
     void importMakesCollectionNamedAfterTheFile();
@@ -79,6 +116,12 @@ private Q_SLOTS:
     void linesEndingInCarriageReturnAloneAreReported();
     void spreadsheetIsAskedAbout_data();
     void spreadsheetIsAskedAbout();
+    void redrawsAreSpacedInTime_data();
+    void redrawsAreSpacedInTime();
+    void targetNameFollowsTheChosenName_data();
+    void targetNameFollowsTheChosenName();
+    void nameDifferingOnlyInLetterCaseIsAsked_data();
+    void nameDifferingOnlyInLetterCaseIsAsked();
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
@@ -110,12 +153,15 @@ void TestExchangeCommands::importMakesCollectionNamedAfterTheFile()
     rt::ScriptedInteraction seam;
     seam.choose(path(u"Mine.csv"_qs));
     FROMCSV();
-    QVERIFY(seam.messages().empty());
-    QCOMPARE(recordCount(path(u"Mine.QDZ"_qs)), 3);
+    QCOMPARE(recordCount(path(u"Mine.qdz"_qs)), 3);
     QVERIFY(shownOnScreen);
     QCOMPARE(counts.last(), u"3"_qs);
     QCOMPARE(SOURCENAME, path(u"Mine.csv"_qs));
-    QCOMPARE(TARGETNAME, path(u"Mine.QDZ"_qs));
+    QCOMPARE(TARGETNAME, path(u"Mine.qdz"_qs));
+    const auto shown = seam.messages();
+    QCOMPARE(shown.size(), size_t(1));
+    checkNotice(shown[0], u"Converted 3 records into "_qs + path(u"Mine.qdz"_qs) + u"."_qs,
+                u"Converting File from .CSV"_qs);
 
     // The export dialog opens on the file chosen last by either command.
     seam.chooseNothing();
@@ -125,26 +171,17 @@ void TestExchangeCommands::importMakesCollectionNamedAfterTheFile()
 
 void TestExchangeCommands::exportBeepsOncePerRecordAndCounts()
 {
-    Record r;
-    rt::KeyedFile file(collectionLayout(), r);
-    file.setName(path(u"big.qdz"_qs));
-    QVERIFY(createCollection(file));
-    QVERIFY(file.open());
-    for (int i = 1; i < 250; ++i) {
-        stampNew(r);
-        r.TITLE = u"Entry %1"_qs.arg(i);
-        BUILDKEYS(r);
-        QVERIFY(file.add());
-    }
-    QVERIFY(file.close());
-
+    makeEntries(path(u"big.qdz"_qs), 249);
     rt::ScriptedInteraction seam;
     seam.choose(path(u"big.qdz"_qs));
     TOCSV();
-    QVERIFY(seam.messages().empty());
+    const auto shown = seam.messages();
+    QCOMPARE(shown.size(), size_t(1));
+    checkNotice(shown[0], u"Converted 250 records into "_qs + path(u"big.csv"_qs) + u"."_qs,
+                u"Converting File"_qs);
     QCOMPARE(seam.beeps(rt::Beep::Exclamation), 250);
     QCOMPARE(counts.last(), u"250"_qs);
-    const QByteArray csv = readFile(path(u"big.CSV"_qs));
+    const QByteArray csv = readFile(path(u"big.csv"_qs));
     QCOMPARE(csv.count("\r\n"), 250);
     QVERIFY(csv.contains("\"Entry 249\""));
 }
@@ -157,8 +194,11 @@ void TestExchangeCommands::exportOfTheOpenCollection()
     rt::ScriptedInteraction seam;
     seam.choose(path(u"open.qdz"_qs));
     TOCSV();
-    QVERIFY(seam.messages().empty());
-    QCOMPARE(readFile(path(u"open.CSV"_qs)).count("\r\n"), 1);
+    const auto shown = seam.messages();
+    QCOMPARE(shown.size(), size_t(1));
+    checkNotice(shown[0], u"Converted 1 record into "_qs + path(u"open.csv"_qs) + u"."_qs,
+                u"Converting File"_qs);
+    QCOMPARE(readFile(path(u"open.csv"_qs)).count("\r\n"), 1);
     QVERIFY(TESSARY.isOpen());
     QVERIFY(TESSARY.close());
 }
@@ -176,7 +216,7 @@ void TestExchangeCommands::sourceThatCannotBeOpened()
     QCOMPARE(shown[0].caption, QString());
     QVERIFY(shown[0].icon == rt::Icon::None);
     QCOMPARE(shown[0].buttons, int(rt::ButtonOk));
-    QVERIFY(!QFile::exists(path(u"notes.CSV"_qs)));
+    QVERIFY(!QFile::exists(path(u"notes.csv"_qs)));
     QVERIFY(counts.isEmpty());
 }
 
@@ -184,7 +224,7 @@ void TestExchangeCommands::targetThatCannotBeCreated()
 {
     const QByteArray bytes = line(QString()) + line(u"Alpha"_qs);
     writeFile(path(u"List.csv"_qs), bytes);
-    QVERIFY(QDir(dir_->path()).mkdir(u"List.QDZ"_qs)); // a folder is in the way
+    QVERIFY(QDir(dir_->path()).mkdir(u"List.qdz"_qs)); // a folder is in the way
     rt::ScriptedInteraction seam;
     seam.choose(path(u"List.csv"_qs));
     FROMCSV();
@@ -192,7 +232,7 @@ void TestExchangeCommands::targetThatCannotBeCreated()
     QCOMPARE(shown.size(), size_t(1));
     QVERIFY(shown[0].text.startsWith(u"Error: "_qs));
     QCOMPARE(readFile(path(u"List.csv"_qs)), bytes);
-    QVERIFY(QFileInfo(path(u"List.QDZ"_qs)).isDir());
+    QVERIFY(QFileInfo(path(u"List.qdz"_qs)).isDir());
 }
 
 void TestExchangeCommands::oversizedAmountsAreReported()
@@ -202,9 +242,9 @@ void TestExchangeCommands::oversizedAmountsAreReported()
     rt::ScriptedInteraction seam;
     seam.choose(path(u"Odd.csv"_qs));
     FROMCSV();
-    QCOMPARE(recordCount(path(u"Odd.QDZ"_qs)), 3);
+    QCOMPARE(recordCount(path(u"Odd.qdz"_qs)), 3);
     const auto shown = seam.messages();
-    QCOMPARE(shown.size(), size_t(1));
+    QCOMPARE(shown.size(), size_t(2)); // then the notice of what was written
     QVERIFY2(shown[0].text.contains(u"Line 2, Buy Price: 123456789.00"_qs),
              qPrintable(shown[0].text));
     QVERIFY(shown[0].icon == rt::Icon::Exclamation);
@@ -220,9 +260,9 @@ void TestExchangeCommands::linesEndingInCarriageReturnAloneAreReported()
     seam.choose(path(u"Odd.csv"_qs));
     FROMCSV();
     // The line that ends in CR alone cannot be split from the next.
-    QCOMPARE(recordCount(path(u"Odd.QDZ"_qs)), 3);
+    QCOMPARE(recordCount(path(u"Odd.qdz"_qs)), 3);
     const auto shown = seam.messages();
-    QCOMPARE(shown.size(), size_t(1));
+    QCOMPARE(shown.size(), size_t(2));
     QVERIFY2(shown[0].text.startsWith(u"1 line(s) in "_qs + path(u"Odd.csv"_qs) +
                                       u" end in a carriage return alone"_qs),
              qPrintable(shown[0].text));
@@ -265,22 +305,23 @@ void TestExchangeCommands::spreadsheetIsAskedAbout()
                                                      {rt::ButtonNo, u"Convert Anyway"_qs}};
     QVERIFY(asked.buttonTexts == texts);
     // Cancel: nothing written, no progress window.
-    QVERIFY(!QFile::exists(path(u"in.QDZ"_qs)));
+    QVERIFY(!QFile::exists(path(u"in.qdz"_qs)));
     QVERIFY(counts.isEmpty());
 
     seam.choose(path(u"in.csv"_qs));
     seam.answer(rt::ButtonYes);
     FROMCSV();
     QCOMPARE(handed, path(u"in.csv"_qs));
-    QVERIFY(!QFile::exists(path(u"in.QDZ"_qs)));
+    QVERIFY(!QFile::exists(path(u"in.qdz"_qs)));
 
     // Convert Anyway is the conversion as it always was.
     seam.choose(path(u"in.csv"_qs));
     seam.answer(rt::ButtonNo);
     FROMCSV();
-    QCOMPARE(seam.messages().size(), size_t(3));
+    QCOMPARE(seam.messages().size(), size_t(4));
+    QVERIFY(seam.messages().back().text.startsWith(u"Converted "_qs));
     const QList<Record> today = support::readCollection(path(u"today.qdz"_qs));
-    const QList<Record> anyway = support::readCollection(path(u"in.QDZ"_qs));
+    const QList<Record> anyway = support::readCollection(path(u"in.qdz"_qs));
     QCOMPARE(anyway.size(), today.size());
     for (qsizetype i = 0; i < today.size(); ++i) {
         QString why;
@@ -294,6 +335,108 @@ void TestExchangeCommands::spreadsheetIsAskedAbout()
     FROMCSV();
     QCOMPARE(seam.messages().back().buttons, rt::ButtonNo | rt::ButtonCancel);
     QCOMPARE(seam.messages().back().defaultButton, int(rt::ButtonCancel));
+}
+
+void TestExchangeCommands::redrawsAreSpacedInTime_data()
+{
+    QTest::addColumn<bool>("import");
+    QTest::addColumn<qint64>("step");
+    QTest::addColumn<int>("fewest");
+    QTest::addColumn<int>("most");
+    // 250 records: the first is shown at once, then one every
+    // redrawInterval (50 ms) at most.
+    for (const bool import : {false, true}) {
+        const char* way = import ? "import" : "export";
+        QTest::addRow("%s, no time passes", way) << import << qint64(0) << 1 << 1;
+        QTest::addRow("%s, 10 ms a record", way) << import << qint64(10) << 49 << 51;
+        QTest::addRow("%s, 60 ms a record", way) << import << qint64(60) << 249 << 250;
+    }
+}
+
+void TestExchangeCommands::redrawsAreSpacedInTime()
+{
+    QFETCH(bool, import);
+    QFETCH(qint64, step);
+    QFETCH(int, fewest);
+    QFETCH(int, most);
+    makeEntries(path(u"many.qdz"_qs), 249);
+    clockStep = step;
+    setConversionClock(&steppingClock);
+    rt::ScriptedInteraction seam;
+    if (import) {
+        // The collection's own export, read back.
+        seam.choose(path(u"many.qdz"_qs));
+        TOCSV();
+        seam.choose(path(u"many.csv"_qs));
+        QVERIFY(QFile::rename(path(u"many.qdz"_qs), path(u"first.qdz"_qs)));
+        redraws = 0;
+        FROMCSV();
+        QCOMPARE(recordCount(path(u"many.qdz"_qs)), 250);
+    } else {
+        seam.choose(path(u"many.qdz"_qs));
+        TOCSV();
+    }
+    QCOMPARE(counts.last(), u"250"_qs);
+    QVERIFY2(redraws >= fewest && redraws <= most, qPrintable(QString::number(redraws)));
+}
+
+void TestExchangeCommands::targetNameFollowsTheChosenName_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("lower case kept") << u"/c/my31.csv"_qs << u"QDZ"_qs << u"/c/my31.qdz"_qs;
+    QTest::newRow("capitals") << u"/c/Mine.CSV"_qs << u"QDZ"_qs << u"/c/Mine.QDZ"_qs;
+    QTest::newRow("mixed case") << u"/c/Mine.Qdz"_qs << u"CSV"_qs << u"/c/Mine.CSV"_qs;
+    QTest::newRow("digits only") << u"/c/list.001"_qs << u"CSV"_qs << u"/c/list.CSV"_qs;
+    QTest::newRow("full stop in a folder")
+        << u"C:\\Data.old\\List.csv"_qs << u"QDZ"_qs << u"C:\\Data.old\\List.qdz"_qs;
+    QTest::newRow("no extension") << u"/c.d/list"_qs << u"QDZ"_qs << u"/c.d/list.QDZ"_qs;
+}
+
+void TestExchangeCommands::targetNameFollowsTheChosenName()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, extension);
+    QFETCH(QString, target);
+    QCOMPARE(chosenTargetName(chosen, extension), target);
+}
+
+void TestExchangeCommands::nameDifferingOnlyInLetterCaseIsAsked_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("create beside") << int(rt::ButtonYes);
+    QTest::newRow("convert nothing") << int(rt::ButtonNo);
+}
+
+void TestExchangeCommands::nameDifferingOnlyInLetterCaseIsAsked()
+{
+    QFETCH(int, answer);
+    writeFile(path(u"my31.csv"_qs), line(QString()) + line(u"Alpha"_qs));
+    writeFile(path(u"my31.QDZ"_qs), "an older file");
+    rt::ScriptedInteraction seam;
+    seam.choose(path(u"my31.csv"_qs));
+    seam.answer(answer);
+    FROMCSV();
+    const auto shown = seam.messages();
+    QVERIFY(!shown.empty());
+    QCOMPARE(shown[0].text, u"The folder "_qs + dir_->path() +
+                                u" already holds \"my31.QDZ\", a name that differs from "
+                                "\"my31.qdz\" only in letter case.|Create \"my31.qdz\" beside "
+                                "it? No converts nothing."_qs);
+    QVERIFY(shown[0].icon == rt::Icon::Question);
+    QCOMPARE(shown[0].buttons, int(rt::ButtonYes | rt::ButtonNo));
+    QCOMPARE(shown[0].defaultButton, int(rt::ButtonNo));
+    QCOMPARE(readFile(path(u"my31.QDZ"_qs)), QByteArray("an older file"));
+    if (answer == rt::ButtonYes) {
+        QCOMPARE(recordCount(path(u"my31.qdz"_qs)), 2);
+        QCOMPARE(shown.size(), size_t(2));
+        QCOMPARE(shown[1].text, u"Converted 2 records into "_qs + path(u"my31.qdz"_qs) + u"."_qs);
+    } else {
+        QVERIFY(!QFile::exists(path(u"my31.qdz"_qs)));
+        QCOMPARE(shown.size(), size_t(1));
+        QVERIFY(counts.isEmpty());
+    }
 }
 
 QTEST_MAIN(TestExchangeCommands)

@@ -23,6 +23,8 @@ QString quoted(const QString& file)
     return u'"' + file + u'"';
 }
 
+} // namespace
+
 bool sameFile(const QString& a, const QString& b)
 {
     const QFileInfo ia(a), ib(b);
@@ -30,8 +32,6 @@ bool sameFile(const QString& a, const QString& b)
         return ia.canonicalFilePath() == ib.canonicalFilePath();
     return ia.absoluteFilePath() == ib.absoluteFilePath();
 }
-
-} // namespace
 
 void QdzCommand::usage(QTextStream& s)
 {
@@ -52,6 +52,12 @@ void QdzCommand::usage(QTextStream& s)
          "                           record first, as one line each (OUT defaults to IN\n"
          "                           with the extension CSV; an existing OUT is replaced\n"
          "                           only when the export succeeds)\n"
+         "  export-sheet IN.qdz OUT.csv [--fields \"CAPTION,...\"] [--bom]\n"
+         "                           write the live entries as a spreadsheet: a row of\n"
+         "                           captions, then one row per entry, dates as\n"
+         "                           mm/dd/yyyy and amounts as numbers; --fields names\n"
+         "                           the columns in their order, --bom starts the UTF-8\n"
+         "                           file with a byte-order mark\n"
          "  info FILE.qdz            records, live entries, flagged records, header record,\n"
          "                           categories and publishers, one \"key: value\" a line\n"
          "  summary IN.qdz [--by category|publisher|series] [--csv]\n"
@@ -121,6 +127,8 @@ int QdzCommand::run(const QStringList& arguments)
             return wrongCount();
         return summary(rest);
     }
+    if (command == u"export-sheet")
+        return exportSheet(rest);
     if (command == u"info") {
         if (rest.size() != 1)
             return wrongCount();

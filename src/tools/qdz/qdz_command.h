@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <QTextStream>
 
+// Whether two names are one file (the paths of files that exist resolved).
+bool sameFile(const QString& a, const QString& b);
+
 // The command-line companion: converts between collection and exchange
 // files and describes a collection, through the same code as the menus.
 class QdzCommand
@@ -30,6 +33,7 @@ private:
                const char* done);
     int info(const QString& file);
     int summary(const QStringList& arguments);
+    int exportSheet(const QStringList& arguments);
     void usage(QTextStream& stream);
     int fail(const QString& what, const QString& file);
 

@@ -103,7 +103,7 @@ void BM_ChooseTab(benchmark::State& state)
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(sheet->grab());
     }
-    if (window->TABQUEUE.isEmpty())
+    if (window->entryLists().TABQUEUE.isEmpty())
         state.SkipWithError("the chosen tab lists no entry");
     stopWindow(window);
 }

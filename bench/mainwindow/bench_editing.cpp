@@ -97,7 +97,7 @@ void BM_StartToFirstEntry(benchmark::State& state)
 // into it does, ready for Save.
 void touchMiddleEntry(PELQUIN& window, int round)
 {
-    window.selectRow(window.ALLQUEUE.records() / 2);
+    window.selectRow(window.entryLists().ALLQUEUE.records() / 2);
     window.DISPLAYSELECTION();
     auto* media = window.findChild<QLineEdit*>(QStringLiteral("MOV:MEDIA"));
     media->setFocus(Qt::MouseFocusReason);
@@ -208,7 +208,7 @@ void BM_FindVersusShell(benchmark::State& state)
         const double s = seconds(timer);
         state.SetIterationTime(s);
         best = best == 0 ? s : std::min(best, s);
-        found = window->PENDINGFIND ? window->TABQUEUE.records() : 0;
+        found = window->PENDINGFIND ? window->entryLists().TABQUEUE.records() : 0;
         state.PauseTiming();
         QCoreApplication::processEvents();
         state.ResumeTiming();

@@ -82,7 +82,7 @@ void BM_LetterJump(benchmark::State& state)
         window->findChild<QToolButton*>(QString(letter))->click();
         QCoreApplication::processEvents();
     }
-    state.counters["rows"] = window->ALLQUEUE.records();
+    state.counters["rows"] = window->entryLists().ALLQUEUE.records();
     stopWindow(window);
 }
 

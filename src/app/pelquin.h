@@ -2,8 +2,9 @@
 #pragma once
 
 #include "app/entry_list_model.h"
-#include "app/list_queues.h"
 #include "data/collection.h"
+#include "data/entry_lists.h"
+#include "data/list_queues.h"
 #include "data/record_search.h"
 #include "runtime/dialog_units.h"
 #include "runtime/picture.h"
@@ -37,10 +38,6 @@ public:
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
-
-// The caption and object name of the tab that lists every entry, and
-// CURRENTTEXT while it is chosen.
-inline const QString allCaption = QStringLiteral("ALL");
 
 // The main window: the open collection as a sheet of tabs over the entry
 // list, the letter bar, the picture of the displayed entry and the field grid
@@ -99,27 +96,16 @@ public:
     int KMILLI = 1000; // K in thousandths
     quint8 NEWFILE = 0;
 
-    // The queues the window owns.
-    ListQueue ALLQUEUE;
-    ListQueue TABQUEUE;
-    rt::Queue<CategoryEntry> CATEGORYQUEUE;
-    rt::Queue<ArtistEntry> ARTISTQUEUE;
+    // The queues the window owns besides the entry lists.
     rt::Queue<UndoEntry> UNDOQUEUE;
     rt::Queue<CustomEntry> CUSTOMQUEUE;
-    // ACTQUEUE: the queue feeding the list and the field it shows.
-    ListQueue* ACTQUEUE = &ALLQUEUE;
-    ShownKey ACTSORTKEY = ShownKey::TitleKey;
+    // The entry lists the window shows.
+    const EntryLists& entryLists() const { return lists; }
 
     // "'Quirlane'" padded with blanks, a full stop as the 40th character.
     static const QString TITLESTRING;
 
     // Routines.
-    void INSERTQUEUE();
-    void DELETEQUEUE();
-    // The rows of the record at a position, listed under a sort key (the
-    // record's title or publisher key, which never changes once stored).
-    void DELETEQUEUE(qint64 position, const QString& sortKey);
-    void BUILDTABQUEUE();
     void DISPLAYSELECTION();
     void SELECTCURRENTENTRY();
     // False when the file refused the new record (reported).
@@ -203,14 +189,17 @@ private:
 
     // Browsing (pelquin_browse.cpp).
     void designate(ListQueue* queue, ShownKey field);
-    ShownKey orderKey() const { return LISTBYSTARS ? ShownKey::StarKey : ShownKey::TitleKey; }
-    const QString& shownKey(const ListEntry& entry) const { return shownKeyOf(entry, ACTSORTKEY); }
-    void sortAllQueue();
-    // The purge at open, its failure reported; and ALLQUEUE filled from it.
+    // How the lists are shown now: their order and what TABQUEUE holds.
+    ListView listView() const;
+    ShownKey orderKey() const { return listView().order(); }
+    const QString& shownKey(const ListEntry& entry) const { return lists.shownKey(entry); }
+    // The list and the tabs follow each change of the entry lists.
+    void bindLists();
+    void listsChanged(EntryLists::Change change);
+    // The purge at open, its failure reported; ALLQUEUE is filled from it.
     // The records that go are deleted once the file's page check has passed.
     LiveEntries purgeLiveEntries();
     void deleteLeftOutRecords();
-    void fillAllQueue(LiveEntries& live);
     void chooseRow();
     // Every row choice the list reports; one that only the focus coming in
     // made (no row selected) is no choice.
@@ -226,8 +215,6 @@ private:
     void changeTab(bool ask = true);
     void removeFindTab();
     void refreshList();
-    // Removes every row of a record from ALLQUEUE and TABQUEUE.
-    void dropRowsOf(qint64 position);
     // A command that changes the list in several steps tells the list once,
     // when it releases it.
     void holdList();
@@ -292,7 +279,6 @@ private:
     int askToSaveEdits(bool cancellable);
     void undo();
     void find();
-    std::vector<size_t> orderByList(const std::vector<FoundRecord>& found) const;
 
     // Layout (pelquin_layout.cpp).
     void applyDesignLayout();
@@ -304,6 +290,7 @@ private:
     QSize designSize() const;
     QSize fittingSize() const;
 
+    EntryLists lists;
     rt::DialogUnits units_;
     EntryListModel* model_ = nullptr;
     std::map<int, QObject*> numbered_;

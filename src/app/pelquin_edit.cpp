@@ -6,7 +6,6 @@
 #include "data/collection.h"
 #include "data/record_search.h"
 #include "runtime/interaction.h"
-#include "runtime/parallel.h"
 #include "runtime/text.h"
 #include "services/check_error.h"
 #include "services/standard_warning.h"
@@ -40,9 +39,9 @@ bool PELQUIN::ADDRECORD()
     // 4. The pending entry is a blank row at the end of the active list.
     ListEntry row;
     row.POINTER = PENDINGADD;
-    ACTQUEUE->append(row);
+    lists.ACTQUEUE->append(row);
     refreshList();
-    selectRow(ACTQUEUE->records());
+    selectRow(lists.ACTQUEUE->records());
     DISPLAYSELECTION();
     findChild<QLineEdit*>(QStringLiteral("MOV:TITLE"))->setFocus(Qt::OtherFocusReason);
     return true;
@@ -92,7 +91,7 @@ void PELQUIN::DELETEPENDINGADD()
     const qint32 pending = PENDINGADD;
     bool removed = TESSARY.begin() && TESSARY.fetch(pending);
     if (removed) {
-        DELETEQUEUE();
+        lists.DELETEQUEUE(MOV, TESSARY.position(), listView());
         removed = TESSARY.remove() && TESSARY.commit();
     }
     if (!removed) {
@@ -100,7 +99,7 @@ void PELQUIN::DELETEPENDINGADD()
         TESSARY.rollbackKeepingError();
         // Flagged as it is, the record goes at the next open; its blank row
         // goes now.
-        dropRowsOf(pending);
+        lists.dropRowsOf(pending);
         rt::message(QStringLiteral("The new entry could not be removed from the file: %1.|"
                                    "It is removed the next time the file is opened.")
                         .arg(failure),
@@ -156,7 +155,7 @@ bool PELQUIN::storeNewVersion(UndoEntry& entry)
         return false;
     };
     // Without a displayed entry there is no current record to supersede.
-    if (ACTQUEUE->isEmpty()) {
+    if (lists.ACTQUEUE->isEmpty()) {
         rt::setError(rt::NoRecordErr);
         return failed();
     }
@@ -203,14 +202,11 @@ bool PELQUIN::SAVERECORD()
     // is told once, before the selection moves.
     holdList();
     // A find result is no category: the saved entry keeps its row there.
-    const int foundRow =
-        PENDINGFIND
-            ? TABQUEUE.find([&](const ListEntry& e) { return e.POINTER == entry.OLDPOINTER; })
-            : 0;
-    ListEntry found = foundRow ? *TABQUEUE.get(foundRow) : ListEntry();
-    DELETEQUEUE(entry.OLDPOINTER, entry.SORTKEY);
+    const EntryLists::HeldRow found =
+        PENDINGFIND ? lists.foundRowOf(entry.OLDPOINTER) : EntryLists::HeldRow();
+    lists.DELETEQUEUE(entry.OLDPOINTER, entry.SORTKEY, listView());
     // 7.
-    INSERTQUEUE();
+    lists.INSERTQUEUE(MOV, static_cast<qint32>(TESSARY.position()), orderKey());
     INSERTCATEGORY();
     INSERTARTIST();
     // 8. A category tab inserted before the selected one moved its caption on.
@@ -227,18 +223,10 @@ bool PELQUIN::SAVERECORD()
     UNDOQUEUE.append(entry);
     PENDINGADD = 0;
     // 11.
-    if (PENDINGFIND) {
-        if (foundRow) {
-            found.POINTER = CURRENTPOINTER;
-            auto& rows = TABQUEUE.rows();
-            rows.insert(rows.begin() + std::min<std::ptrdiff_t>(foundRow - 1, std::ssize(rows)),
-                        std::move(found));
-            if (ACTQUEUE == &TABQUEUE)
-                refreshList();
-        }
-    } else if (CURRENTTEXT != allCaption) {
-        BUILDTABQUEUE();
-    }
+    if (PENDINGFIND)
+        lists.restoreFoundRow(found, CURRENTPOINTER);
+    else if (CURRENTTEXT != allCaption)
+        lists.BUILDTABQUEUE(CURRENTTEXT);
     // 12.
     setNewDuplicateEnabled(true, true);
     setUndoEnabled(true);
@@ -262,8 +250,8 @@ bool PELQUIN::saveEntry()
         return false;
     }
     RECORDCHANGED = 0;
-    sortAllQueue();
-    if (ACTQUEUE == &ALLQUEUE)
+    lists.sortAllQueue(orderKey());
+    if (lists.ACTQUEUE == &lists.ALLQUEUE)
         refreshList();
     DISPLAYSELECTION();
     return true;
@@ -280,7 +268,7 @@ void PELQUIN::abandonPending()
     // The grid must not go on showing the removed record as touched: a row
     // choice would then try to save it.
     RECORDCHANGED = 0;
-    if (ALLQUEUE.isEmpty()) {
+    if (lists.ALLQUEUE.isEmpty()) {
         showNoEntry();
         return;
     }
@@ -288,7 +276,7 @@ void PELQUIN::abandonPending()
     CURRENTSORTKEY = shownBefore;
     SELECTCURRENTENTRY();
     if (selectedRow() == 0)
-        selectRow(ACTQUEUE->records());
+        selectRow(lists.ACTQUEUE->records());
     DISPLAYSELECTION();
 }
 
@@ -333,10 +321,9 @@ void PELQUIN::deleteEntry()
     }
     // Only the entry shown is deleted: with none (an empty list, or the last
     // entry already deleted) nothing is, and the header record never is.
-    const ListEntry* selected = ACTQUEUE->get(selectedRow());
+    const ListEntry* selected = lists.ACTQUEUE->get(selectedRow());
     if (CURRENTPOINTER == 0 || !selected ||
-        (selected->POINTER != CURRENTPOINTER &&
-         ACTQUEUE->find([&](const ListEntry& e) { return e.POINTER == CURRENTPOINTER; }) == 0))
+        (selected->POINTER != CURRENTPOINTER && lists.rowOf(CURRENTPOINTER) == 0))
         return;
     if (TESSARY.position() != CURRENTPOINTER) {
         // The file's current record is the one the rewrite goes to.
@@ -365,16 +352,16 @@ void PELQUIN::deleteEntry()
         return;
     }
     UNDOQUEUE.append(entry);
-    DELETEQUEUE();
+    lists.DELETEQUEUE(MOV, TESSARY.position(), listView());
     // 4.
     setUndoEnabled(true);
     // 5.
     if (selectedRow() == 0)
-        selectRow(ACTQUEUE->records());
+        selectRow(lists.ACTQUEUE->records());
     showTotal();
     DISPLAYSELECTION();
     // The last entry gone, nothing is shown; the deleted one is no edit.
-    if (ALLQUEUE.isEmpty())
+    if (lists.ALLQUEUE.isEmpty())
         showNoEntry();
     list_->setFocus();
 }
@@ -392,11 +379,11 @@ void PELQUIN::undo()
         DISPLAYSELECTION();
     };
     auto bringBack = [&] {
-        INSERTQUEUE();
+        lists.INSERTQUEUE(MOV, static_cast<qint32>(TESSARY.position()), orderKey());
         INSERTCATEGORY();
         INSERTARTIST();
         if (CURRENTTEXT != allCaption)
-            BUILDTABQUEUE();
+            lists.BUILDTABQUEUE(CURRENTTEXT);
         releaseList();
         reselect();
     };
@@ -456,7 +443,7 @@ void PELQUIN::undo()
             }))
             return;
         holdList();
-        DELETEQUEUE(entry.POINTER, newKey);
+        lists.DELETEQUEUE(entry.POINTER, newKey, listView());
         CURRENTPOINTER = entry.OLDPOINTER;
         bringBack();
         break;
@@ -475,115 +462,6 @@ void PELQUIN::undo()
         setUndoEnabled(false);
     showTotal();
     list_->setFocus();
-}
-
-namespace {
-
-// Positions to the indexes of the items that have them (the last one for
-// a position several have), when the positions are close enough together
-// for a table; without one, no position is found.
-class PositionIndex
-{
-public:
-    template <class Position> PositionIndex(size_t count, Position position)
-    {
-        if (count == 0)
-            return;
-        qint64 low = position(0), high = low;
-        for (size_t i = 1; i < count; ++i) {
-            low = std::min<qint64>(low, position(i));
-            high = std::max<qint64>(high, position(i));
-        }
-        if (high - low + 1 > 4 * qint64(count) + 4096)
-            return;
-        low_ = low;
-        at_.assign(static_cast<size_t>(high - low + 1), -1);
-        for (size_t i = 0; i < count; ++i)
-            at_[static_cast<size_t>(position(i) - low)] = qint32(i);
-    }
-    bool made() const { return !at_.empty(); }
-    // The index for a position, -1 when none.
-    qint32 at(qint64 position) const
-    {
-        const qint64 i = position - low_;
-        return i >= 0 && i < qint64(at_.size()) ? at_[static_cast<size_t>(i)] : -1;
-    }
-    // The same, the position then forgotten.
-    qint32 take(qint64 position)
-    {
-        const qint32 i = at(position);
-        if (i >= 0)
-            at_[static_cast<size_t>(position - low_)] = -1;
-        return i;
-    }
-
-private:
-    qint64 low_ = 0;
-    std::vector<qint32> at_;
-};
-
-} // namespace
-
-// The order of a find result taken from ALLQUEUE, which lists the entries
-// in title key order already: the found records as it lists them, each run
-// of equal keys then put in the file's order. Empty when that cannot be had
-// (a record not listed, or the list not in the result's key order), so the
-// order given is always that of the keys and positions.
-std::vector<size_t> PELQUIN::orderByList(const std::vector<FoundRecord>& found) const
-{
-    if (found.empty())
-        return {};
-    PositionIndex index(found.size(), [&](size_t i) { return found[i].position; });
-    if (!index.made())
-        return {};
-    std::vector<size_t> order;
-    order.reserve(found.size());
-    for (const ListEntry& row : ALLQUEUE.rows()) {
-        if (const qint32 i = index.take(row.POINTER); i >= 0) // listed once
-            order.push_back(size_t(i));
-    }
-    const size_t n = order.size();
-    if (n != found.size())
-        return {};
-    // In parts on several threads: first the order checked and where each
-    // run of equal keys starts noted, then each run sorted by the part it
-    // starts in.
-    const int parts = rt::partsFor(n, 25'000);
-    std::vector<std::vector<size_t>> runStarts(static_cast<size_t>(parts));
-    std::vector<char> inOrder(static_cast<size_t>(parts), 1);
-    rt::runParts(parts, [&](int part) {
-        auto& starts = runStarts[size_t(part)];
-        for (size_t k = rt::partStart(n, parts, part), end = rt::partStart(n, parts, part + 1);
-             k < end; ++k) {
-            const int c = k == 0 ? 1 : found[order[k]].sortKey.compare(found[order[k - 1]].sortKey);
-            if (c < 0) {
-                inOrder[size_t(part)] = 0;
-                return;
-            }
-            if (c > 0)
-                starts.push_back(k);
-        }
-    });
-    if (std::find(inOrder.begin(), inOrder.end(), 0) != inOrder.end())
-        return {};
-    std::vector<size_t> ends; // the end of each part's last run
-    for (int part = 0; part < parts; ++part) {
-        size_t next = n;
-        for (int later = part + 1; later < parts && next == n; ++later)
-            if (!runStarts[size_t(later)].empty())
-                next = runStarts[size_t(later)].front();
-        ends.push_back(next);
-    }
-    rt::runParts(parts, [&](int part) {
-        const auto& starts = runStarts[size_t(part)];
-        for (size_t r = 0; r < starts.size(); ++r) {
-            const size_t end = r + 1 < starts.size() ? starts[r + 1] : ends[size_t(part)];
-            if (end - starts[r] > 1)
-                std::sort(order.begin() + std::ptrdiff_t(starts[r]),
-                          order.begin() + std::ptrdiff_t(end));
-        }
-    });
-    return order;
 }
 
 void PELQUIN::find()
@@ -605,17 +483,8 @@ void PELQUIN::find()
     // 4. and 5. The scan reads the file by itself: the buffer and the file's
     // current record stay those of the displayed entry. The result shares
     // the keys of ALLQUEUE's rows where the file holds the same ones.
-    const auto& listed = ALLQUEUE.rows();
-    const PositionIndex rowOf(listed.size(), [&](size_t i) { return listed[i].POINTER; });
     std::optional<BusyCursor> busy(std::in_place);
-    std::vector<FoundRecord> found = findRecords(
-        TESSARY, FINDSTRING, IGNORECASE != 0, [&](qint32 position, int field) -> const QString* {
-            const qint32 i = rowOf.at(position);
-            if (i < 0)
-                return nullptr;
-            const ListEntry& row = listed[size_t(i)];
-            return field == Record::TITLEKEY_FIELD ? &row.TITLEKEY : &row.STARKEY;
-        });
+    std::vector<FoundRecord> found = lists.findListed(TESSARY, FINDSTRING, IGNORECASE != 0);
     busy.reset();
     // A scan that failed is no empty result: the list stays as it was.
     if (rt::errorCode() != rt::NoError) {
@@ -638,31 +507,10 @@ void PELQUIN::find()
         }
         return;
     }
-    // The result is built once and sorted once; equal keys keep the
-    // file's order, as adding each row in sorted position would.
-    TABQUEUE.free();
-    auto& rows = TABQUEUE.rows();
-    const std::vector<size_t> order = LISTBYSTARS ? std::vector<size_t>() : orderByList(found);
-    rows.resize(found.size());
-    const int parts = rt::partsFor(found.size(), 25'000);
-    rt::runParts(parts, [&](int part) {
-        for (size_t k = rt::partStart(rows.size(), parts, part),
-                    end = rt::partStart(rows.size(), parts, part + 1);
-             k < end; ++k) {
-            FoundRecord& f = found[order.empty() ? k : order[k]];
-            ListEntry& row = rows[k];
-            row.POINTER = f.position;
-            row.SORTKEY = std::move(f.sortKey);
-            row.KEYTYPE = f.keyType;
-        }
-    });
-    if (order.empty())
-        TABQUEUE.sort([](const ListEntry& e) -> const QString& { return e.SORTKEY; });
-    if (ACTQUEUE == &TABQUEUE)
-        refreshList();
+    lists.fillFindResult(found, orderKey());
     // 7. One result tab at a time, after the last category tab.
     removeFindTab();
-    const int tab = tabNumber(CATEGORYQUEUE.records() + 1);
+    const int tab = tabNumber(lists.CATEGORYQUEUE.records() + 1);
     createCategoryTab(tab, caption);
     setSaveEnabled(false);
     setUndoEnabled(false);
@@ -670,7 +518,7 @@ void PELQUIN::find()
     CURRENTTAB = PENDINGFIND = tab;
     CURRENTTEXT = caption;
     // 8.
-    designate(&TABQUEUE, ShownKey::SortKey);
+    designate(&lists.TABQUEUE, ShownKey::SortKey);
     selectRow(1);
     DISPLAYSELECTION();
 }

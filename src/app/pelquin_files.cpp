@@ -14,8 +14,6 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QTimer>
-#include <set>
-#include <unordered_set>
 
 namespace {
 
@@ -52,7 +50,7 @@ void PELQUIN::OPENTESSARY()
     // 3. and 4.
     LISTBYSTARS = 0;
     listByStars_->setChecked(false);
-    designate(&ALLQUEUE, ShownKey::TitleKey);
+    designate(&lists.ALLQUEUE, ShownKey::TitleKey);
     leaveCollection();
     // While the entries load the window stands painted, its list empty,
     // under a busy cursor.
@@ -72,22 +70,7 @@ void PELQUIN::OPENTESSARY()
     // 8.
     if (openError == rt::NoError) {
         LiveEntries live = purgeLiveEntries();
-        std::set<QString> categories, artists;
-        // The purge hands out shared strings: each is sorted in once.
-        std::unordered_set<const QChar*> categoriesSeen, artistsSeen;
-        for (const auto& part : live.parts) {
-            for (const LiveEntry& e : part) {
-                if (!e.category.isEmpty() && categoriesSeen.insert(e.category.constData()).second)
-                    categories.insert(e.category);
-                if (!e.artist.isEmpty() && artistsSeen.insert(e.artist.constData()).second)
-                    artists.insert(e.artist);
-            }
-        }
-        fillAllQueue(live);
-        for (const QString& c : categories)
-            CATEGORYQUEUE.append({c});
-        for (const QString& a : artists)
-            ARTISTQUEUE.append({a});
+        lists.fillAtOpen(live, orderKey());
     }
     // The read's threads leave the memory of their parts free in heaps of
     // their own, which would otherwise stay with the process (some 20 ms).
@@ -107,13 +90,10 @@ void PELQUIN::leaveCollection()
     RECORDCHANGED = 0;
     leftOut_.clear();
     // 4.
-    for (int n = CATEGORYQUEUE.records(); n >= 1; --n)
+    for (int n = lists.CATEGORYQUEUE.records(); n >= 1; --n)
         removeTab(tabNumber(n));
-    CATEGORYQUEUE.free();
-    ARTISTQUEUE.free();
     // 7.
-    ALLQUEUE.free();
-    TABQUEUE.free();
+    lists.clear();
 }
 
 void PELQUIN::showCollection(int openError, const QString& openErrorText)
@@ -125,10 +105,10 @@ void PELQUIN::showCollection(int openError, const QString& openErrorText)
                     QStringLiteral("Open Quirlane File"), rt::Icon::Exclamation);
     }
     // 9.
-    for (int n = 1; n <= CATEGORYQUEUE.records(); ++n) {
-        CATEGORYQUEUE.get(n);
+    for (int n = 1; n <= lists.CATEGORYQUEUE.records(); ++n) {
+        lists.CATEGORYQUEUE.get(n);
         CHECKERROR(QStringLiteral("Can't Get Category"));
-        createCategoryTab(tabNumber(n), CATEGORYQUEUE.get(n)->CATEGORY);
+        createCategoryTab(tabNumber(n), lists.CATEGORYQUEUE.get(n)->CATEGORY);
     }
     fillDropLists();
     // 10.
@@ -139,7 +119,7 @@ void PELQUIN::showCollection(int openError, const QString& openErrorText)
     // 11.
     showTotal();
     // 12.
-    if (ALLQUEUE.isEmpty())
+    if (lists.ALLQUEUE.isEmpty())
         showNoEntry();
     DISPLAYSELECTION();
     update();
@@ -184,7 +164,7 @@ void PELQUIN::pageCheckEnded()
     const QString text = rt::failureText();
     TESSARY.closeKeepingError();
     CURRENTTEXT = allCaption;
-    designate(&ALLQUEUE, ShownKey::TitleKey);
+    designate(&lists.ALLQUEUE, ShownKey::TitleKey);
     leaveCollection();
     showCollection(error, text);
 }

@@ -172,7 +172,7 @@ private:
     // The live record stored for an entry of the list, by its row.
     Record storedRow(int row) const
     {
-        const ListEntry* entry = window_->ACTQUEUE->get(row);
+        const ListEntry* entry = window_->entryLists().ACTQUEUE->get(row);
         if (!entry)
             return {};
         const Record shown = MOV;
@@ -214,7 +214,7 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(TESSARYFILE).fileName(), QStringLiteral("Newfile.qdz"));
         QVERIFY(QFile::exists(path(QStringLiteral("Newfile.qdz"))));
         QCOMPARE(recordCount(path(QStringLiteral("Newfile.qdz"))), 1);
-        QCOMPARE(w.ALLQUEUE.records(), 0);
+        QCOMPARE(w.entryLists().ALLQUEUE.records(), 0);
         QCOMPARE(list()->model()->rowCount(), 0);
         QCOMPARE(find<QLabel>(QStringLiteral("TOTALENTRIES"))->text(), QStringLiteral("0"));
         QVERIFY(seam_->messages().empty());
@@ -793,7 +793,7 @@ private Q_SLOTS:
         QCOMPARE(MOV.TITLE.str(), shownTitle);
         QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:TITLE"))->text(), shownTitle);
         QCOMPARE(checkedLetter(), letter);
-        QCOMPARE(w.ACTQUEUE->get(w.selectedRow())->POINTER, w.CURRENTPOINTER);
+        QCOMPARE(w.entryLists().ACTQUEUE->get(w.selectedRow())->POINTER, w.CURRENTPOINTER);
     }
 
     void layoutByWidth_data()
@@ -1074,12 +1074,12 @@ private Q_SLOTS:
         sheet->setCurrentIndex(2); // "Hero"
         QCOMPARE(w.CURRENTTEXT, QStringLiteral("Hero"));
         QCOMPARE(w.CURRENTTAB, 48);
-        QCOMPARE(w.ACTQUEUE, &w.TABQUEUE);
+        QCOMPARE(w.entryLists().ACTQUEUE, &w.entryLists().TABQUEUE);
         QCOMPARE(rows(), (QStringList{QStringLiteral("Beta (Zeta Press)"),
                                       QStringLiteral("Charlie (Acme)")}));
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
         sheet->setCurrentIndex(0);
-        QCOMPARE(w.ACTQUEUE, &w.ALLQUEUE);
+        QCOMPARE(w.entryLists().ACTQUEUE, &w.entryLists().ALLQUEUE);
         QCOMPARE(rows().size(), 3);
     }
 
@@ -1277,7 +1277,7 @@ private Q_SLOTS:
         QTRY_VERIFY(w.PENDINGADD != 0);
         QCOMPARE(MOV.CATEGORY.str(), QStringLiteral("Hero"));
         QCOMPARE(rows().size(), 3);
-        QCOMPARE(w.ALLQUEUE.records(), 3);
+        QCOMPARE(w.entryLists().ALLQUEUE.records(), 3);
     }
 
     void duplicate()
@@ -1329,7 +1329,7 @@ private Q_SLOTS:
         QCOMPARE(w.RECORDCHANGED, quint8(0));
         QCOMPARE(w.selectedRow(), 3);
         QCOMPARE(highlighted(), QList<int>{3});
-        const ListEntry* alpha = w.ALLQUEUE.get(1);
+        const ListEntry* alpha = w.entryLists().ALLQUEUE.get(1);
         QVERIFY(alpha->POINTER != before);
         QVERIFY(TESSARY.fetch(alpha->POINTER));
         QCOMPARE(MOV.MEDIA.str(), QStringLiteral("Floppy"));
@@ -1603,8 +1603,8 @@ private Q_SLOTS:
         save();
         QCOMPARE(seam_->messages().size(), size_t(1));
         QCOMPARE(w.UNDOQUEUE.records(), 1);
-        const int alpha =
-            w.ACTQUEUE->find([](const ListEntry& e) { return e.TITLEKEY == u"Alpha ()"; });
+        const int alpha = w.entryLists().ACTQUEUE->find(
+            [](const ListEntry& e) { return e.TITLEKEY == u"Alpha ()"; });
         QCOMPARE(storedRow(alpha).MEDIA.str(), QStringLiteral("Floppy"));
         QCOMPARE(MOV.TITLE.str(),
                  byRowChoice ? QStringLiteral("Charlie") : QStringLiteral("Alpha"));
@@ -1635,7 +1635,7 @@ private Q_SLOTS:
         QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), Qt::LeftButton);
         typeIntoFocus(QStringLiteral("Floppy"));
         const qint32 alpha = w.CURRENTPOINTER;
-        const qint32 charlie = w.ACTQUEUE->get(3)->POINTER;
+        const qint32 charlie = w.entryLists().ACTQUEUE->get(3)->POINTER;
         const Record charlieBefore = storedRow(3);
         QCOMPARE(charlieBefore.TITLE.str(), QStringLiteral("Charlie"));
         if (shownGone) {
@@ -1963,7 +1963,7 @@ private Q_SLOTS:
         sheet->setCurrentIndex(0);
         QCOMPARE(sheet->count(), 1);
         QCOMPARE(w.PENDINGFIND, 0);
-        QCOMPARE(w.ACTQUEUE, &w.ALLQUEUE);
+        QCOMPARE(w.entryLists().ACTQUEUE, &w.entryLists().ALLQUEUE);
         QCOMPARE(rows().size(), 2);
     }
 
@@ -2010,11 +2010,11 @@ private Q_SLOTS:
         QCOMPARE(w.PENDINGFIND, findTab);
         QCOMPARE(w.CURRENTTEXT, caption);
         QCOMPARE(sheet->tabText(sheet->currentIndex()), caption);
-        QCOMPARE(w.ACTQUEUE, &w.TABQUEUE);
+        QCOMPARE(w.entryLists().ACTQUEUE, &w.entryLists().TABQUEUE);
         QCOMPARE(rows(), found);
         QCOMPARE(w.selectedRow(), row);
         QVERIFY(w.CURRENTPOINTER != before);
-        QCOMPARE(w.TABQUEUE.get(row)->POINTER, w.CURRENTPOINTER);
+        QCOMPARE(w.entryLists().TABQUEUE.get(row)->POINTER, w.CURRENTPOINTER);
         QCOMPARE(storedRow(row).SONGS.str(), QStringLiteral("Saved from a window."));
     }
 
@@ -2481,8 +2481,8 @@ private Q_SLOTS:
         QCOMPARE(location->text(), QStringLiteral("Box"));
         QCOMPARE(MOV.LOCATION.str(), QStringLiteral("Box"));
         clickRow(3);
-        const int beta =
-            w.ACTQUEUE->find([](const ListEntry& e) { return e.TITLEKEY == u"Beta ()"; });
+        const int beta = w.entryLists().ACTQUEUE->find(
+            [](const ListEntry& e) { return e.TITLEKEY == u"Beta ()"; });
         QCOMPARE(storedRow(beta).LOCATION.str(), QStringLiteral("Box"));
         QCOMPARE(storedRow(1).LOCATION.str(), QStringLiteral("Box"));
     }
@@ -2680,8 +2680,8 @@ private Q_SLOTS:
                 object != watched->findChild<QListView*>(QStringLiteral("FILMLIST"))->viewport())
                 return;
             const QCursor* cursor = QApplication::overrideCursor();
-            paints.push_back(
-                {watched->ALLQUEUE.records(), cursor && cursor->shape() == Qt::WaitCursor});
+            paints.push_back({watched->entryLists().ALLQUEUE.records(),
+                              cursor && cursor->shape() == Qt::WaitCursor});
         });
         qApp->installEventFilter(filter.get());
         window_ = std::make_unique<PELQUIN>();

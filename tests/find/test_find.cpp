@@ -188,8 +188,8 @@ private:
     QList<std::pair<QString, qint32>> activeRows() const
     {
         QList<std::pair<QString, qint32>> shown;
-        for (const ListEntry& e : window_->ACTQUEUE->rows())
-            shown.append({shownKeyOf(e, window_->ACTSORTKEY), e.POINTER});
+        for (const ListEntry& e : window_->entryLists().ACTQUEUE->rows())
+            shown.append({shownKeyOf(e, window_->entryLists().ACTSORTKEY), e.POINTER});
         return shown;
     }
 
@@ -277,7 +277,7 @@ private Q_SLOTS:
         findText(text, ignoreCase);
         // The purge the open left to the end of its page check came first:
         // the file holds the listed entries and its header record only.
-        QCOMPARE(support::recordCount(example()), qint64(w.ALLQUEUE.records() + 1));
+        QCOMPARE(support::recordCount(example()), qint64(w.entryLists().ALLQUEUE.records() + 1));
         const auto expected = simpleFind(example(), text, ignoreCase);
         QVERIFY2(expected.size() > 50'000, qPrintable(QString::number(expected.size())));
         QVERIFY(w.PENDINGFIND != 0);
@@ -484,7 +484,7 @@ private Q_SLOTS:
         trigger("FILMDELETE");
         QVERIFY(seam_->messages().empty());
         QCOMPARE(rows(), QStringList{QStringLiteral("Beta (Zeta Press)")});
-        QCOMPARE(w.ALLQUEUE.records(), 2);
+        QCOMPARE(w.entryLists().ALLQUEUE.records(), 2);
         QCOMPARE(w.TOTALENTRIES, 2);
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
         QVERIFY(TESSARY.fetch(charlie));
@@ -494,7 +494,7 @@ private Q_SLOTS:
         QVERIFY(seam_->messages().empty());
         QCOMPARE(w.PENDINGFIND, 0);
         QCOMPARE(sheet()->count(), 3);
-        QCOMPARE(w.ACTQUEUE, &w.ALLQUEUE);
+        QCOMPARE(w.entryLists().ACTQUEUE, &w.entryLists().ALLQUEUE);
         QCOMPARE(rows(), QStringList{QStringLiteral("Alpha ()")});
     }
 
@@ -645,7 +645,7 @@ private Q_SLOTS:
         QTest::keyClicks(title, QStringLiteral("Delta"));
         QCOMPARE(w.RECORDCHANGED, quint8(1));
         clickRow(1);
-        QCOMPARE(w.ALLQUEUE.records(), 4);
+        QCOMPARE(w.entryLists().ALLQUEUE.records(), 4);
         QCOMPARE(w.TOTALENTRIES, 4);
         QCOMPARE(find<QLabel>(QStringLiteral("TOTALENTRIES"))->text(), QStringLiteral("4"));
     }

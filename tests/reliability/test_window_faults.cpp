@@ -238,13 +238,13 @@ void TestWindowFaults::refusedAtOpen(Tamper how, bool flagged)
     {
         PELQUIN window;
         window.startUp(429);
-        QCOMPARE(window.ALLQUEUE.records(), 2);
+        QCOMPARE(window.entryLists().ALLQUEUE.records(), 2);
         seam_->choose(file);
         QAction* open = window.action(u"FILEOPEN"_s);
         QVERIFY(open && open->isEnabled());
         open->trigger();
-        QCOMPARE(window.ALLQUEUE.records(), 0);
-        QCOMPARE(window.CATEGORYQUEUE.records(), 0);
+        QCOMPARE(window.entryLists().ALLQUEUE.records(), 0);
+        QCOMPARE(window.entryLists().CATEGORYQUEUE.records(), 0);
         const auto messages = seam_->messages();
         QCOMPARE(messages.size(), size_t(1));
         QCOMPARE(messages[0].text, u"The collection file "_s + file +
@@ -306,12 +306,12 @@ void TestWindowFaults::pageCheckEndingAfterTheListIsShown()
                      u"The collection file "_s + file +
                          u" could not be opened: Invalid Record Declaration: "_s +
                          foundByLaterPageCheck() + u".|The window shows an empty collection."_s);
-            QCOMPARE(window.ALLQUEUE.records(), 0);
-            QCOMPARE(window.CATEGORYQUEUE.records(), 0);
+            QCOMPARE(window.entryLists().ALLQUEUE.records(), 0);
+            QCOMPARE(window.entryLists().CATEGORYQUEUE.records(), 0);
             QCOMPARE(window.TOTALENTRIES, 0);
             QVERIFY(!TESSARY.isOpen());
         } else {
-            QCOMPARE(window.ALLQUEUE.records(), 80);
+            QCOMPARE(window.entryLists().ALLQUEUE.records(), 80);
             QTRY_COMPARE(support::recordCount(file), qint64(81));
             QVERIFY(seam_->messages().empty());
         }
@@ -332,7 +332,7 @@ void TestWindowFaults::pipesAreRefusedAtOnce()
         // Opened as the collection: told, and the window shows an empty one.
         seam_->choose(pipe);
         window.action(u"FILEOPEN"_s)->trigger();
-        QCOMPARE(window.ALLQUEUE.records(), 0);
+        QCOMPARE(window.entryLists().ALLQUEUE.records(), 0);
         auto messages = seam_->messages();
         QCOMPARE(messages.size(), size_t(1));
         QCOMPARE(messages[0].text, u"The collection file "_s + pipe +
@@ -535,7 +535,7 @@ void TestWindowFaults::everyCategoryOfTwentyThousandHasItsTab()
     QCoreApplication::processEvents(); // the arrows follow before the bar is painted
     QVERIFY(!right->isEnabled() && left->isEnabled());
     sheet->setCurrentIndex(0);
-    QCOMPARE(w.ACTQUEUE, &w.ALLQUEUE);
+    QCOMPARE(w.entryLists().ACTQUEUE, &w.entryLists().ALLQUEUE);
     QCOMPARE(rows().size(), categories);
     QCOMPARE(sheet->firstShown(), 0);
 }

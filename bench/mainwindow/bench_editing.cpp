@@ -122,7 +122,7 @@ void BM_Save(benchmark::State& state)
         window->action(QStringLiteral("FILMSAVE"))->trigger();
         QCoreApplication::processEvents();
     }
-    if (window->UNDOQUEUE.records() != round)
+    if (window->editHistory().UNDOQUEUE.records() != round)
         state.SkipWithError("a save did not happen");
     stopWindow(window);
 }
@@ -142,7 +142,7 @@ void BM_Undo(benchmark::State& state)
         window->action(QStringLiteral("FILMUNDO"))->trigger();
         QCoreApplication::processEvents();
     }
-    if (window->UNDOQUEUE.records() != 0)
+    if (window->editHistory().UNDOQUEUE.records() != 0)
         state.SkipWithError("an undo did not happen");
     stopWindow(window);
 }

@@ -41,7 +41,7 @@ BusyCursor::~BusyCursor()
 PELQUIN::PELQUIN(QWidget* parent) : QMainWindow(parent), units_(rt::DialogUnits::windowFont())
 {
     setObjectName(QStringLiteral("PELQUIN"));
-    bindLists();
+    bindData();
     setFont(units_.font());
     buildMenus();
     buildControls();

@@ -3,6 +3,7 @@
 
 #include "app/entry_list_model.h"
 #include "data/collection.h"
+#include "data/edit_history.h"
 #include "data/entry_lists.h"
 #include "data/list_queues.h"
 #include "data/record_search.h"
@@ -86,7 +87,6 @@ public:
     QString CURRENTSORTKEY;
     QString NEWSORTKEY;
     quint8 CURRENTKEYTYPE = 0;
-    qint32 PENDINGADD = 0;
     quint8 RECORDCHANGED = 0;
     int PENDINGFIND = 0;
     QString FINDSTRING;
@@ -96,11 +96,10 @@ public:
     int KMILLI = 1000; // K in thousandths
     quint8 NEWFILE = 0;
 
-    // The queues the window owns besides the entry lists.
-    rt::Queue<UndoEntry> UNDOQUEUE;
     rt::Queue<CustomEntry> CUSTOMQUEUE;
-    // The entry lists the window shows.
+    // The entry lists the window shows, and the history of its edits.
     const EntryLists& entryLists() const { return lists; }
+    const EditHistory& editHistory() const { return history; }
 
     // "'Quirlane'" padded with blanks, a full stop as the 40th character.
     static const QString TITLESTRING;
@@ -193,8 +192,9 @@ private:
     ListView listView() const;
     ShownKey orderKey() const { return listView().order(); }
     const QString& shownKey(const ListEntry& entry) const { return lists.shownKey(entry); }
-    // The list and the tabs follow each change of the entry lists.
-    void bindLists();
+    // The list and the tabs follow each change of the entry lists; the
+    // history's changes of the file wait for a file another program holds.
+    void bindData();
     void listsChanged(EntryLists::Change change);
     // The purge at open, its failure reported; ALLQUEUE is filled from it.
     // The records that go are deleted once the file's page check has passed.
@@ -261,7 +261,11 @@ private:
     // Runs a change of the file that leaves the file and the buffer as they
     // were when it fails; a file another program holds is waited for.
     bool storeWithWait(const std::function<bool()>& change);
-    bool storeNewVersion(UndoEntry& entry);
+    // The entry shown, as the history's steps take it.
+    EditHistory::Shown shownEntry() const;
+    // DELETEPENDINGADD's part in the window: a record the file kept reported,
+    // New and Duplicate enabled again.
+    void pendingDropped(const EditHistory::Dropped& dropped);
     void newEntry(bool duplicate);
     void deleteEntry();
     // False when the file refused the save (reported, the edit kept).
@@ -291,6 +295,7 @@ private:
     QSize fittingSize() const;
 
     EntryLists lists;
+    EditHistory history{lists};
     rt::DialogUnits units_;
     EntryListModel* model_ = nullptr;
     std::map<int, QObject*> numbered_;

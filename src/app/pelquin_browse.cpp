@@ -35,10 +35,12 @@ ListView PELQUIN::listView() const
     return {LISTBYSTARS != 0, PENDINGFIND != 0, CURRENTTEXT};
 }
 
-void PELQUIN::bindLists()
+void PELQUIN::bindData()
 {
     lists.changed = [this](EntryLists::Change change) { listsChanged(change); };
     lists.checkError = [](const QString& caption) { CHECKERROR(caption); };
+    history.checkError = lists.checkError;
+    history.store = [this](const std::function<bool()>& change) { return storeWithWait(change); };
 }
 
 void PELQUIN::listsChanged(EntryLists::Change change)
@@ -227,10 +229,10 @@ void PELQUIN::chooseRow()
             return;
     }
     NEWSORTKEY = shownKey(*entry);
-    const qint32 pending = PENDINGADD;
-    if (PENDINGADD) {
+    const qint32 pending = history.PENDINGADD;
+    if (history.PENDINGADD) {
         if (!MOV.TITLE.isBlank()) {
-            PENDINGADD = 0;
+            history.PENDINGADD = 0;
         } else {
             // Abandoned: nothing is left to save.
             DELETEPENDINGADD();
@@ -242,7 +244,7 @@ void PELQUIN::chooseRow()
         if (!SAVERECORD()) {
             // The edit could not be saved: it stays shown, on its own row.
             NEWSORTKEY.clear();
-            PENDINGADD = pending;
+            history.PENDINGADD = pending;
             selectRow(lists.rowOf(CURRENTPOINTER));
             return;
         }
@@ -540,7 +542,7 @@ void PELQUIN::changeTab(bool ask)
     // 1.
     if (PENDINGFIND) {
         removeFindTab();
-        if (!UNDOQUEUE.isEmpty())
+        if (!history.UNDOQUEUE.isEmpty())
             setUndoEnabled(true);
     }
     // 2.
@@ -598,7 +600,7 @@ void PELQUIN::setUndoEnabled(bool enabled)
 
 void PELQUIN::showTotal()
 {
-    TOTALENTRIES = lists.listedEntries(PENDINGADD);
+    TOTALENTRIES = lists.listedEntries(history.PENDINGADD);
     totalEntries_->setText(QString::number(TOTALENTRIES));
 }
 

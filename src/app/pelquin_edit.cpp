@@ -21,30 +21,23 @@
 
 bool PELQUIN::ADDRECORD()
 {
-    // 1.
-    MOV.DELETED = 1;
-    MOV.CREATEDDATE = rt::today();
-    MOV.CREATEDTIME = rt::clockNow();
-    MOV.CHANGEDDATE = MOV.CREATEDDATE;
-    MOV.CHANGEDTIME = MOV.CREATEDTIME;
-    // 2. Without the new record there is no pending entry: a row standing
-    // for another record would let Save or Delete act on that one.
-    if (!storeWithWait([] { return TESSARY.add(); })) {
+    // 1. and 2.
+    if (!history.ADDRECORD()) {
         STANDARDWARNING(14);
         return false;
     }
-    PENDINGADD = static_cast<qint32>(TESSARY.position());
     // 3.
     setNewDuplicateEnabled(false, false);
-    // 4. The pending entry is a blank row at the end of the active list.
-    ListEntry row;
-    row.POINTER = PENDINGADD;
-    lists.ACTQUEUE->append(row);
-    refreshList();
+    // 4. The pending entry's blank row ends the active list.
     selectRow(lists.ACTQUEUE->records());
     DISPLAYSELECTION();
     findChild<QLineEdit*>(QStringLiteral("MOV:TITLE"))->setFocus(Qt::OtherFocusReason);
     return true;
+}
+
+EditHistory::Shown PELQUIN::shownEntry() const
+{
+    return {CURRENTPOINTER, CURRENTSORTKEY, CURRENTKEYTYPE};
 }
 
 void PELQUIN::newEntry(bool duplicate)
@@ -52,13 +45,10 @@ void PELQUIN::newEntry(bool duplicate)
     // The menu items stay enabled after Duplicate: a new entry still pending
     // is settled first, as Save settles it (kept when it has a title, else
     // abandoned), so that it never stays behind as a blank row.
-    if (PENDINGADD)
+    if (history.PENDINGADD)
         saveEntry();
     // 1.
-    UndoEntry entry;
-    entry.SORTKEY = CURRENTSORTKEY;
-    entry.KEYTYPE = CURRENTKEYTYPE;
-    entry.OLDPOINTER = CURRENTPOINTER;
+    const EditHistory::Shown before = shownEntry();
     const Record shown = MOV;
     // 2. A duplicate keeps the buffer as displayed, unsaved edits included.
     if (!duplicate) {
@@ -73,10 +63,8 @@ void PELQUIN::newEntry(bool duplicate)
         return;
     }
     // 4.
-    CURRENTPOINTER = PENDINGADD;
-    entry.ACTION = 1;
-    entry.POINTER = CURRENTPOINTER;
-    UNDOQUEUE.append(entry);
+    CURRENTPOINTER = history.PENDINGADD;
+    history.noteAdded(before);
     setUndoEnabled(true);
     if (duplicate)
         setNewDuplicateEnabled(false, true);
@@ -84,28 +72,18 @@ void PELQUIN::newEntry(bool duplicate)
 
 void PELQUIN::DELETEPENDINGADD()
 {
-    if (PENDINGADD == 0)
+    pendingDropped(history.DELETEPENDINGADD(listView()));
+}
+
+void PELQUIN::pendingDropped(const EditHistory::Dropped& dropped)
+{
+    if (!dropped.pending)
         return;
-    // Each step acts only on what the one before did: a failed fetch must
-    // not remove the rows or the record of whatever else is current.
-    const qint32 pending = PENDINGADD;
-    bool removed = TESSARY.begin() && TESSARY.fetch(pending);
-    if (removed) {
-        lists.DELETEQUEUE(MOV, TESSARY.position(), listView());
-        removed = TESSARY.remove() && TESSARY.commit();
-    }
-    if (!removed) {
-        const QString failure = rt::failureText();
-        TESSARY.rollbackKeepingError();
-        // Flagged as it is, the record goes at the next open; its blank row
-        // goes now.
-        lists.dropRowsOf(pending);
+    if (!dropped.removed)
         rt::message(QStringLiteral("The new entry could not be removed from the file: %1.|"
                                    "It is removed the next time the file is opened.")
-                        .arg(failure),
+                        .arg(dropped.failure),
                     QStringLiteral("Abandon New Entry"), rt::Icon::Exclamation);
-    }
-    PENDINGADD = 0;
     setNewDuplicateEnabled(true, true);
     showTotal();
 }
@@ -138,95 +116,32 @@ bool PELQUIN::storeWithWait(const std::function<bool()>& change)
     return false;
 }
 
-bool PELQUIN::storeNewVersion(UndoEntry& entry)
-{
-    // 3. The edited entry is parked in CHG while the old version is written.
-    CHG = MOV;
-    auto failed = [&] {
-        // Nothing of the save stays in the file; the buffer holds the edit again.
-        const rt::SavedError failure;
-        TESSARY.rollbackKeepingError();
-        // The save's failure is the one reported; a current record that
-        // cannot be read back is refused again by the next change.
-        if (TESSARY.position() != CURRENTPOINTER)
-            static_cast<void>(TESSARY.fetch(CURRENTPOINTER));
-        MOV = CHG;
-        failure.restore();
-        return false;
-    };
-    // Without a displayed entry there is no current record to supersede.
-    if (lists.ACTQUEUE->isEmpty()) {
-        rt::setError(rt::NoRecordErr);
-        return failed();
-    }
-    // The old version is written to the displayed entry's record, whichever
-    // record an earlier failed read-back left current.
-    if (TESSARY.position() != CURRENTPOINTER && !TESSARY.fetch(CURRENTPOINTER))
-        return failed();
-    // 1.
-    if (!TESSARY.begin())
-        return failed();
-    // 3. The old version is written back as it was displayed, flagged.
-    MOV = CURRENTRECORD;
-    MOV.DELETED = 1;
-    if (!TESSARY.put())
-        return failed();
-    // 4. The history re-selects the old version's row when the save is undone.
-    entry.ACTION = 3;
-    entry.OLDPOINTER = CURRENTPOINTER;
-    entry.SORTKEY = LISTBYSTARS ? CURRENTRECORD.ARTISTKEY.str() : CURRENTRECORD.TITLEKEY.str();
-    entry.KEYTYPE = CURRENTKEYTYPE;
-    // 5.
-    MOV = CHG;
-    BUILDKEYS(MOV);
-    MOV.DELETED = 0;
-    MOV.CHANGEDDATE = rt::today();
-    MOV.CHANGEDTIME = rt::clockNow();
-    // 6.
-    if (!TESSARY.add() || !TESSARY.commit())
-        return failed();
-    return true;
-}
-
 bool PELQUIN::SAVERECORD()
 {
-    UndoEntry entry;
-    if (!storeWithWait([&] { return storeNewVersion(entry); })) {
+    // The list is told once, before the selection moves.
+    holdList();
+    const bool saved = history.SAVERECORD(shownEntry(), listView(), [this] {
+        // 7.
+        INSERTCATEGORY();
+        INSERTARTIST();
+        // 8. A category tab inserted before the selected one moved its caption on.
+        if (QObject* page = control(CURRENTTAB); page && sheetCaption(CURRENTTAB) != CURRENTTEXT) {
+            CURRENTTAB = tabNumber(tabIndex(CURRENTTAB) + 1);
+            selectTab(CURRENTTAB);
+        }
+        // 9. The snapshot is the version now stored, whichever command saved it.
+        CURRENTPOINTER = static_cast<qint32>(TESSARY.position());
+        CURRENTSORTKEY = LISTBYSTARS ? MOV.ARTISTKEY.str() : MOV.TITLEKEY.str();
+        CURRENTRECORD = MOV;
+    });
+    if (!saved) {
+        releaseList();
         // The file is as it was and so is the list; the edit stays on screen,
         // touched, to be saved again.
         CHECKERROR(QStringLiteral("Can't Add Saved Record"));
         editTracking(true);
         return false;
     }
-    // 2. The old version's rows go once the file holds the new one; the list
-    // is told once, before the selection moves.
-    holdList();
-    // A find result is no category: the saved entry keeps its row there.
-    const EntryLists::HeldRow found =
-        PENDINGFIND ? lists.foundRowOf(entry.OLDPOINTER) : EntryLists::HeldRow();
-    lists.DELETEQUEUE(entry.OLDPOINTER, entry.SORTKEY, listView());
-    // 7.
-    lists.INSERTQUEUE(MOV, static_cast<qint32>(TESSARY.position()), orderKey());
-    INSERTCATEGORY();
-    INSERTARTIST();
-    // 8. A category tab inserted before the selected one moved its caption on.
-    if (QObject* page = control(CURRENTTAB); page && sheetCaption(CURRENTTAB) != CURRENTTEXT) {
-        CURRENTTAB = tabNumber(tabIndex(CURRENTTAB) + 1);
-        selectTab(CURRENTTAB);
-    }
-    // 9. The snapshot is the version now stored, whichever command saved it.
-    CURRENTPOINTER = static_cast<qint32>(TESSARY.position());
-    CURRENTSORTKEY = LISTBYSTARS ? MOV.ARTISTKEY.str() : MOV.TITLEKEY.str();
-    CURRENTRECORD = MOV;
-    // 10.
-    entry.POINTER = CURRENTPOINTER;
-    UNDOQUEUE.append(entry);
-    PENDINGADD = 0;
-    // 11.
-    if (PENDINGFIND)
-        lists.restoreFoundRow(found, CURRENTPOINTER);
-    else if (CURRENTTEXT != allCaption)
-        lists.BUILDTABQUEUE(CURRENTTEXT);
     // 12.
     setNewDuplicateEnabled(true, true);
     setUndoEnabled(true);
@@ -239,14 +154,14 @@ bool PELQUIN::SAVERECORD()
 
 bool PELQUIN::saveEntry()
 {
-    if (PENDINGADD && MOV.TITLE.isBlank()) {
+    if (history.PENDINGADD && MOV.TITLE.isBlank()) {
         abandonPending();
         return true;
     }
-    const qint32 pending = PENDINGADD;
-    PENDINGADD = 0;
+    const qint32 pending = history.PENDINGADD;
+    history.PENDINGADD = 0;
     if (!SAVERECORD()) {
-        PENDINGADD = pending;
+        history.PENDINGADD = pending;
         return false;
     }
     RECORDCHANGED = 0;
@@ -259,11 +174,12 @@ bool PELQUIN::saveEntry()
 
 void PELQUIN::abandonPending()
 {
-    const qint32 pending = PENDINGADD;
-    const int made = UNDOQUEUE.find([&](const UndoEntry& e) {
-        return (e.ACTION == 1 || e.ACTION == 2) && e.POINTER == pending;
+    const qint32 pending = history.PENDINGADD;
+    const int made = history.UNDOQUEUE.find([&](const UndoEntry& e) {
+        return (e.ACTION == UndoAction::Added || e.ACTION == UndoAction::LikeAdded) &&
+               e.POINTER == pending;
     });
-    const QString shownBefore = made ? UNDOQUEUE.get(made)->SORTKEY : QString();
+    const QString shownBefore = made ? history.UNDOQUEUE.get(made)->SORTKEY : QString();
     DELETEPENDINGADD();
     // The grid must not go on showing the removed record as touched: a row
     // choice would then try to save it.
@@ -285,7 +201,7 @@ bool PELQUIN::editsToLose() const
     // On a find result the fields take typing though nothing marks the entry touched.
     if (RECORDCHANGED != 1 && !PENDINGFIND)
         return false;
-    return !(MOV == CURRENTRECORD) || (PENDINGADD && !MOV.TITLE.isBlank());
+    return !(MOV == CURRENTRECORD) || (history.PENDINGADD && !MOV.TITLE.isBlank());
 }
 
 int PELQUIN::askToSaveEdits(bool cancellable)
@@ -314,7 +230,7 @@ bool PELQUIN::keepOrDropEdits(bool cancellable)
 void PELQUIN::deleteEntry()
 {
     // 1.
-    if (PENDINGADD) {
+    if (history.PENDINGADD) {
         abandonPending();
         list_->setFocus();
         return;
@@ -335,24 +251,11 @@ void PELQUIN::deleteEntry()
             return;
         }
     }
-    // 2.
-    UndoEntry entry;
-    entry.ACTION = 4;
-    entry.POINTER = CURRENTPOINTER;
-    entry.SORTKEY = CURRENTSORTKEY;
-    entry.KEYTYPE = CURRENTKEYTYPE;
-    // 3. Unsaved edits are stored with the flag; the rows go once the file
-    // holds it, and a delete the file refused changes nothing.
-    MOV.DELETED = 1;
-    if (!storeWithWait([] { return TESSARY.put(); })) {
-        const rt::SavedError failure;
-        MOV.DELETED = 0;
-        failure.restore();
+    // 2. and 3.
+    if (!history.deleteShown(shownEntry(), listView())) {
         STANDARDWARNING(17, rt::trimRight(TESSARYFILE));
         return;
     }
-    UNDOQUEUE.append(entry);
-    lists.DELETEQUEUE(MOV, TESSARY.position(), listView());
     // 4.
     setUndoEnabled(true);
     // 5.
@@ -368,97 +271,32 @@ void PELQUIN::deleteEntry()
 
 void PELQUIN::undo()
 {
-    const UndoEntry* newest = UNDOQUEUE.get(UNDOQUEUE.records());
+    const UndoEntry* newest = history.UNDOQUEUE.get(history.UNDOQUEUE.records());
     if (!newest)
         return;
-    const UndoEntry entry = *newest;
-    auto reselect = [&] {
-        CURRENTSORTKEY = entry.SORTKEY;
-        CURRENTKEYTYPE = entry.KEYTYPE;
-        SELECTCURRENTENTRY();
-        DISPLAYSELECTION();
-    };
-    auto bringBack = [&] {
-        lists.INSERTQUEUE(MOV, static_cast<qint32>(TESSARY.position()), orderKey());
+    // Undoing a save or a delete changes the list in several steps.
+    const bool relists =
+        newest->ACTION == UndoAction::Saved || newest->ACTION == UndoAction::Deleted;
+    if (relists)
+        holdList();
+    const EditHistory::Undone undone = history.UNDO(shownEntry(), listView(), [this] {
         INSERTCATEGORY();
         INSERTARTIST();
-        if (CURRENTTEXT != allCaption)
-            lists.BUILDTABQUEUE(CURRENTTEXT);
+    });
+    if (relists)
         releaseList();
-        reselect();
-    };
-    // The flags of an undo change together or not at all; a failure leaves
-    // the history entry for the next Undo.
-    const Record shown = MOV;
-    const QString putSave = QStringLiteral("Can't Put Undo Save Record");
-    bool quiet = false; // a record that cannot be fetched stops the undo quietly
-    QString failed;
-    auto reflag = [&](qint32 position, quint8 deleted, const QString& fetchCaption,
-                      const QString& putCaption) {
-        if (!TESSARY.fetch(position)) {
-            quiet = fetchCaption.isEmpty();
-            failed = fetchCaption;
-            return false;
-        }
-        MOV.DELETED = deleted;
-        failed = putCaption;
-        return TESSARY.put();
-    };
-    auto change = [&](const std::function<bool()>& steps) {
-        const bool done = storeWithWait([&] {
-            quiet = false;
-            failed = putSave;
-            if (TESSARY.begin() && steps() && TESSARY.commit())
-                return true;
-            TESSARY.rollbackKeepingError();
-            return false;
-        });
-        if (!done) {
-            if (!quiet)
-                CHECKERROR(failed);
-            // The displayed entry stays current, with what was typed into it;
-            // the undo's failure is the one reported.
-            if (CURRENTPOINTER)
-                static_cast<void>(TESSARY.fetch(CURRENTPOINTER));
-            MOV = shown;
-        }
-        return done;
-    };
-    switch (entry.ACTION) {
-    case 1:
-    case 2:
-        DELETEPENDINGADD();
-        if (!TESSARY.fetch(entry.OLDPOINTER))
-            return;
-        reselect();
-        break;
-    case 3: {
-        QString newKey; // the saved version's rows are listed under its key
-        if (!change([&] {
-                if (!reflag(entry.POINTER, 1, QString(), putSave))
-                    return false;
-                newKey = LISTBYSTARS ? MOV.ARTISTKEY.str() : MOV.TITLEKEY.str();
-                return reflag(entry.OLDPOINTER, 0, QStringLiteral("Can't Get Undo Old Record"),
-                              putSave);
-            }))
-            return;
-        holdList();
-        lists.DELETEQUEUE(entry.POINTER, newKey, listView());
-        CURRENTPOINTER = entry.OLDPOINTER;
-        bringBack();
-        break;
+    pendingDropped(undone.dropped);
+    if (undone.stopped)
+        return;
+    if (undone.action == UndoAction::Saved)
+        CURRENTPOINTER = undone.entry.OLDPOINTER;
+    if (undone.action != UndoAction::None) {
+        CURRENTSORTKEY = undone.entry.SORTKEY;
+        CURRENTKEYTYPE = undone.entry.KEYTYPE;
+        SELECTCURRENTENTRY();
+        DISPLAYSELECTION();
     }
-    case 4:
-        if (!change([&] { return reflag(entry.POINTER, 0, QString(), putSave); }))
-            return;
-        holdList();
-        bringBack();
-        break;
-    default:
-        break;
-    }
-    UNDOQUEUE.remove(UNDOQUEUE.records());
-    if (UNDOQUEUE.isEmpty())
+    if (history.UNDOQUEUE.isEmpty())
         setUndoEnabled(false);
     showTotal();
     list_->setFocus();
@@ -500,7 +338,7 @@ void PELQUIN::find()
                     QStringLiteral("Find Matching Comic Entries"));
         if (PENDINGFIND) {
             removeFindTab();
-            if (!UNDOQUEUE.isEmpty())
+            if (!history.UNDOQUEUE.isEmpty())
                 setUndoEnabled(true);
             QMetaObject::invokeMethod(
                 this, [this] { changeTab(); }, Qt::QueuedConnection);

@@ -84,9 +84,8 @@ void PELQUIN::leaveCollection()
 {
     // A find result and the undo history belong to the file being left.
     removeFindTab();
-    UNDOQUEUE.free();
+    history.clear();
     setUndoEnabled(false);
-    PENDINGADD = 0;
     RECORDCHANGED = 0;
     leftOut_.clear();
     // 4.

@@ -279,6 +279,14 @@ void EntryLists::DELETEQUEUE(qint64 position, const QString& sortKey, const List
     }
 }
 
+void EntryLists::appendBlankRow(qint32 position)
+{
+    ListEntry row;
+    row.POINTER = position;
+    ACTQUEUE->append(row);
+    tell(ACTQUEUE == &ALLQUEUE ? Change::All : Change::Tab);
+}
+
 void EntryLists::dropRowsOf(qint64 position)
 {
     eraseRowsOf(ALLQUEUE, position);

@@ -82,6 +82,8 @@ public:
     void DELETEQUEUE(qint64 position, const QString& sortKey, const ListView& view);
     // TABQUEUE: the rows of ALLQUEUE of a category.
     void BUILDTABQUEUE(const QString& category);
+    // The pending entry's blank row at the end of ACTQUEUE.
+    void appendBlankRow(qint32 position);
     // Every row of a record out of ALLQUEUE and TABQUEUE.
     void dropRowsOf(qint64 position);
     // The row a find result holds for a record, to be put back under the

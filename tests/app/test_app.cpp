@@ -6,6 +6,7 @@
 #include "data/captions.h"
 #include "data/collection.h"
 #include "preview/report_preview.h"
+#include "reliability/fault_support.h"
 #include "reports/report_registry.h"
 #include "reports/report_windows.h"
 #include "runtime/keyed_file.h"
@@ -52,34 +53,7 @@ using support::makeCollection;
 using support::recordCount;
 using support::titlesIn;
 
-// Another program reading the collection: its read transaction keeps the
-// file from being written until it is released.
-class Reader
-{
-public:
-    explicit Reader(const QString& path)
-    {
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READONLY,
-                            nullptr) != SQLITE_OK ||
-            sqlite3_exec(db_, "BEGIN; SELECT count(*) FROM records;", nullptr, nullptr, nullptr) !=
-                SQLITE_OK)
-            qWarning("the reader could not read %s", qPrintable(path));
-    }
-    ~Reader() { release(); }
-    Reader(const Reader&) = delete;
-    Reader& operator=(const Reader&) = delete;
-    void release()
-    {
-        if (!db_)
-            return;
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(db_);
-        db_ = nullptr;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-};
+using faults::Reader;
 
 // Clicks "Stop Waiting" in the window that waits for a busy file.
 void stopWaiting(QWidget* waiting)
@@ -1224,7 +1198,7 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(w.listModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         TRIGGER_ACTION(&w, QStringLiteral("FILMNEW"));
-        QVERIFY(w.PENDINGADD != 0);
+        QVERIFY(w.editHistory().PENDINGADD != 0);
         QCOMPARE(rows().size(), 4);
         QCOMPARE(rows().last(), QString());
         QCOMPARE(w.selectedRow(), 4);
@@ -1235,7 +1209,7 @@ private Q_SLOTS:
         QCOMPARE(title->text(), QString());
         QTest::keyClicks(title, QStringLiteral("Delta"));
         TRIGGER_ACTION(&w, QStringLiteral("FILMSAVE"));
-        QCOMPARE(w.PENDINGADD, 0);
+        QCOMPARE(w.editHistory().PENDINGADD, 0);
         QCOMPARE(rows().last(), QStringLiteral("Delta ()"));
         QCOMPARE(w.selectedRow(), 4);
         QCOMPARE(w.TOTALENTRIES, 4);
@@ -1262,7 +1236,7 @@ private Q_SLOTS:
         PELQUIN& w = start();
         TRIGGER_ACTION(&w, QStringLiteral("FILMNEW"));
         TRIGGER_ACTION(&w, QStringLiteral("FILMSAVE"));
-        QCOMPARE(w.PENDINGADD, 0);
+        QCOMPARE(w.editHistory().PENDINGADD, 0);
         QCOMPARE(rows().size(), 3);
         QCOMPARE(w.TOTALENTRIES, 3);
         QCOMPARE(TESSARY.records(), 4);
@@ -1274,7 +1248,7 @@ private Q_SLOTS:
         PELQUIN& w = start();
         find<TabSheet>(QStringLiteral("SHEET"))->setCurrentIndex(2);
         QTest::keyClick(list(), Qt::Key_Insert);
-        QTRY_VERIFY(w.PENDINGADD != 0);
+        QTRY_VERIFY(w.editHistory().PENDINGADD != 0);
         QCOMPARE(MOV.CATEGORY.str(), QStringLiteral("Hero"));
         QCOMPARE(rows().size(), 3);
         QCOMPARE(w.entryLists().ALLQUEUE.records(), 3);
@@ -1287,7 +1261,7 @@ private Q_SLOTS:
         QTest::keyClicks(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), QStringLiteral("Floppy"));
         const qint32 shown = w.CURRENTPOINTER;
         QTest::mouseClick(find<QToolButton>(QStringLiteral("DUPLICATE")), Qt::LeftButton);
-        QVERIFY(w.PENDINGADD != 0 && w.PENDINGADD != shown);
+        QVERIFY(w.editHistory().PENDINGADD != 0 && w.editHistory().PENDINGADD != shown);
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alpha"));
         QCOMPARE(MOV.MEDIA.str(), QStringLiteral("Floppy"));
         QCOMPARE(MOV.DELETED, quint8(1));
@@ -1335,7 +1309,7 @@ private Q_SLOTS:
         QCOMPARE(MOV.MEDIA.str(), QStringLiteral("Floppy"));
         QVERIFY(TESSARY.fetch(before));
         QCOMPARE(MOV.DELETED, quint8(1));
-        QCOMPARE(w.UNDOQUEUE.records(), 1);
+        QCOMPARE(w.editHistory().UNDOQUEUE.records(), 1);
     }
 
     // An edit typed into the field that already had the focus is an edit too.
@@ -1356,7 +1330,7 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("Alpha ()"), QStringLiteral("Beta (Zeta Press)"),
                               QStringLiteral("Charlie (Acme)"), QStringLiteral("Delta ()")}));
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
-        QCOMPARE(w.PENDINGADD, 0);
+        QCOMPARE(w.editHistory().PENDINGADD, 0);
         stop();
         PELQUIN& again = start();
         QCOMPARE(again.TOTALENTRIES, 4);
@@ -1369,10 +1343,10 @@ private Q_SLOTS:
         QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:TITLE")), Qt::LeftButton);
         for (const QString& title : {QStringLiteral("Delta"), QStringLiteral("Echo")}) {
             keyIntoFocus(Qt::Key_N, Qt::ControlModifier);
-            QVERIFY(w.PENDINGADD != 0);
+            QVERIFY(w.editHistory().PENDINGADD != 0);
             typeIntoFocus(title);
             keyIntoFocus(Qt::Key_S, Qt::ControlModifier);
-            QCOMPARE(w.PENDINGADD, 0);
+            QCOMPARE(w.editHistory().PENDINGADD, 0);
             QCOMPARE(MOV.TITLE.str(), title);
         }
         QCOMPARE(rows().mid(3),
@@ -1434,7 +1408,7 @@ private Q_SLOTS:
             keyIntoFocus(Qt::Key_S, Qt::ControlModifier);
         else
             TRIGGER_ACTION(&w, QStringLiteral("FILMSAVE"));
-        QCOMPARE(w.UNDOQUEUE.records(), 1);
+        QCOMPARE(w.editHistory().UNDOQUEUE.records(), 1);
         QCOMPARE(edit->text(), shown);
         const Record stored = storedRow(w.selectedRow());
         QCOMPARE(stored.TITLE.str(), QStringLiteral("Alpha"));
@@ -1461,7 +1435,7 @@ private Q_SLOTS:
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alphabet"));
         QTest::mouseClick(title, Qt::LeftButton);
         keyIntoFocus(Qt::Key_U, Qt::ControlModifier);
-        QCOMPARE(w.UNDOQUEUE.records(), 0);
+        QCOMPARE(w.editHistory().UNDOQUEUE.records(), 0);
         QCOMPARE(title->text(), QStringLiteral("Alpha"));
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alpha"));
         QCOMPARE(rows().first(), QStringLiteral("Alpha ()"));
@@ -1582,7 +1556,7 @@ private Q_SLOTS:
         QCOMPARE(rows(), listed);
         QCOMPARE(w.selectedRow(), 1);
         QCOMPARE(w.TOTALENTRIES, 3);
-        QCOMPARE(w.UNDOQUEUE.records(), 0);
+        QCOMPARE(w.editHistory().UNDOQUEUE.records(), 0);
         if (fault == u"replaced") {
             // The file now at the name is left alone.
             QCOMPARE(titlesIn(file), (QStringList{QString(), QStringLiteral("Zebra")}));
@@ -1602,7 +1576,7 @@ private Q_SLOTS:
                      SQLITE_OK);
         save();
         QCOMPARE(seam_->messages().size(), size_t(1));
-        QCOMPARE(w.UNDOQUEUE.records(), 1);
+        QCOMPARE(w.editHistory().UNDOQUEUE.records(), 1);
         const int alpha = w.entryLists().ACTQUEUE->find(
             [](const ListEntry& e) { return e.TITLEKEY == u"Alpha ()"; });
         QCOMPARE(storedRow(alpha).MEDIA.str(), QStringLiteral("Floppy"));
@@ -1612,7 +1586,7 @@ private Q_SLOTS:
         TRIGGER_ACTION(&w, QStringLiteral("FILMUNDO"));
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alpha"));
         QCOMPARE(MOV.MEDIA.str(), QString());
-        QCOMPARE(w.UNDOQUEUE.records(), 0);
+        QCOMPARE(w.editHistory().UNDOQUEUE.records(), 0);
     }
 
     // A save while the file's current record is another than the one shown
@@ -1656,12 +1630,12 @@ private Q_SLOTS:
             QCOMPARE(messages[0].text, QString(10, u' ') + QStringLiteral("Record Not Found"));
             QCOMPARE(MOV.MEDIA.str(), QStringLiteral("Floppy"));
             QCOMPARE(w.RECORDCHANGED, quint8(1));
-            QCOMPARE(w.UNDOQUEUE.records(), 0);
+            QCOMPARE(w.editHistory().UNDOQUEUE.records(), 0);
             QCOMPARE(recordCount(file), 3);
         } else {
             QVERIFY(seam_->messages().empty());
-            QCOMPARE(w.UNDOQUEUE.records(), 1);
-            QCOMPARE(w.UNDOQUEUE.get(1)->OLDPOINTER, alpha);
+            QCOMPARE(w.editHistory().UNDOQUEUE.records(), 1);
+            QCOMPARE(w.editHistory().UNDOQUEUE.get(1)->OLDPOINTER, alpha);
             QCOMPARE(storedRow(w.selectedRow()).MEDIA.str(), QStringLiteral("Floppy"));
             QVERIFY(TESSARY.fetch(alpha));
             QCOMPARE(MOV.DELETED, quint8(1));
@@ -1690,9 +1664,9 @@ private Q_SLOTS:
         clickTool(QStringLiteral("NEW"));
         QCOMPARE(seam_->messages().size(), size_t(1));
         QCOMPARE(seam_->messages()[0].caption, QStringLiteral("Record Insert Error"));
-        QCOMPARE(w.PENDINGADD, 0);
+        QCOMPARE(w.editHistory().PENDINGADD, 0);
         QCOMPARE(rows(), listed);
-        QCOMPARE(w.UNDOQUEUE.records(), 0);
+        QCOMPARE(w.editHistory().UNDOQUEUE.records(), 0);
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
         QCOMPARE(MOV.MEDIA.str(), QStringLiteral("Floppy"));
         QVERIFY(find<QToolButton>(QStringLiteral("NEW"))->isEnabled());
@@ -1722,7 +1696,7 @@ private Q_SLOTS:
         poll.stop();
         QVERIFY(waited);
         QVERIFY(seam_->messages().empty());
-        QCOMPARE(w.UNDOQUEUE.records(), 1);
+        QCOMPARE(w.editHistory().UNDOQUEUE.records(), 1);
         QCOMPARE(w.RECORDCHANGED, quint8(0));
         QCOMPARE(storedRow(w.selectedRow()).MEDIA.str(), QStringLiteral("Floppy"));
         QVERIFY(!QApplication::activeModalWidget());
@@ -1766,7 +1740,7 @@ private Q_SLOTS:
             clickRow(2);
         }
         const QStringList listed = rows();
-        const int history = w.UNDOQUEUE.records();
+        const int history = w.editHistory().UNDOQUEUE.records();
         const QString shown = MOV.TITLE.str();
         const QList<Record> stored = support::readCollection(file);
         seam_->reset();
@@ -1786,7 +1760,7 @@ private Q_SLOTS:
         QCOMPARE(seam_->messages()[0].caption, caption);
         QCOMPARE(rows(), listed);
         QCOMPARE(MOV.TITLE.str(), shown);
-        QCOMPARE(w.UNDOQUEUE.records(), history);
+        QCOMPARE(w.editHistory().UNDOQUEUE.records(), history);
         QCOMPARE(w.action(QStringLiteral("FILMUNDO"))->isEnabled(), history > 0);
         if (fault == u"replaced")
             return;
@@ -1800,7 +1774,8 @@ private Q_SLOTS:
         // Made again once the file is free.
         TRIGGER_ACTION(&w, command);
         QCOMPARE(seam_->messages().size(), size_t(1));
-        QCOMPARE(w.UNDOQUEUE.records(), command == u"FILMDELETE" ? history + 1 : history - 1);
+        QCOMPARE(w.editHistory().UNDOQUEUE.records(),
+                 command == u"FILMDELETE" ? history + 1 : history - 1);
     }
 
     void keyboardChoosesRows()
@@ -2118,9 +2093,9 @@ private Q_SLOTS:
         PELQUIN& w = start();
         clickRow(3);
         clickTool(made);
-        QVERIFY(w.PENDINGADD != 0);
+        QVERIFY(w.editHistory().PENDINGADD != 0);
         clickTool(abandoned);
-        QCOMPARE(w.PENDINGADD, 0);
+        QCOMPARE(w.editHistory().PENDINGADD, 0);
         QCOMPARE(rows().size(), 3);
         // The entry shown before is shown again, untouched.
         QCOMPARE(w.selectedRow(), 3);
@@ -2132,7 +2107,7 @@ private Q_SLOTS:
         QVERIFY(seam_->messages().empty());
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
         QCOMPARE(w.selectedRow(), 2);
-        QCOMPARE(w.UNDOQUEUE.records(), 1);
+        QCOMPARE(w.editHistory().UNDOQUEUE.records(), 1);
         QSignalSpy finished(&w, &PELQUIN::finished);
         QVERIFY(w.close());
         QCOMPARE(finished.count(), 1);
@@ -2152,7 +2127,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QVERIFY(seam_->messages().empty());
-        QCOMPARE(w.UNDOQUEUE.records(), 0);
+        QCOMPARE(w.editHistory().UNDOQUEUE.records(), 0);
         QCOMPARE(w.RECORDCHANGED, quint8(1));
         QCOMPARE(MOV.MEDIA.str(), QStringLiteral("Floppy"));
     }
@@ -2288,7 +2263,7 @@ private Q_SLOTS:
             QVERIFY(!sort->isChecked());
             QCOMPARE(w.LISTBYSTARS, quint8(0));
             if (edit == u"new entry") {
-                QVERIFY(w.PENDINGADD != 0);
+                QVERIFY(w.editHistory().PENDINGADD != 0);
                 QCOMPARE(MOV.TITLE.str(), QStringLiteral("Delta"));
             } else {
                 QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alpha"));

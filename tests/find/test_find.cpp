@@ -515,7 +515,7 @@ private Q_SLOTS:
             findText(QStringLiteral("x"));
         w.action(QStringLiteral("FILMDELETE"))->trigger();
         w.action(QStringLiteral("FILMDELETE"))->trigger();
-        QCOMPARE(w.UNDOQUEUE.records(), empty ? 0 : 1);
+        QCOMPARE(w.editHistory().UNDOQUEUE.records(), empty ? 0 : 1);
         w.action(QStringLiteral("FILMUNDO"))->trigger();
         w.action(QStringLiteral("FILMUNDO"))->trigger();
         QCOMPARE(rows(), empty ? QStringList() : QStringList{QStringLiteral("Only ()")});
@@ -549,7 +549,7 @@ private Q_SLOTS:
         findText(QStringLiteral("Beta"));
         QVERIFY(w.PENDINGFIND != 0);
         trigger("FILMNEW");
-        QVERIFY(w.PENDINGADD != 0);
+        QVERIFY(w.editHistory().PENDINGADD != 0);
         QCOMPARE(MOV.CATEGORY.str(), QString());
         QCOMPARE(find<QComboBox>(QStringLiteral("MOV:CATEGORY"))->currentText(), QString());
     }
@@ -560,7 +560,7 @@ private Q_SLOTS:
         PELQUIN& w = start();
         const qint32 alpha = w.CURRENTPOINTER;
         trigger("FILMNEW");
-        const qint32 pending = w.PENDINGADD;
+        const qint32 pending = w.editHistory().PENDINGADD;
         QVERIFY(pending != 0);
         // The pending record vanishes behind the window's back, and another
         // record is current in the file.
@@ -569,7 +569,7 @@ private Q_SLOTS:
                  SQLITE_OK);
         QVERIFY(TESSARY.fetch(alpha));
         trigger("FILMDELETE");
-        QCOMPARE(w.PENDINGADD, 0);
+        QCOMPARE(w.editHistory().PENDINGADD, 0);
         QCOMPARE(seam_->messages().size(), size_t(1));
         QCOMPARE(seam_->messages()[0].caption, QStringLiteral("Abandon New Entry"));
         QCOMPARE(rows().size(), 3);
@@ -623,7 +623,7 @@ private Q_SLOTS:
         trigger("FILMDUPLICATE");
         trigger("FILMDUPLICATE");
         // The first copy was kept; only the pending one is a blank row.
-        QVERIFY(w.PENDINGADD != 0);
+        QVERIFY(w.editHistory().PENDINGADD != 0);
         QCOMPARE(rows().count(QString()), 1);
         QCOMPARE(rows().count(QStringLiteral("Alpha ()")), 2);
         QCOMPARE(w.TOTALENTRIES, 4);

@@ -78,7 +78,7 @@ void BM_OpenWithCategories(benchmark::State& state)
     for (auto _ : state) {
         auto window = startWindow();
         benchmark::DoNotOptimize(window->grab());
-        if (window->TOTALENTRIES != entries || window->selectedRow() != 1 ||
+        if (window->totalEntries() != entries || window->selectedRow() != 1 ||
             sheetOf(*window)->count() != categories + 1)
             state.SkipWithError("the collection did not open with its tabs");
         state.PauseTiming();

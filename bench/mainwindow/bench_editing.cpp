@@ -85,7 +85,7 @@ void BM_StartToFirstEntry(benchmark::State& state)
     Session session(entries);
     for (auto _ : state) {
         auto window = startWindow();
-        if (window->TOTALENTRIES != entries || window->selectedRow() != 1)
+        if (window->totalEntries() != entries || window->selectedRow() != 1)
             state.SkipWithError("the collection did not open");
         state.PauseTiming();
         stopWindow(window);
@@ -208,7 +208,7 @@ void BM_FindVersusShell(benchmark::State& state)
         const double s = seconds(timer);
         state.SetIterationTime(s);
         best = best == 0 ? s : std::min(best, s);
-        found = window->PENDINGFIND ? window->entryLists().TABQUEUE.records() : 0;
+        found = window->pendingFind() ? window->entryLists().TABQUEUE.records() : 0;
         state.PauseTiming();
         QCoreApplication::processEvents();
         state.ResumeTiming();

@@ -63,7 +63,7 @@ void BM_StartToFirstEntry(benchmark::State& state)
     Session session;
     for (auto _ : state) {
         auto window = startWindow();
-        if (window->TOTALENTRIES != entries || window->selectedRow() != 1)
+        if (window->totalEntries() != entries || window->selectedRow() != 1)
             state.SkipWithError("the collection did not open");
         state.PauseTiming();
         stopWindow(window);

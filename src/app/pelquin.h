@@ -75,28 +75,21 @@ public:
     // Where the layout last put a control, in window units.
     QRectF unitGeometry(const QString& name) const;
 
-    // Program-wide state of the main window.
-    QString CHANGEFILE;
-    QString CURRENTTEXT;
-    int CURRENTTAB = 46;
-    int SHEET = 1;
-    int LETTER = 0;
-    quint8 LISTBYSTARS = 0;
-    int TOTALENTRIES = 0;
-    qint32 CURRENTPOINTER = 0;
-    QString CURRENTSORTKEY;
-    QString NEWSORTKEY;
-    quint8 CURRENTKEYTYPE = 0;
-    quint8 RECORDCHANGED = 0;
-    int PENDINGFIND = 0;
-    QString FINDSTRING;
-    quint8 IGNORECASE = 0;
-    double IWIDTH = 60;
-    double IHEIGHT = 80;
-    int KMILLI = 1000; // K in thousandths
-    quint8 NEWFILE = 0;
-
-    rt::Queue<CustomEntry> CUSTOMQUEUE;
+    // Read access to the window's state, named after it.
+    const QString& changeFile() const { return CHANGEFILE; }
+    const QString& currentText() const { return CURRENTTEXT; }
+    int currentTab() const { return CURRENTTAB; }
+    quint8 listByStars() const { return LISTBYSTARS; }
+    int totalEntries() const { return TOTALENTRIES; }
+    qint32 currentPointer() const { return CURRENTPOINTER; }
+    const QString& currentSortKey() const { return CURRENTSORTKEY; }
+    quint8 recordChanged() const { return RECORDCHANGED; }
+    int pendingFind() const { return PENDINGFIND; }
+    const QString& findString() const { return FINDSTRING; }
+    quint8 ignoreCase() const { return IGNORECASE; }
+    // The picture control's size in window units.
+    QSizeF pictureSize() const { return {IWIDTH, IHEIGHT}; }
+    int kMilli() const { return KMILLI; }
     // The entry lists the window shows, and the history of its edits.
     const EntryLists& entryLists() const { return lists; }
     const EditHistory& editHistory() const { return history; }
@@ -293,6 +286,27 @@ private:
     // The smallest the window gets: the size it was designed for.
     QSize designSize() const;
     QSize fittingSize() const;
+
+    // Program-wide state of the main window.
+    QString CHANGEFILE;
+    QString CURRENTTEXT;
+    int CURRENTTAB = 46;
+    int SHEET = 1;
+    int LETTER = 0;
+    quint8 LISTBYSTARS = 0;
+    int TOTALENTRIES = 0;
+    qint32 CURRENTPOINTER = 0;
+    QString CURRENTSORTKEY;
+    QString NEWSORTKEY;
+    quint8 CURRENTKEYTYPE = 0;
+    quint8 RECORDCHANGED = 0;
+    int PENDINGFIND = 0;
+    QString FINDSTRING;
+    quint8 IGNORECASE = 0;
+    double IWIDTH = 60;
+    double IHEIGHT = 80;
+    int KMILLI = 1000; // K in thousandths
+    quint8 NEWFILE = 0;
 
     EntryLists lists;
     EditHistory history{lists};

@@ -48,11 +48,6 @@ struct UndoEntry
     qint32 OLDPOINTER = 0;
 };
 
-struct CustomEntry
-{
-    QString QUEUEKEY; // CUS:QUEUEKEY, text 150
-};
-
 // Which field of the active queue the entry list shows and compares.
 enum class ShownKey
 {

@@ -205,7 +205,7 @@ private Q_SLOTS:
         QCOMPARE(newFileNotices_, 0);
         QVERIFY(!QFile::exists(path(QStringLiteral("Newfile.qdz"))));
         QCOMPARE(TESSARYFILE, path(QStringLiteral("Example.qdz")));
-        QCOMPARE(w.TOTALENTRIES, 3);
+        QCOMPARE(w.totalEntries(), 3);
         QCOMPARE(find<QLabel>(QStringLiteral("TOTALENTRIES"))->text(), QStringLiteral("3"));
         QCOMPARE(rows(),
                  (QStringList{QStringLiteral("Alpha ()"), QStringLiteral("Beta (Zeta Press)"),
@@ -213,7 +213,7 @@ private Q_SLOTS:
         // The first entry is shown in the grid.
         QCOMPARE(w.selectedRow(), 1);
         QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:TITLE"))->text(), QStringLiteral("Alpha"));
-        QCOMPARE(w.CURRENTSORTKEY, QStringLiteral("Alpha ()"));
+        QCOMPARE(w.currentSortKey(), QStringLiteral("Alpha ()"));
         // Category tabs follow "ALL" in ascending order.
         auto* sheet = find<TabSheet>(QStringLiteral("SHEET"));
         QCOMPARE(sheet->count(), 3);
@@ -519,7 +519,7 @@ private Q_SLOTS:
         stop();
         PELQUIN& again = start();
         QCOMPARE(TESSARYFILE, path(QStringLiteral("other.qdz")));
-        QCOMPARE(again.TOTALENTRIES, 1);
+        QCOMPARE(again.totalEntries(), 1);
         QCOMPARE(newFileNotices_, 0);
         // A cancelled dialog changes nothing.
         seam_->chooseNothing();
@@ -538,7 +538,7 @@ private Q_SLOTS:
         QCOMPARE(seam_->dialogs()[0].mode, rt::FileDialogMode::Save);
         QCOMPARE(TESSARYFILE, path(QStringLiteral("fresh.qdz")));
         QVERIFY(TESSARY.isOpen());
-        QCOMPARE(w.TOTALENTRIES, 0);
+        QCOMPARE(w.totalEntries(), 0);
         QCOMPARE(rows(), QStringList());
         QCOMPARE(find<TabSheet>(QStringLiteral("SHEET"))->count(), 1);
         QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:TITLE"))->text(), QString());
@@ -585,10 +585,10 @@ private Q_SLOTS:
         TRIGGER_ACTION(&w, QStringLiteral("FILESAVEAS"));
         QCOMPARE(seam_->dialogs()[0].title, QStringLiteral("Save Quirlane File As ..."));
         QCOMPARE(TESSARYFILE, path(QStringLiteral("copy.qdz")));
-        QCOMPARE(w.CHANGEFILE, path(QStringLiteral("copy.qdz")));
+        QCOMPARE(w.changeFile(), path(QStringLiteral("copy.qdz")));
         QVERIFY(w.windowTitle().endsWith(QStringLiteral("(") + path(QStringLiteral("copy.qdz")) +
                                          QStringLiteral(")")));
-        QCOMPARE(w.TOTALENTRIES, 3);
+        QCOMPARE(w.totalEntries(), 3);
         QCOMPARE(rememberedCollection(), path(QStringLiteral("copy.qdz")));
         QVERIFY(seam_->messages().empty());
         stop();
@@ -615,7 +615,7 @@ private Q_SLOTS:
         QVERIFY(seam_->messages()[0].text.contains(QStringLiteral("File Is Already Locked")));
         QCOMPARE(TESSARYFILE, path(QStringLiteral("Example.qdz")));
         QVERIFY(TESSARY.isOpen());
-        QCOMPARE(w.TOTALENTRIES, 3);
+        QCOMPARE(w.totalEntries(), 3);
         QCOMPARE(rows(), shown);
         QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:TITLE"))->text(), MOV.TITLE.str());
         QVERIFY(!MOV.TITLE.isBlank());
@@ -625,7 +625,7 @@ private Q_SLOTS:
         QTest::keyClicks(find<QLineEdit>(QStringLiteral("MOV:TITLE")), QStringLiteral("Delta"));
         TRIGGER_ACTION(&w, QStringLiteral("FILMSAVE"));
         QCOMPARE(seam_->messages().size(), size_t(1));
-        QCOMPARE(w.TOTALENTRIES, 4);
+        QCOMPARE(w.totalEntries(), 4);
         QVERIFY(theirs.close());
         stop();
         QVERIFY(titlesIn(path(QStringLiteral("Example.qdz"))).contains(QStringLiteral("Delta")));
@@ -644,7 +644,7 @@ private Q_SLOTS:
         PELQUIN& w = start();
         QCOMPARE(rows(),
                  (QStringList{QStringLiteral("Live One ()"), QStringLiteral("Live Two (Pub)")}));
-        QCOMPARE(w.TOTALENTRIES, 2);
+        QCOMPARE(w.totalEntries(), 2);
         stop();
         // The header record survives; the rest are gone from the file.
         QCOMPARE(titlesIn(path(QStringLiteral("Example.qdz"))),
@@ -672,7 +672,7 @@ private Q_SLOTS:
                  qPrintable(messages[0].text));
         QCOMPARE(rows(),
                  (QStringList{QStringLiteral("Live One ()"), QStringLiteral("Live Two ()")}));
-        QCOMPARE(w.TOTALENTRIES, 2);
+        QCOMPARE(w.totalEntries(), 2);
         stop();
         QCOMPARE(titlesIn(path(QStringLiteral("Example.qdz"))).size(), 4);
     }
@@ -691,7 +691,7 @@ private Q_SLOTS:
         QVERIFY(messages[0].text.contains(QStringLiteral("could not be opened")));
         QVERIFY(messages[0].text.contains(path(QStringLiteral("x.qdz"))));
         QCOMPARE(rows(), QStringList());
-        QCOMPARE(w.TOTALENTRIES, 0);
+        QCOMPARE(w.totalEntries(), 0);
         QVERIFY(w.windowTitle().endsWith(QStringLiteral("(") + path(QStringLiteral("x.qdz")) +
                                          QStringLiteral(")")));
         QCOMPARE(rememberedCollection(), path(QStringLiteral("x.qdz")));
@@ -709,16 +709,16 @@ private Q_SLOTS:
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         auto* sort = find<QCheckBox>(QStringLiteral("LISTBYSTARS"));
         QTest::mouseClick(sort, Qt::LeftButton, {}, QPoint(4, sort->height() / 2));
-        QCOMPARE(w.LISTBYSTARS, quint8(1));
+        QCOMPARE(w.listByStars(), quint8(1));
         // No publisher: a blank row first.
         QCOMPARE(rows(), (QStringList{QString(), QStringLiteral("Acme (Charlie)"),
                                       QStringLiteral("Zeta Press (Beta)")}));
         QCOMPARE(w.selectedRow(), 1);
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alpha"));
-        QCOMPARE(w.CURRENTSORTKEY, QString());
+        QCOMPARE(w.currentSortKey(), QString());
         clickRow(3);
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
-        QCOMPARE(w.CURRENTSORTKEY, QStringLiteral("Zeta Press (Beta)"));
+        QCOMPARE(w.currentSortKey(), QStringLiteral("Zeta Press (Beta)"));
         // Back to title order; opening a file resets the order too.
         QTest::mouseClick(sort, Qt::LeftButton, {}, QPoint(4, sort->height() / 2));
         QCOMPARE(rows().first(), QStringLiteral("Alpha ()"));
@@ -767,7 +767,7 @@ private Q_SLOTS:
         QCOMPARE(MOV.TITLE.str(), shownTitle);
         QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:TITLE"))->text(), shownTitle);
         QCOMPARE(checkedLetter(), letter);
-        QCOMPARE(w.entryLists().ACTQUEUE->get(w.selectedRow())->POINTER, w.CURRENTPOINTER);
+        QCOMPARE(w.entryLists().ACTQUEUE->get(w.selectedRow())->POINTER, w.currentPointer());
     }
 
     void layoutByWidth_data()
@@ -813,7 +813,7 @@ private Q_SLOTS:
         PELQUIN& w = start(width);
         QCOMPARE(w.widthUnits(), width);
         QCOMPARE(seam_->beeps(rt::Beep::Exclamation), beeps);
-        QCOMPARE(w.KMILLI, kMilli);
+        QCOMPARE(w.kMilli(), kMilli);
         const QRectF actual = w.unitGeometry(control);
         if (place.size().isEmpty()) {
             QCOMPARE(actual.topLeft(), place.topLeft());
@@ -834,7 +834,7 @@ private Q_SLOTS:
         const QRect sheet = find<QWidget>(QStringLiteral("SHEET"))->geometry();
         QVERIFY(sheet.right() < window_->centralWidget()->width());
         QVERIFY(sheet.bottom() < window_->centralWidget()->height());
-        QCOMPARE(window_->KMILLI > 1000, window_->widthUnits() > 429);
+        QCOMPARE(window_->kMilli() > 1000, window_->widthUnits() > 429);
     }
 
     void layoutFollowsResize()
@@ -875,7 +875,7 @@ private Q_SLOTS:
         if (size.isValid())
             w.resize(w.units().xPixels(size.width()),
                      w.units().yPixels(size.height()) + w.height() - central->height());
-        QCOMPARE(w.KMILLI >= 1000, true);
+        QCOMPARE(w.kMilli() >= 1000, true);
         QVERIFY(central->height() >= w.units().yPixels(249));
         // Frames and the letter bar's group hold others; the rest stand alone.
         const QStringList holders{QStringLiteral("SHEET"), QStringLiteral("LETTER"),
@@ -1012,13 +1012,13 @@ private Q_SLOTS:
         if (width)
             QVERIFY(expected.height() < 100);
         // The picture is read on a thread of its own.
-        QTRY_COMPARE(QSizeF(w.IWIDTH, w.IHEIGHT), expected);
+        QTRY_COMPARE(w.pictureSize(), expected);
         QCOMPARE(image->size(), w.units().toPixels(expected));
         QVERIFY(!image->pixmap().isNull());
         // No picture: the built-in one, or nothing when it is missing.
         clickRow(2);
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Plain"));
-        QVERIFY(w.IWIDTH <= 80 && w.IHEIGHT <= 100);
+        QVERIFY(w.pictureSize().width() <= 80 && w.pictureSize().height() <= 100);
     }
 
     void listAlertKeys_data()
@@ -1046,8 +1046,8 @@ private Q_SLOTS:
         PELQUIN& w = start();
         auto* sheet = find<TabSheet>(QStringLiteral("SHEET"));
         sheet->setCurrentIndex(2); // "Hero"
-        QCOMPARE(w.CURRENTTEXT, QStringLiteral("Hero"));
-        QCOMPARE(w.CURRENTTAB, 48);
+        QCOMPARE(w.currentText(), QStringLiteral("Hero"));
+        QCOMPARE(w.currentTab(), 48);
         QCOMPARE(w.entryLists().ACTQUEUE, &w.entryLists().TABQUEUE);
         QCOMPARE(rows(), (QStringList{QStringLiteral("Beta (Zeta Press)"),
                                       QStringLiteral("Charlie (Acme)")}));
@@ -1173,7 +1173,7 @@ private Q_SLOTS:
         QVERIFY(!empty.action(QStringLiteral("FILMSAVE"))->isEnabled());
         QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), Qt::LeftButton);
         QCOMPARE(pressAdd, 1);
-        QCOMPARE(empty.RECORDCHANGED, quint8(0));
+        QCOMPARE(empty.recordChanged(), quint8(0));
         stop();
 
         makeCollection(path(QStringLiteral("other.qdz")), threeEntries);
@@ -1181,12 +1181,12 @@ private Q_SLOTS:
         PELQUIN& w = start();
         QVERIFY(!find<QToolButton>(QStringLiteral("SAVE"))->isEnabled());
         QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), Qt::LeftButton);
-        QCOMPARE(w.RECORDCHANGED, quint8(1));
+        QCOMPARE(w.recordChanged(), quint8(1));
         QVERIFY(find<QToolButton>(QStringLiteral("SAVE"))->isEnabled());
         QVERIFY(w.action(QStringLiteral("FILMSAVE"))->isEnabled());
         // A letter jump drops the touch.
         clickLetter(u'C');
-        QCOMPARE(w.RECORDCHANGED, quint8(0));
+        QCOMPARE(w.recordChanged(), quint8(0));
         QVERIFY(!find<QToolButton>(QStringLiteral("SAVE"))->isEnabled());
         QCOMPARE(pressAdd, 1);
     }
@@ -1212,7 +1212,7 @@ private Q_SLOTS:
         QCOMPARE(w.editHistory().PENDINGADD, 0);
         QCOMPARE(rows().last(), QStringLiteral("Delta ()"));
         QCOMPARE(w.selectedRow(), 4);
-        QCOMPARE(w.TOTALENTRIES, 4);
+        QCOMPARE(w.totalEntries(), 4);
         QVERIFY(find<QToolButton>(QStringLiteral("NEW"))->isEnabled());
         // The first undo brings back the blank pending record as a live entry.
         TRIGGER_ACTION(&w, QStringLiteral("FILMUNDO"));
@@ -1227,7 +1227,7 @@ private Q_SLOTS:
         stop();
         // The blank record is purged at the next open.
         PELQUIN& again = start();
-        QCOMPARE(again.TOTALENTRIES, 3);
+        QCOMPARE(again.totalEntries(), 3);
     }
 
     void newSavedBlankIsAbandoned()
@@ -1238,7 +1238,7 @@ private Q_SLOTS:
         TRIGGER_ACTION(&w, QStringLiteral("FILMSAVE"));
         QCOMPARE(w.editHistory().PENDINGADD, 0);
         QCOMPARE(rows().size(), 3);
-        QCOMPARE(w.TOTALENTRIES, 3);
+        QCOMPARE(w.totalEntries(), 3);
         QCOMPARE(TESSARY.records(), 4);
     }
 
@@ -1259,7 +1259,7 @@ private Q_SLOTS:
         makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
         PELQUIN& w = start();
         QTest::keyClicks(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), QStringLiteral("Floppy"));
-        const qint32 shown = w.CURRENTPOINTER;
+        const qint32 shown = w.currentPointer();
         QTest::mouseClick(find<QToolButton>(QStringLiteral("DUPLICATE")), Qt::LeftButton);
         QVERIFY(w.editHistory().PENDINGADD != 0 && w.editHistory().PENDINGADD != shown);
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alpha"));
@@ -1280,7 +1280,7 @@ private Q_SLOTS:
         TRIGGER_ACTION(&w, QStringLiteral("FILMDELETE"));
         QCOMPARE(rows(),
                  (QStringList{QStringLiteral("Alpha ()"), QStringLiteral("Charlie (Acme)")}));
-        QCOMPARE(w.TOTALENTRIES, 2);
+        QCOMPARE(w.totalEntries(), 2);
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Charlie"));
         TRIGGER_ACTION(&w, QStringLiteral("FILMUNDO"));
         QCOMPARE(rows().size(), 3);
@@ -1293,14 +1293,14 @@ private Q_SLOTS:
     {
         makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
         PELQUIN& w = start();
-        const qint32 before = w.CURRENTPOINTER;
+        const qint32 before = w.currentPointer();
         auto* media = find<QLineEdit>(QStringLiteral("MOV:MEDIA"));
         QTest::mouseClick(media, Qt::LeftButton);
         QTest::keyClicks(media, QStringLiteral("Floppy"));
-        QCOMPARE(w.RECORDCHANGED, quint8(1));
+        QCOMPARE(w.recordChanged(), quint8(1));
         clickRow(3);
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Charlie"));
-        QCOMPARE(w.RECORDCHANGED, quint8(0));
+        QCOMPARE(w.recordChanged(), quint8(0));
         QCOMPARE(w.selectedRow(), 3);
         QCOMPARE(highlighted(), QList<int>{3});
         const ListEntry* alpha = w.entryLists().ALLQUEUE.get(1);
@@ -1333,7 +1333,7 @@ private Q_SLOTS:
         QCOMPARE(w.editHistory().PENDINGADD, 0);
         stop();
         PELQUIN& again = start();
-        QCOMPARE(again.TOTALENTRIES, 4);
+        QCOMPARE(again.totalEntries(), 4);
     }
 
     void keyboardLoopOfNewEntries()
@@ -1351,7 +1351,7 @@ private Q_SLOTS:
         }
         QCOMPARE(rows().mid(3),
                  (QStringList{QStringLiteral("Delta ()"), QStringLiteral("Echo ()")}));
-        QCOMPARE(w.TOTALENTRIES, 5);
+        QCOMPARE(w.totalEntries(), 5);
     }
 
     void typingAfterSave()
@@ -1551,11 +1551,11 @@ private Q_SLOTS:
         QCOMPARE(MOV.MEDIA.str(), QStringLiteral("Floppy"));
         QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:MEDIA"))->text(), QStringLiteral("Floppy"));
         QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:TITLE"))->text(), QStringLiteral("Alpha"));
-        QCOMPARE(w.RECORDCHANGED, quint8(1));
+        QCOMPARE(w.recordChanged(), quint8(1));
         QVERIFY(find<QToolButton>(QStringLiteral("SAVE"))->isEnabled());
         QCOMPARE(rows(), listed);
         QCOMPARE(w.selectedRow(), 1);
-        QCOMPARE(w.TOTALENTRIES, 3);
+        QCOMPARE(w.totalEntries(), 3);
         QCOMPARE(w.editHistory().UNDOQUEUE.records(), 0);
         if (fault == u"replaced") {
             // The file now at the name is left alone.
@@ -1608,7 +1608,7 @@ private Q_SLOTS:
         clickRow(1);
         QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), Qt::LeftButton);
         typeIntoFocus(QStringLiteral("Floppy"));
-        const qint32 alpha = w.CURRENTPOINTER;
+        const qint32 alpha = w.currentPointer();
         const qint32 charlie = w.entryLists().ACTQUEUE->get(3)->POINTER;
         const Record charlieBefore = storedRow(3);
         QCOMPARE(charlieBefore.TITLE.str(), QStringLiteral("Charlie"));
@@ -1629,7 +1629,7 @@ private Q_SLOTS:
             QCOMPARE(messages[0].caption, QStringLiteral("Can't Add Saved Record"));
             QCOMPARE(messages[0].text, QString(10, u' ') + QStringLiteral("Record Not Found"));
             QCOMPARE(MOV.MEDIA.str(), QStringLiteral("Floppy"));
-            QCOMPARE(w.RECORDCHANGED, quint8(1));
+            QCOMPARE(w.recordChanged(), quint8(1));
             QCOMPARE(w.editHistory().UNDOQUEUE.records(), 0);
             QCOMPARE(recordCount(file), 3);
         } else {
@@ -1697,7 +1697,7 @@ private Q_SLOTS:
         QVERIFY(waited);
         QVERIFY(seam_->messages().empty());
         QCOMPARE(w.editHistory().UNDOQUEUE.records(), 1);
-        QCOMPARE(w.RECORDCHANGED, quint8(0));
+        QCOMPARE(w.recordChanged(), quint8(0));
         QCOMPARE(storedRow(w.selectedRow()).MEDIA.str(), QStringLiteral("Floppy"));
         QVERIFY(!QApplication::activeModalWidget());
     }
@@ -1795,12 +1795,12 @@ private Q_SLOTS:
     {
         makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
         PELQUIN& w = start();
-        const qint32 before = w.CURRENTPOINTER;
+        const qint32 before = w.currentPointer();
         seam_->choose(path(QStringLiteral("cover.gif")));
         QTest::mouseClick(find<QWidget>(QStringLiteral("ADDBUTTON")), Qt::LeftButton);
         QCOMPARE(seam_->dialogs().at(0).title, QStringLiteral("Pick a Graphic File"));
-        QVERIFY(w.CURRENTPOINTER != before);
-        QVERIFY(TESSARY.fetch(w.CURRENTPOINTER));
+        QVERIFY(w.currentPointer() != before);
+        QVERIFY(TESSARY.fetch(w.currentPointer()));
         QCOMPARE(MOV.GRAPHICFILE.str(), path(QStringLiteral("cover.gif")));
     }
 
@@ -1821,12 +1821,12 @@ private Q_SLOTS:
         QFETCH(QString, box);
         makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
         PELQUIN& w = start();
-        const qint32 before = w.CURRENTPOINTER;
+        const qint32 before = w.currentPointer();
         ANSWER_MODAL([&] { QTest::mouseClick(find<QWidget>(button), Qt::LeftButton); }, window,
                      typeAndOk(box));
         // The window's edit is saved as a new version of the entry.
-        QVERIFY(w.CURRENTPOINTER != before);
-        QVERIFY(TESSARY.fetch(w.CURRENTPOINTER));
+        QVERIFY(w.currentPointer() != before);
+        QVERIFY(TESSARY.fetch(w.currentPointer()));
         const QString stored =
             box == QStringLiteral("MOV:CONTENTS") ? MOV.CONTENTS.str() : MOV.SONGS.str();
         QCOMPARE(stored, QStringLiteral("Found in an attic."));
@@ -1840,7 +1840,7 @@ private Q_SLOTS:
         makeCollection(path(QStringLiteral("Example.qdz")),
                        {{QStringLiteral("Pictured"), {}, {}, 0, QStringLiteral("cover.png")}});
         PELQUIN& w = start();
-        const qint32 before = w.CURRENTPOINTER;
+        const qint32 before = w.currentPointer();
         QSize shown;
         ANSWER_MODAL(
             [&] {
@@ -1855,7 +1855,7 @@ private Q_SLOTS:
             });
         QCOMPARE(shown, QSize(90, 120));
         // The button only shows the picture; nothing is saved.
-        QCOMPARE(w.CURRENTPOINTER, before);
+        QCOMPARE(w.currentPointer(), before);
     }
 
     void find_data()
@@ -1915,12 +1915,12 @@ private Q_SLOTS:
             QCOMPARE(seam_->messages().size(), size_t(1));
             QCOMPARE(seam_->messages()[0].text, QStringLiteral("No Matching Comics Were Found"));
             QCOMPARE(seam_->messages()[0].caption, QStringLiteral("Find Matching Comic Entries"));
-            QCOMPARE(w.PENDINGFIND, 0);
+            QCOMPARE(w.pendingFind(), 0);
             QCOMPARE(sheet->count(), 1);
             return;
         }
         QCOMPARE(rows(), found);
-        QCOMPARE(w.PENDINGFIND, 47);
+        QCOMPARE(w.pendingFind(), 47);
         QCOMPARE(sheet->count(), 2);
         QCOMPARE(sheet->tabText(1), QStringLiteral("Has \"") + text + QStringLiteral("\""));
         QCOMPARE(sheet->currentIndex(), 1);
@@ -1937,7 +1937,7 @@ private Q_SLOTS:
         // Leaving the result tab removes it.
         sheet->setCurrentIndex(0);
         QCOMPARE(sheet->count(), 1);
-        QCOMPARE(w.PENDINGFIND, 0);
+        QCOMPARE(w.pendingFind(), 0);
         QCOMPARE(w.entryLists().ACTQUEUE, &w.entryLists().ALLQUEUE);
         QCOMPARE(rows().size(), 2);
     }
@@ -1969,27 +1969,27 @@ private Q_SLOTS:
         PELQUIN& w = start();
         auto* sheet = find<TabSheet>(QStringLiteral("SHEET"));
         TRIGGER_ACTION(&w, QStringLiteral("FILMFIND"));
-        QVERIFY(w.PENDINGFIND != 0);
-        const int findTab = w.PENDINGFIND;
-        const QString caption = w.CURRENTTEXT;
+        QVERIFY(w.pendingFind() != 0);
+        const int findTab = w.pendingFind();
+        const QString caption = w.currentText();
         const QStringList found = rows();
         QVERIFY(found.size() > 1);
         const int row = w.selectedRow();
-        const qint32 before = w.CURRENTPOINTER;
+        const qint32 before = w.currentPointer();
         if (w.action(command))
             TRIGGER_ACTION(&w, command);
         else
             find<QAbstractButton>(command)->click();
         QCoreApplication::processEvents();
         QVERIFY(seam_->messages().empty());
-        QCOMPARE(w.PENDINGFIND, findTab);
-        QCOMPARE(w.CURRENTTEXT, caption);
+        QCOMPARE(w.pendingFind(), findTab);
+        QCOMPARE(w.currentText(), caption);
         QCOMPARE(sheet->tabText(sheet->currentIndex()), caption);
         QCOMPARE(w.entryLists().ACTQUEUE, &w.entryLists().TABQUEUE);
         QCOMPARE(rows(), found);
         QCOMPARE(w.selectedRow(), row);
-        QVERIFY(w.CURRENTPOINTER != before);
-        QCOMPARE(w.entryLists().TABQUEUE.get(row)->POINTER, w.CURRENTPOINTER);
+        QVERIFY(w.currentPointer() != before);
+        QCOMPARE(w.entryLists().TABQUEUE.get(row)->POINTER, w.currentPointer());
         QCOMPARE(storedRow(row).SONGS.str(), QStringLiteral("Saved from a window."));
     }
 
@@ -1997,7 +1997,15 @@ private Q_SLOTS:
     {
         PELQUIN& w = start();
         // The dialog opens with the previous text; Cancel blanks it.
-        w.FINDSTRING = QStringLiteral("old");
+        ANSWER_MODAL([&] { TRIGGER_ACTION(&w, QStringLiteral("FILMFIND")); }, QString(),
+                     [&](QWidget* dialog) {
+                         auto* text = dialog->findChild<QLineEdit*>(QStringLiteral("FINDSTRING"));
+                         QTest::keyClicks(text, QStringLiteral("old"));
+                         QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("OK")),
+                                           Qt::LeftButton);
+                     });
+        QCOMPARE(w.findString(), QStringLiteral("old"));
+        seam_->reset();
         QString seen;
         ANSWER_MODAL([&] { TRIGGER_ACTION(&w, QStringLiteral("FILMFIND")); }, QString(),
                      [&](QWidget* modal) {
@@ -2011,7 +2019,7 @@ private Q_SLOTS:
                                            Qt::LeftButton);
                      });
         QCOMPARE(seen, QStringLiteral("old"));
-        QCOMPARE(w.FINDSTRING, QString());
+        QCOMPARE(w.findString(), QString());
         QVERIFY(seam_->messages().empty());
         ANSWER_MODAL(
             [&] { TRIGGER_ACTION(&w, QStringLiteral("FILMFIND")); }, QString(),
@@ -2024,8 +2032,8 @@ private Q_SLOTS:
                                   Qt::LeftButton);
             });
         QCOMPARE(seen, QString());
-        QCOMPARE(w.FINDSTRING, QStringLiteral("ZZ"));
-        QCOMPARE(w.IGNORECASE, quint8(1));
+        QCOMPARE(w.findString(), QStringLiteral("ZZ"));
+        QCOMPARE(w.ignoreCase(), quint8(1));
         QCOMPARE(seam_->messages().size(), size_t(1)); // nothing matches in an empty file
     }
 
@@ -2057,7 +2065,7 @@ private Q_SLOTS:
         FilmSplash::setCloseDelay(20);
         PELQUIN& w = start();
         FilmSplash::setCloseDelay(delay);
-        QCOMPARE(w.TOTALENTRIES, 3);
+        QCOMPARE(w.totalEntries(), 3);
         QVERIFY(w.isVisible());
         QVERIFY(!QApplication::activeModalWidget());
     }
@@ -2101,7 +2109,7 @@ private Q_SLOTS:
         QCOMPARE(w.selectedRow(), 3);
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Charlie"));
         QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:TITLE"))->text(), QStringLiteral("Charlie"));
-        QCOMPARE(w.RECORDCHANGED, quint8(0));
+        QCOMPARE(w.recordChanged(), quint8(0));
         QVERIFY(!find<QToolButton>(QStringLiteral("SAVE"))->isEnabled());
         clickRow(2);
         QVERIFY(seam_->messages().empty());
@@ -2128,7 +2136,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(seam_->messages().empty());
         QCOMPARE(w.editHistory().UNDOQUEUE.records(), 0);
-        QCOMPARE(w.RECORDCHANGED, quint8(1));
+        QCOMPARE(w.recordChanged(), quint8(1));
         QCOMPARE(MOV.MEDIA.str(), QStringLiteral("Floppy"));
     }
 
@@ -2261,7 +2269,7 @@ private Q_SLOTS:
             QCOMPARE(w.selectedRow(), shownRow);
             QCOMPARE(sheet->currentIndex(), leave == u"find row" ? 3 : 0);
             QVERIFY(!sort->isChecked());
-            QCOMPARE(w.LISTBYSTARS, quint8(0));
+            QCOMPARE(w.listByStars(), quint8(0));
             if (edit == u"new entry") {
                 QVERIFY(w.editHistory().PENDINGADD != 0);
                 QCOMPARE(MOV.TITLE.str(), QStringLiteral("Delta"));
@@ -2279,11 +2287,11 @@ private Q_SLOTS:
         if (leave == u"letter") {
             QCOMPARE(MOV.TITLE.str(), QStringLiteral("Charlie"));
         } else if (leave == u"tab") {
-            QCOMPARE(w.CURRENTTEXT, QStringLiteral("Hero"));
+            QCOMPARE(w.currentText(), QStringLiteral("Hero"));
             QCOMPARE(sheet->tabText(sheet->currentIndex()), QStringLiteral("Hero"));
             QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
         } else if (leave == u"resort") {
-            QCOMPARE(w.LISTBYSTARS, quint8(1));
+            QCOMPARE(w.listByStars(), quint8(1));
             QVERIFY(sort->isChecked());
         } else if (leave == u"file new") {
             QCOMPARE(TESSARYFILE, path(QStringLiteral("fresh.qdz")));
@@ -2298,9 +2306,9 @@ private Q_SLOTS:
             return;
         } else {
             QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
-            QVERIFY(w.PENDINGFIND != 0);
+            QVERIFY(w.pendingFind() != 0);
         }
-        QCOMPARE(w.RECORDCHANGED, quint8(0));
+        QCOMPARE(w.recordChanged(), quint8(0));
     }
 
     // An entry deleted with typed edits took them along: showing another
@@ -2332,7 +2340,7 @@ private Q_SLOTS:
         QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), Qt::LeftButton);
         typeIntoFocus(QStringLiteral("Floppy"));
         clickTool(QStringLiteral("DELETE"));
-        QCOMPARE(w.PENDINGFIND, 0);
+        QCOMPARE(w.pendingFind(), 0);
         QCOMPARE(rows().size(), onFindResult ? 1 : 0);
         seam_->choose(path(QStringLiteral("other.qdz")));
         TRIGGER_ACTION(&w, QStringLiteral("FILEOPEN"));
@@ -2400,7 +2408,7 @@ private Q_SLOTS:
         PELQUIN& w = start();
         clickRow(2);
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
-        QCOMPARE(w.RECORDCHANGED, quint8(0));
+        QCOMPARE(w.recordChanged(), quint8(0));
         auto* artist = find<QComboBox>(QStringLiteral("MOV:ARTIST"));
         auto wheel = [artist](int steps) {
             const QPoint at = artist->rect().center();
@@ -2414,7 +2422,7 @@ private Q_SLOTS:
         wheel(-1);
         QCOMPARE(artist->currentText(), QStringLiteral("Delta Comics"));
         QCOMPARE(MOV.ARTIST.str(), QStringLiteral("Delta Comics"));
-        QCOMPARE(w.RECORDCHANGED, quint8(0));
+        QCOMPARE(w.recordChanged(), quint8(0));
         QVERIFY(!find<QToolButton>(QStringLiteral("SAVE"))->isEnabled());
         QVERIFY(!artist->hasFocus());
         // Focused: one step down is the next publisher, one up the one before.
@@ -2562,7 +2570,7 @@ private Q_SLOTS:
                                 find<QLabel>(QStringLiteral("TOTALENTRIES"))->text() +
                                 QStringLiteral(" shown, ") + QString::number(live) +
                                 QStringLiteral(" live")));
-            QCOMPARE(w.TOTALENTRIES, live);
+            QCOMPARE(w.totalEntries(), live);
         }
         QVERIFY(seam_->messages().empty());
     }
@@ -2668,7 +2676,7 @@ private Q_SLOTS:
         QVERIFY(std::any_of(paints.begin(), paints.end(),
                             [](const Paint& p) { return p.rows == 0 && p.busy; }));
         QVERIFY(!QApplication::overrideCursor());
-        QCOMPARE(window_->TOTALENTRIES, 3);
+        QCOMPARE(window_->totalEntries(), 3);
     }
 };
 

@@ -308,7 +308,7 @@ void TestWindowFaults::pageCheckEndingAfterTheListIsShown()
                          foundByLaterPageCheck() + u".|The window shows an empty collection."_s);
             QCOMPARE(window.entryLists().ALLQUEUE.records(), 0);
             QCOMPARE(window.entryLists().CATEGORYQUEUE.records(), 0);
-            QCOMPARE(window.TOTALENTRIES, 0);
+            QCOMPARE(window.totalEntries(), 0);
             QVERIFY(!TESSARY.isOpen());
         } else {
             QCOMPARE(window.entryLists().ALLQUEUE.records(), 80);
@@ -490,7 +490,7 @@ void TestWindowFaults::everyCategoryOfTwentyThousandHasItsTab()
     support::makeCollection(path(u"Example.qdz"_s), entries);
     PELQUIN& w = start();
     auto* sheet = find<TabSheet>(u"SHEET"_s);
-    QCOMPARE(w.TOTALENTRIES, categories);
+    QCOMPARE(w.totalEntries(), categories);
     QCOMPARE(sheet->count(), categories + 1);
     QCOMPARE(sheet->tabText(0), allCaption);
     for (int i = 1; i <= categories; ++i) {
@@ -518,8 +518,8 @@ void TestWindowFaults::everyCategoryOfTwentyThousandHasItsTab()
 
     // A tab far along, chosen, comes into view and lists its entry.
     sheet->setCurrentIndex(15'000);
-    QCOMPARE(w.CURRENTTEXT, category(14'999));
-    QCOMPARE(w.CURRENTTAB, w.tabNumber(15'000));
+    QCOMPARE(w.currentText(), category(14'999));
+    QCOMPARE(w.currentTab(), w.tabNumber(15'000));
     QCOMPARE(rows(), QStringList{u"Title 14999 ()"_s});
     QCOMPARE(MOV.CATEGORY.str(), category(14'999));
     const QRect shown = sheet->tabRect(15'000);
@@ -527,7 +527,7 @@ void TestWindowFaults::everyCategoryOfTwentyThousandHasItsTab()
     // Its neighbour in view is chosen by the mouse.
     const int next = sheet->tabRect(15'001).isEmpty() ? 14'999 : 15'001;
     QTest::mouseClick(sheet, Qt::LeftButton, {}, sheet->tabRect(next).center());
-    QCOMPARE(w.CURRENTTEXT, category(next - 1));
+    QCOMPARE(w.currentText(), category(next - 1));
     QCOMPARE(rows(), QStringList{u"Title %1 ()"_s.arg(next - 1)});
     // The last one, and "ALL" again with the bar back at its start.
     sheet->setCurrentIndex(categories);

@@ -66,6 +66,7 @@ PELQUIN::~PELQUIN()
         child->removeEventFilter(this);
     list_->selectionModel()->disconnect(this);
     sheet_->disconnect(this);
+    stopWatchingPageCheck();
 }
 
 QObject* PELQUIN::control(int n) const

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QMap>
+#include <QPointer>
 #include <QRectF>
 
 class QAction;
@@ -27,7 +28,6 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class TabSheet;
-class QTimer;
 class QToolButton;
 
 // A busy cursor over the program while it lives, for work the user waits on.
@@ -241,8 +241,12 @@ private:
     void leaveCollection();
     void showCollection(int openError, const QString& openErrorText);
     // The open's page check runs on while the list is shown; when it ends,
-    // a damaged file is refused as at the open.
+    // a damaged file is refused as at the open. The file's check tells the
+    // window through a queued call; a window or message the user is
+    // answering is left alone, and the window acts once it has closed.
     void watchPageCheck();
+    void pageCheckNotified();
+    void stopWatchingPageCheck();
     void pageCheckEnded();
     // For a command that reads the whole file: the purge the open left to
     // the end of the page check is waited for and done first.
@@ -333,8 +337,9 @@ private:
     bool listChanged_ = false;   // the list changed while held
     bool started_ = false;       // start-up reached the layout step
     bool shutDown_ = false;
-    std::vector<qint64> leftOut_; // records the purge deletes once the page check passed
-    QTimer* pageCheckTimer_ = nullptr;
+    std::vector<qint64> leftOut_;      // records the purge deletes once the page check passed
+    bool pageCheckWatched_ = false;    // the end of the open's page check is awaited
+    QPointer<QWidget> pageCheckModal_; // the modal window the end waits for
 };
 
 // The procedure the program entry calls: starts the window up, runs its

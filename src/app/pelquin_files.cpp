@@ -13,7 +13,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
-#include <QTimer>
+#include <QPointer>
+#include <utility>
 
 namespace {
 
@@ -31,6 +32,41 @@ bool chooseFile(const QString& title, QString& name, rt::FileDialogMode mode)
         name += QStringLiteral(".qdz");
     return true;
 }
+
+// Tells once that a modal window closed: hidden, or gone.
+class ModalClosing final : public QObject
+{
+public:
+    ModalClosing(QWidget* modal, std::function<void()> closed)
+        : QObject(modal), closed_(std::move(closed))
+    {
+        modal->installEventFilter(this);
+    }
+    ~ModalClosing() override { tell(); }
+    ModalClosing(const ModalClosing&) = delete;
+    ModalClosing& operator=(const ModalClosing&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && watched == parent()) {
+            tell();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    void tell()
+    {
+        if (closed_)
+            std::exchange(closed_, {})();
+    }
+    std::function<void()> closed_;
+};
+
+// The window the page check of TESSARY tells of its end.
+PELQUIN* pageCheckReceiver = nullptr;
 
 } // namespace
 
@@ -63,6 +99,12 @@ void PELQUIN::OPENTESSARY()
     TESSARY.setName(rt::trimRight(TESSARYFILE));
     // Every page is checked beside the reading of the entries (step 8) and
     // while they are shown; no change is written before it passed.
+    if (pageCheckReceiver != this) {
+        pageCheckReceiver = this;
+        TESSARY.setPageCheckEnded([this] {
+            QMetaObject::invokeMethod(this, &PELQUIN::pageCheckNotified, Qt::QueuedConnection);
+        });
+    }
     int openError = TESSARY.open(rt::defaultOpenMode, true) ? rt::NoError : rt::errorCode();
     QString openErrorText = rt::failureText();
     // 6.
@@ -126,22 +168,41 @@ void PELQUIN::showCollection(int openError, const QString& openErrorText)
 
 void PELQUIN::watchPageCheck()
 {
-    if (!pageCheckTimer_) {
-        pageCheckTimer_ = new QTimer(this);
-        pageCheckTimer_->setInterval(50);
-        connect(pageCheckTimer_, &QTimer::timeout, this, [this] {
-            // A window or message the user is answering is left alone; the
-            // window acts once it is back.
-            if (TESSARY.pageCheckRunning() || QApplication::activeModalWidget())
-                return;
-            pageCheckTimer_->stop();
-            pageCheckEnded();
-        });
-    }
-    if (TESSARY.pageCheckRunning())
-        pageCheckTimer_->start();
-    else
+    if (!TESSARY.pageCheckLater()) {
         pageCheckEnded();
+        return;
+    }
+    // The check told the window when it ended, however soon that was.
+    pageCheckWatched_ = true;
+}
+
+void PELQUIN::pageCheckNotified()
+{
+    // A later open's check still running tells of its own end.
+    if (!pageCheckWatched_ || TESSARY.pageCheckRunning())
+        return;
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (modal != pageCheckModal_) {
+            pageCheckModal_ = modal;
+            new ModalClosing(modal, [window = QPointer<PELQUIN>(this)] {
+                if (!window)
+                    return;
+                window->pageCheckModal_ = nullptr;
+                QMetaObject::invokeMethod(window, &PELQUIN::pageCheckNotified,
+                                          Qt::QueuedConnection);
+            });
+        }
+        return;
+    }
+    pageCheckEnded();
+}
+
+void PELQUIN::stopWatchingPageCheck()
+{
+    if (pageCheckReceiver == this) {
+        TESSARY.setPageCheckEnded({});
+        pageCheckReceiver = nullptr;
+    }
 }
 
 void PELQUIN::finishPurge()
@@ -152,6 +213,7 @@ void PELQUIN::finishPurge()
 
 void PELQUIN::pageCheckEnded()
 {
+    pageCheckWatched_ = false;
     if (!TESSARY.isOpen())
         return;
     if (TESSARY.finishPageCheck()) {

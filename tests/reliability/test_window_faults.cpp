@@ -24,6 +24,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QListView>
 #include <QMessageBox>
 #include <QPainter>
@@ -139,6 +140,7 @@ private Q_SLOTS:
     void damagedPagesRefusedWithNothingToPurge();
     void pageCheckEndingAfterTheListIsShown_data();
     void pageCheckEndingAfterTheListIsShown();
+    void pageCheckEndingUnderAModalWindow();
     void pipesAreRefusedAtOnce();
     void reportFilesAreWrittenAsCollectionsAre_data();
     void reportFilesAreWrittenAsCollectionsAre();
@@ -319,6 +321,37 @@ void TestWindowFaults::pageCheckEndingAfterTheListIsShown()
     QVERIFY(TESSARY.close());
     if (damaged)
         QCOMPARE(readFile(file), before);
+}
+
+// A page check that finds damage while the user answers a modal window is
+// acted on once that window has closed, never under it. (Damage to a key is
+// what only the check finds: the entries are listed first.)
+void TestWindowFaults::pageCheckEndingUnderAModalWindow()
+{
+    const QString file = path(u"big.qdz"_s);
+    QVERIFY(makeCollection(file, 120));
+    rememberCollection(file);
+    QVERIFY(tamper(file, Tamper::DamagedKeyPage));
+    TESSARY.setPagesLaterFrom(0);
+    {
+        PELQUIN window;
+        window.startUp(429);
+        QDialog modal(&window);
+        modal.setModal(true);
+        modal.show();
+        QCOMPARE(QApplication::activeModalWidget(), &modal);
+        QTRY_VERIFY(!TESSARY.pageCheckRunning());
+        QTest::qWait(50); // for the check's news to come in
+        QVERIFY(seam_->messages().empty());
+        QCOMPARE(window.entryLists().ALLQUEUE.records(), 120);
+        QVERIFY(TESSARY.isOpen());
+        modal.hide();
+        QTRY_COMPARE(seam_->messages().size(), size_t(1));
+        QCOMPARE(seam_->messages()[0].caption, u"Open Quirlane File"_s);
+        QCOMPARE(window.entryLists().ALLQUEUE.records(), 0);
+        QVERIFY(!TESSARY.isOpen());
+    }
+    QVERIFY(TESSARY.close());
 }
 
 void TestWindowFaults::pipesAreRefusedAtOnce()

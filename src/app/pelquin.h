@@ -183,7 +183,7 @@ private:
     void designate(ListQueue* queue, ShownKey field);
     // How the lists are shown now: their order and what TABQUEUE holds.
     ListView listView() const;
-    ShownKey orderKey() const { return listView().order(); }
+    ShownKey orderKey() const { return LISTBYSTARS ? ShownKey::StarKey : ShownKey::TitleKey; }
     const QString& shownKey(const ListEntry& entry) const { return lists.shownKey(entry); }
     // The list and the tabs follow each change of the entry lists; the
     // history's changes of the file wait for a file another program holds.

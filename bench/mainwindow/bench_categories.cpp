@@ -78,7 +78,7 @@ void BM_OpenWithCategories(benchmark::State& state)
     for (auto _ : state) {
         auto window = startWindow();
         benchmark::DoNotOptimize(window->grab());
-        if (window->TOTALENTRIES != entries || window->selectedRow() != 1 ||
+        if (window->totalEntries() != entries || window->selectedRow() != 1 ||
             sheetOf(*window)->count() != categories + 1)
             state.SkipWithError("the collection did not open with its tabs");
         state.PauseTiming();
@@ -103,7 +103,7 @@ void BM_ChooseTab(benchmark::State& state)
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(sheet->grab());
     }
-    if (window->TABQUEUE.isEmpty())
+    if (window->entryLists().TABQUEUE.isEmpty())
         state.SkipWithError("the chosen tab lists no entry");
     stopWindow(window);
 }

@@ -85,7 +85,7 @@ void BM_StartToFirstEntry(benchmark::State& state)
     Session session(entries);
     for (auto _ : state) {
         auto window = startWindow();
-        if (window->TOTALENTRIES != entries || window->selectedRow() != 1)
+        if (window->totalEntries() != entries || window->selectedRow() != 1)
             state.SkipWithError("the collection did not open");
         state.PauseTiming();
         stopWindow(window);
@@ -97,7 +97,7 @@ void BM_StartToFirstEntry(benchmark::State& state)
 // into it does, ready for Save.
 void touchMiddleEntry(PELQUIN& window, int round)
 {
-    window.selectRow(window.ALLQUEUE.records() / 2);
+    window.selectRow(window.entryLists().ALLQUEUE.records() / 2);
     window.DISPLAYSELECTION();
     auto* media = window.findChild<QLineEdit*>(QStringLiteral("MOV:MEDIA"));
     media->setFocus(Qt::MouseFocusReason);
@@ -122,7 +122,7 @@ void BM_Save(benchmark::State& state)
         window->action(QStringLiteral("FILMSAVE"))->trigger();
         QCoreApplication::processEvents();
     }
-    if (window->UNDOQUEUE.records() != round)
+    if (window->editHistory().UNDOQUEUE.records() != round)
         state.SkipWithError("a save did not happen");
     stopWindow(window);
 }
@@ -142,7 +142,7 @@ void BM_Undo(benchmark::State& state)
         window->action(QStringLiteral("FILMUNDO"))->trigger();
         QCoreApplication::processEvents();
     }
-    if (window->UNDOQUEUE.records() != 0)
+    if (window->editHistory().UNDOQUEUE.records() != 0)
         state.SkipWithError("an undo did not happen");
     stopWindow(window);
 }
@@ -208,7 +208,7 @@ void BM_FindVersusShell(benchmark::State& state)
         const double s = seconds(timer);
         state.SetIterationTime(s);
         best = best == 0 ? s : std::min(best, s);
-        found = window->PENDINGFIND ? window->TABQUEUE.records() : 0;
+        found = window->pendingFind() ? window->entryLists().TABQUEUE.records() : 0;
         state.PauseTiming();
         QCoreApplication::processEvents();
         state.ResumeTiming();

@@ -63,7 +63,7 @@ void BM_StartToFirstEntry(benchmark::State& state)
     Session session;
     for (auto _ : state) {
         auto window = startWindow();
-        if (window->TOTALENTRIES != entries || window->selectedRow() != 1)
+        if (window->totalEntries() != entries || window->selectedRow() != 1)
             state.SkipWithError("the collection did not open");
         state.PauseTiming();
         stopWindow(window);
@@ -82,7 +82,7 @@ void BM_LetterJump(benchmark::State& state)
         window->findChild<QToolButton*>(QString(letter))->click();
         QCoreApplication::processEvents();
     }
-    state.counters["rows"] = window->ALLQUEUE.records();
+    state.counters["rows"] = window->entryLists().ALLQUEUE.records();
     stopWindow(window);
 }
 

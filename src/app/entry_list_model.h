@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/list_queues.h"
+#include "data/list_queues.h"
 
 #include <QAbstractListModel>
 

@@ -42,6 +42,7 @@ BusyCursor::~BusyCursor()
 PELQUIN::PELQUIN(QWidget* parent) : QMainWindow(parent), units_(rt::DialogUnits::windowFont())
 {
     setObjectName(QStringLiteral("PELQUIN"));
+    bindData();
     setFont(units_.font());
     buildMenus();
     buildControls();
@@ -66,6 +67,7 @@ PELQUIN::~PELQUIN()
         child->removeEventFilter(this);
     list_->selectionModel()->disconnect(this);
     sheet_->disconnect(this);
+    stopWatchingPageCheck();
 }
 
 QObject* PELQUIN::control(int n) const

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "app/entry_list_model.h"
-#include "app/list_queues.h"
 #include "data/collection.h"
 #include "data/collection_summary.h"
+#include "data/edit_history.h"
+#include "data/entry_lists.h"
+#include "data/list_queues.h"
 #include "data/record_search.h"
 #include "runtime/dialog_units.h"
 #include "runtime/picture.h"
@@ -27,7 +29,6 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class TabSheet;
-class QTimer;
 class QToolButton;
 class SummaryWindow;
 namespace rpt {
@@ -44,10 +45,6 @@ public:
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
-
-// The caption and object name of the tab that lists every entry, and
-// CURRENTTEXT while it is chosen.
-inline const QString allCaption = QStringLiteral("ALL");
 
 // The main window: the open collection as a sheet of tabs over the entry
 // list, the letter bar, the picture of the displayed entry and the field grid
@@ -84,49 +81,29 @@ public:
     // Where the layout last put a control, in window units.
     QRectF unitGeometry(const QString& name) const;
 
-    // Program-wide state of the main window.
-    QString CHANGEFILE;
-    QString CURRENTTEXT;
-    int CURRENTTAB = 46;
-    int SHEET = 1;
-    int LETTER = 0;
-    quint8 LISTBYSTARS = 0;
-    int TOTALENTRIES = 0;
-    qint32 CURRENTPOINTER = 0;
-    QString CURRENTSORTKEY;
-    QString NEWSORTKEY;
-    quint8 CURRENTKEYTYPE = 0;
-    qint32 PENDINGADD = 0;
-    quint8 RECORDCHANGED = 0;
-    int PENDINGFIND = 0;
-    QString FINDSTRING;
-    quint8 IGNORECASE = 0;
-    double IWIDTH = 60;
-    double IHEIGHT = 80;
-    int KMILLI = 1000; // K in thousandths
-    quint8 NEWFILE = 0;
-
-    // The queues the window owns.
-    ListQueue ALLQUEUE;
-    ListQueue TABQUEUE;
-    rt::Queue<CategoryEntry> CATEGORYQUEUE;
-    rt::Queue<ArtistEntry> ARTISTQUEUE;
-    rt::Queue<UndoEntry> UNDOQUEUE;
-    rt::Queue<CustomEntry> CUSTOMQUEUE;
-    // ACTQUEUE: the queue feeding the list and the field it shows.
-    ListQueue* ACTQUEUE = &ALLQUEUE;
-    ShownKey ACTSORTKEY = ShownKey::TitleKey;
+    // Read access to the window's state, named after it.
+    const QString& changeFile() const { return CHANGEFILE; }
+    const QString& currentText() const { return CURRENTTEXT; }
+    int currentTab() const { return CURRENTTAB; }
+    quint8 listByStars() const { return LISTBYSTARS; }
+    int totalEntries() const { return TOTALENTRIES; }
+    qint32 currentPointer() const { return CURRENTPOINTER; }
+    const QString& currentSortKey() const { return CURRENTSORTKEY; }
+    quint8 recordChanged() const { return RECORDCHANGED; }
+    int pendingFind() const { return PENDINGFIND; }
+    const QString& findString() const { return FINDSTRING; }
+    quint8 ignoreCase() const { return IGNORECASE; }
+    // The picture control's size in window units.
+    QSizeF pictureSize() const { return {IWIDTH, IHEIGHT}; }
+    int kMilli() const { return KMILLI; }
+    // The entry lists the window shows, and the history of its edits.
+    const EntryLists& entryLists() const { return lists; }
+    const EditHistory& editHistory() const { return history; }
 
     // "'Quirlane'" padded with blanks, a full stop as the 40th character.
     static const QString TITLESTRING;
 
     // Routines.
-    void INSERTQUEUE();
-    void DELETEQUEUE();
-    // The rows of the record at a position, listed under a sort key (the
-    // record's title or publisher key, which never changes once stored).
-    void DELETEQUEUE(qint64 position, const QString& sortKey);
-    void BUILDTABQUEUE();
     void DISPLAYSELECTION();
     void SELECTCURRENTENTRY();
     // False when the file refused the new record (reported).
@@ -210,14 +187,18 @@ private:
 
     // Browsing (pelquin_browse.cpp).
     void designate(ListQueue* queue, ShownKey field);
+    // How the lists are shown now: their order and what TABQUEUE holds.
+    ListView listView() const;
     ShownKey orderKey() const { return LISTBYSTARS ? ShownKey::StarKey : ShownKey::TitleKey; }
-    const QString& shownKey(const ListEntry& entry) const { return shownKeyOf(entry, ACTSORTKEY); }
-    void sortAllQueue();
-    // The purge at open, its failure reported; and ALLQUEUE filled from it.
+    const QString& shownKey(const ListEntry& entry) const { return lists.shownKey(entry); }
+    // The list and the tabs follow each change of the entry lists; the
+    // history's changes of the file wait for a file another program holds.
+    void bindData();
+    void listsChanged(EntryLists::Change change);
+    // The purge at open, its failure reported; ALLQUEUE is filled from it.
     // The records that go are deleted once the file's page check has passed.
     LiveEntries purgeLiveEntries();
     void deleteLeftOutRecords();
-    void fillAllQueue(LiveEntries& live);
     void chooseRow();
     // Every row choice the list reports; one that only the focus coming in
     // made (no row selected) is no choice.
@@ -233,8 +214,6 @@ private:
     void changeTab(bool ask = true);
     void removeFindTab();
     void refreshList();
-    // Removes every row of a record from ALLQUEUE and TABQUEUE.
-    void dropRowsOf(qint64 position);
     // A command that changes the list in several steps tells the list once,
     // when it releases it.
     void holdList();
@@ -268,8 +247,12 @@ private:
     void leaveCollection();
     void showCollection(int openError, const QString& openErrorText);
     // The open's page check runs on while the list is shown; when it ends,
-    // a damaged file is refused as at the open.
+    // a damaged file is refused as at the open. The file's check tells the
+    // window through a queued call; a window or message the user is
+    // answering is left alone, and the window acts once it has closed.
     void watchPageCheck();
+    void pageCheckNotified();
+    void stopWatchingPageCheck();
     void pageCheckEnded();
     // For a command that reads the whole file: the purge the open left to
     // the end of the page check is waited for and done first.
@@ -288,7 +271,11 @@ private:
     // Runs a change of the file that leaves the file and the buffer as they
     // were when it fails; a file another program holds is waited for.
     bool storeWithWait(const std::function<bool()>& change);
-    bool storeNewVersion(UndoEntry& entry);
+    // The entry shown, as the history's steps take it.
+    EditHistory::Shown shownEntry() const;
+    // DELETEPENDINGADD's part in the window: a record the file kept reported,
+    // New and Duplicate enabled again.
+    void pendingDropped(const EditHistory::Dropped& dropped);
     void newEntry(bool duplicate);
     void deleteEntry();
     // False when the file refused the save (reported, the edit kept).
@@ -309,7 +296,6 @@ private:
     // Records as the find result tab under a caption (not empty), in the
     // list's order; markText: the rows mark the find's text in the fields.
     void showAsFound(std::vector<FoundRecord> found, const QString& caption, bool markText);
-    std::vector<size_t> orderByList(const std::vector<FoundRecord>& found) const;
 
     // The collection summary (pelquin_summary.cpp).
     // The window a registry row opens, by the row's procedure.
@@ -328,6 +314,29 @@ private:
     QSize designSize() const;
     QSize fittingSize() const;
 
+    // Program-wide state of the main window.
+    QString CHANGEFILE;
+    QString CURRENTTEXT;
+    int CURRENTTAB = 46;
+    int SHEET = 1;
+    int LETTER = 0;
+    quint8 LISTBYSTARS = 0;
+    int TOTALENTRIES = 0;
+    qint32 CURRENTPOINTER = 0;
+    QString CURRENTSORTKEY;
+    QString NEWSORTKEY;
+    quint8 CURRENTKEYTYPE = 0;
+    quint8 RECORDCHANGED = 0;
+    int PENDINGFIND = 0;
+    QString FINDSTRING;
+    quint8 IGNORECASE = 0;
+    double IWIDTH = 60;
+    double IHEIGHT = 80;
+    int KMILLI = 1000; // K in thousandths
+    quint8 NEWFILE = 0;
+
+    EntryLists lists;
+    EditHistory history{lists};
     rt::DialogUnits units_;
     EntryListModel* model_ = nullptr;
     std::map<int, QObject*> numbered_;
@@ -351,9 +360,10 @@ private:
     bool listChanged_ = false;   // the list changed while held
     bool started_ = false;       // start-up reached the layout step
     bool shutDown_ = false;
-    std::vector<qint64> leftOut_; // records the purge deletes once the page check passed
-    QTimer* pageCheckTimer_ = nullptr;
-    bool markFinds_ = true; // the find result's rows mark the text found
+    std::vector<qint64> leftOut_;      // records the purge deletes once the page check passed
+    bool pageCheckWatched_ = false;    // the end of the open's page check is awaited
+    QPointer<QWidget> pageCheckModal_; // the modal window the end waits for
+    bool markFinds_ = true;            // the find result's rows mark the text found
     QPointer<SummaryWindow> summary_;
 };
 

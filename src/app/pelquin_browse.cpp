@@ -6,7 +6,6 @@
 #include "app/tab_sheet.h"
 #include "data/collection.h"
 #include "data/picture_path.h"
-#include "runtime/parallel.h"
 #include "runtime/picture.h"
 #include "runtime/text.h"
 #include "services/check_error.h"
@@ -25,10 +24,36 @@
 void PELQUIN::designate(ListQueue* queue, ShownKey field)
 {
     ++selecting_;
-    ACTQUEUE = queue;
-    ACTSORTKEY = field;
+    lists.designate(queue, field);
     model_->setSource(queue, field);
     --selecting_;
+}
+
+ListView PELQUIN::listView() const
+{
+    return {LISTBYSTARS != 0, PENDINGFIND != 0, CURRENTTEXT};
+}
+
+void PELQUIN::bindData()
+{
+    lists.changed = [this](EntryLists::Change change) { listsChanged(change); };
+    lists.checkError = [](const QString& caption) { CHECKERROR(caption); };
+    history.checkError = lists.checkError;
+    history.store = [this](const std::function<bool()>& change) { return storeWithWait(change); };
+}
+
+void PELQUIN::listsChanged(EntryLists::Change change)
+{
+    const ListQueue* changed =
+        change == EntryLists::Change::All ? &lists.ALLQUEUE : &lists.TABQUEUE;
+    if (lists.ACTQUEUE == changed)
+        refreshList();
+    // A category left without entries: "ALL" is shown instead.
+    if (change == EntryLists::Change::TabBuilt && lists.TABQUEUE.isEmpty()) {
+        selectTab(46);
+        QMetaObject::invokeMethod(
+            this, [this] { changeTab(); }, Qt::QueuedConnection);
+    }
 }
 
 int PELQUIN::selectedRow() const
@@ -80,191 +105,9 @@ void PELQUIN::releaseList()
     }
 }
 
-namespace {
-
-void eraseRowsOf(ListQueue& queue, qint64 position)
-{
-    auto& rows = queue.rows();
-    rows.erase(std::remove_if(rows.begin(), rows.end(),
-                              [&](const ListEntry& e) { return e.POINTER == position; }),
-               rows.end());
-}
-
-// A list is in ascending order of its shown key but for the blank rows that
-// new entries appended at its end: the rows before those.
-size_t orderedRows(const ListQueue& queue, ShownKey field)
-{
-    size_t n = queue.rows().size();
-    while (n > 0 && shownKeyOf(queue.rows()[n - 1], field).isEmpty())
-        --n;
-    return n;
-}
-
-bool keyBefore(const ListEntry& entry, const QString& key, ShownKey field)
-{
-    return shownKeyOf(entry, field) < key;
-}
-
-// The first row (from 1) whose shown key is `key`, 0 when none: found by
-// halving in the ordered rows, then among the appended ones.
-int rowOfKey(const ListQueue& queue, ShownKey field, const QString& key)
-{
-    const auto& rows = queue.rows();
-    const size_t ordered = orderedRows(queue, field);
-    const auto end = rows.begin() + static_cast<std::ptrdiff_t>(ordered);
-    const auto at =
-        std::lower_bound(rows.begin(), end, key, [&](const ListEntry& e, const QString& k) {
-            return keyBefore(e, k, field);
-        });
-    if (at != end && shownKeyOf(*at, field) == key)
-        return int(at - rows.begin()) + 1;
-    for (size_t i = ordered; i < rows.size(); ++i)
-        if (shownKeyOf(rows[i], field) == key)
-            return int(i) + 1;
-    return 0;
-}
-
-// Removes the rows of a position: among the ordered rows those of the key
-// the record was entered with, and the appended ones. False when none was
-// there.
-bool removeRowsOf(ListQueue& queue, ShownKey field, qint64 position, const QString& key)
-{
-    auto& rows = queue.rows();
-    const size_t ordered = orderedRows(queue, field);
-    bool removed = false;
-    for (size_t i = rows.size(); i-- > ordered;) {
-        if (rows[i].POINTER == position) {
-            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i));
-            removed = true;
-        }
-    }
-    const auto end = rows.begin() + static_cast<std::ptrdiff_t>(ordered);
-    auto at = std::lower_bound(rows.begin(), end, key, [&](const ListEntry& e, const QString& k) {
-        return keyBefore(e, k, field);
-    });
-    size_t i = size_t(at - rows.begin());
-    size_t stop = ordered;
-    while (i < stop && shownKeyOf(rows[i], field) == key) {
-        if (rows[i].POINTER == position) {
-            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i));
-            --stop;
-            removed = true;
-        } else {
-            ++i;
-        }
-    }
-    return removed;
-}
-
-} // namespace
-
-void PELQUIN::sortAllQueue()
-{
-    // Only appended blank rows can be out of order; a stable sort puts them
-    // after the blank rows at the front, the other rows keeping their order.
-    auto& rows = ALLQUEUE.rows();
-    const ShownKey field = orderKey();
-    const size_t ordered = orderedRows(ALLQUEUE, field);
-    if (ordered == rows.size())
-        return;
-    size_t front = 0;
-    while (front < ordered && shownKeyOf(rows[front], field).isEmpty())
-        ++front;
-    std::rotate(rows.begin() + static_cast<std::ptrdiff_t>(front),
-                rows.begin() + static_cast<std::ptrdiff_t>(ordered), rows.end());
-}
-
-void PELQUIN::INSERTQUEUE()
-{
-    ListEntry entry;
-    entry.CATEGORY = MOV.CATEGORY;
-    entry.POINTER = static_cast<qint32>(TESSARY.position());
-    entry.TITLEKEY = MOV.TITLEKEY;
-    entry.STARKEY = MOV.ARTISTKEY;
-    // In sorted position among the ordered rows, after those of an equal key.
-    const ShownKey field = orderKey();
-    auto& rows = ALLQUEUE.rows();
-    const auto end = rows.begin() + static_cast<std::ptrdiff_t>(orderedRows(ALLQUEUE, field));
-    const QString& key = shownKeyOf(entry, field);
-    const auto at =
-        std::upper_bound(rows.begin(), end, key, [&](const QString& k, const ListEntry& e) {
-            return k < shownKeyOf(e, field);
-        });
-    rows.insert(at, std::move(entry));
-    rt::clearError();
-    if (ACTQUEUE == &ALLQUEUE)
-        refreshList();
-}
-
-void PELQUIN::DELETEQUEUE()
-{
-    DELETEQUEUE(TESSARY.position(), LISTBYSTARS ? MOV.ARTISTKEY.str() : MOV.TITLEKEY.str());
-}
-
-void PELQUIN::DELETEQUEUE(qint64 position, const QString& sortKey)
-{
-    if (ALLQUEUE.isEmpty()) {
-        ALLQUEUE.get(1);
-        CHECKERROR(QStringLiteral("Can't Get Element"));
-    } else if (!removeRowsOf(ALLQUEUE, orderKey(), position, sortKey)) {
-        // The derived keys of a record never change once it is stored, so its
-        // rows are where its key puts them; failing that, every row is seen.
-        int row = 1;
-        while (row <= ALLQUEUE.records()) {
-            const ListEntry* entry = ALLQUEUE.get(row);
-            if (!entry) {
-                CHECKERROR(QStringLiteral("Can't Get Element"));
-                break;
-            }
-            if (entry->POINTER == position) {
-                ALLQUEUE.remove(row);
-                CHECKERROR(QStringLiteral("Can't Delete Element"));
-            } else {
-                ++row;
-            }
-        }
-    }
-    if (ACTQUEUE == &ALLQUEUE)
-        refreshList();
-    if (PENDINGFIND) {
-        // A find result is no category: its rows of the record go, the rest stay.
-        eraseRowsOf(TABQUEUE, position);
-        if (ACTQUEUE == &TABQUEUE)
-            refreshList();
-    } else if (CURRENTTEXT != allCaption) {
-        BUILDTABQUEUE();
-    }
-}
-
-void PELQUIN::dropRowsOf(qint64 position)
-{
-    eraseRowsOf(ALLQUEUE, position);
-    eraseRowsOf(TABQUEUE, position);
-    refreshList();
-}
-
-void PELQUIN::BUILDTABQUEUE()
-{
-    TABQUEUE.free();
-    for (const ListEntry& entry : ALLQUEUE.rows()) {
-        if (rt::sameText(entry.CATEGORY, CURRENTTEXT)) {
-            ListEntry copy = entry;
-            copy.CATEGORY.clear();
-            TABQUEUE.append(std::move(copy));
-        }
-    }
-    if (ACTQUEUE == &TABQUEUE)
-        refreshList();
-    if (TABQUEUE.isEmpty()) {
-        selectTab(46);
-        QMetaObject::invokeMethod(
-            this, [this] { changeTab(); }, Qt::QueuedConnection);
-    }
-}
-
 void PELQUIN::DISPLAYSELECTION()
 {
-    if (ALLQUEUE.isEmpty())
+    if (lists.ALLQUEUE.isEmpty())
         return;
     showRow(true);
 }
@@ -272,14 +115,14 @@ void PELQUIN::DISPLAYSELECTION()
 // DISPLAYSELECTION's steps 2 and 4 to 9; the re-sort leaves out 3 and 8.
 void PELQUIN::showRow(bool full)
 {
-    const ListEntry* entry = ACTQUEUE->get(selectedRow());
+    const ListEntry* entry = lists.ACTQUEUE->get(selectedRow());
     const bool anotherEntry = !entry || entry->POINTER != CURRENTPOINTER;
     if (entry) {
         CURRENTPOINTER = entry->POINTER;
         LETTER = letterOf(shownKey(*entry));
         showLetter();
     }
-    if (full && ACTQUEUE->isEmpty() && CURRENTTEXT != allCaption) {
+    if (full && lists.ACTQUEUE->isEmpty() && CURRENTTEXT != allCaption) {
         if (PENDINGFIND) {
             // An emptied find result is no category: its tab goes, "ALL" is shown.
             selectTab(46);
@@ -325,7 +168,7 @@ void PELQUIN::SELECTCURRENTENTRY()
 {
     if (!rt::trimRight(NEWSORTKEY).isEmpty())
         CURRENTSORTKEY = NEWSORTKEY;
-    const int row = rowOfKey(*ACTQUEUE, ACTSORTKEY, rt::trimRight(CURRENTSORTKEY));
+    const int row = lists.rowOfKey(rt::trimRight(CURRENTSORTKEY));
     if (row > 0)
         selectRow(row);
     showPicture();
@@ -366,7 +209,7 @@ void PELQUIN::chooseRow()
 {
     takeFocusedEntry();
     const int row = selectedRow();
-    const ListEntry* entry = ACTQUEUE->get(row);
+    const ListEntry* entry = lists.ACTQUEUE->get(row);
     if (!entry)
         return;
     // A find result takes typing without marking the entry touched: leaving
@@ -374,22 +217,21 @@ void PELQUIN::chooseRow()
     if (PENDINGFIND && editsToLose()) {
         const int answer = askToSaveEdits(true);
         if (answer == rt::ButtonCancel) {
-            selectRow(
-                ACTQUEUE->find([&](const ListEntry& e) { return e.POINTER == CURRENTPOINTER; }));
+            selectRow(lists.rowOf(CURRENTPOINTER));
             return;
         }
         if (answer == rt::ButtonSave)
             RECORDCHANGED = 1;
         // The question's own event loop may have changed the list.
-        entry = ACTQUEUE->get(row);
+        entry = lists.ACTQUEUE->get(row);
         if (!entry)
             return;
     }
     NEWSORTKEY = shownKey(*entry);
-    const qint32 pending = PENDINGADD;
-    if (PENDINGADD) {
+    const qint32 pending = history.PENDINGADD;
+    if (history.PENDINGADD) {
         if (!MOV.TITLE.isBlank()) {
-            PENDINGADD = 0;
+            history.PENDINGADD = 0;
         } else {
             // Abandoned: nothing is left to save.
             DELETEPENDINGADD();
@@ -401,9 +243,8 @@ void PELQUIN::chooseRow()
         if (!SAVERECORD()) {
             // The edit could not be saved: it stays shown, on its own row.
             NEWSORTKEY.clear();
-            PENDINGADD = pending;
-            selectRow(
-                ACTQUEUE->find([&](const ListEntry& e) { return e.POINTER == CURRENTPOINTER; }));
+            history.PENDINGADD = pending;
+            selectRow(lists.rowOf(CURRENTPOINTER));
             return;
         }
     }
@@ -418,18 +259,7 @@ void PELQUIN::letterChosen(int letter)
         return;
     }
     LETTER = letter;
-    int reached = 0;
-    const int steps = ALLQUEUE.records();
-    const int rows = ACTQUEUE->records();
-    for (int row = 1; row <= steps && row <= rows; ++row) {
-        if (letterOf(shownKey(ACTQUEUE->rows()[static_cast<size_t>(row - 1)])) >= LETTER) {
-            reached = row;
-            break;
-        }
-    }
-    if (reached == 0)
-        reached = rows;
-    selectRow(reached);
+    selectRow(lists.rowOfLetter(LETTER));
     DISPLAYSELECTION();
 }
 
@@ -468,58 +298,31 @@ void PELQUIN::deleteLeftOutRecords()
                     QStringLiteral("Open Quirlane File"), rt::Icon::Exclamation);
 }
 
-void PELQUIN::fillAllQueue(LiveEntries& read)
-{
-    // One sort of the keys, then the rows go in in their order: a large
-    // collection loads in O(n log n), each entry moved once.
-    const std::vector<LiveEntry*> live = read.all();
-    const std::vector<size_t> order =
-        ListQueue::textOrder(live.size(), [&](size_t i) -> const QString& {
-            return LISTBYSTARS ? live[i]->artistKey : live[i]->titleKey;
-        });
-    auto& rows = ALLQUEUE.rows();
-    const size_t start = rows.size();
-    rows.resize(start + live.size());
-    const int parts = rt::partsFor(live.size(), 100'000);
-    rt::runParts(parts, [&](int part) {
-        for (size_t k = rt::partStart(order.size(), parts, part),
-                    end = rt::partStart(order.size(), parts, part + 1);
-             k < end; ++k) {
-            LiveEntry& e = *live[order[k]];
-            ListEntry& entry = rows[start + k];
-            entry.POINTER = e.position;
-            entry.TITLEKEY = std::move(e.titleKey);
-            entry.STARKEY = std::move(e.artistKey);
-            entry.CATEGORY = std::move(e.category);
-        }
-    });
-}
-
 void PELQUIN::resort()
 {
     // 1.
     DELETEPENDINGADD();
     // 2. The same purge as at open; entries go in by the new order.
-    ALLQUEUE.free();
+    lists.ALLQUEUE.free();
     if (TESSARY.isOpen()) {
         const BusyCursor busy;
         LiveEntries live = purgeLiveEntries();
-        fillAllQueue(live);
+        lists.fillAllQueue(live, orderKey());
     }
     // 3.
     CURRENTTAB = tabNumber(sheet_->currentIndex());
     const QString caption = sheet_->tabText(sheet_->currentIndex());
     if (caption != allCaption) {
         CURRENTTEXT = caption;
-        designate(&TABQUEUE, orderKey());
-        BUILDTABQUEUE();
+        designate(&lists.TABQUEUE, orderKey());
+        lists.BUILDTABQUEUE(CURRENTTEXT);
     } else {
         CURRENTTEXT = allCaption;
-        designate(&ALLQUEUE, orderKey());
+        designate(&lists.ALLQUEUE, orderKey());
     }
     // 4.
     selectRow(1);
-    if (!ACTQUEUE->isEmpty())
+    if (!lists.ACTQUEUE->isEmpty())
         showRow(false);
     // 5.
     RECORDCHANGED = 0;
@@ -656,9 +459,9 @@ void PELQUIN::fillDropLists()
         combo->setEditText(text);
     };
     QStringList categories, artists;
-    for (const CategoryEntry& e : CATEGORYQUEUE.rows())
+    for (const CategoryEntry& e : lists.CATEGORYQUEUE.rows())
         categories << e.CATEGORY;
-    for (const ArtistEntry& e : ARTISTQUEUE.rows())
+    for (const ArtistEntry& e : lists.ARTISTQUEUE.rows())
         artists << e.ARTIST;
     for (const GridField& f : grid_) {
         if (f.field == Record::CATEGORY_FIELD)
@@ -672,43 +475,35 @@ void PELQUIN::fillDropLists()
 void PELQUIN::INSERTCATEGORY()
 {
     const QString category = MOV.CATEGORY;
-    if (category.isEmpty())
+    if (!lists.addCategory(category))
         return;
-    if (CATEGORYQUEUE.find([&](const CategoryEntry& e) { return e.CATEGORY == category; }) > 0)
-        return;
-    CATEGORYQUEUE.add({category},
-                      [](const CategoryEntry& e) -> const QString& { return e.CATEGORY; });
     CHECKERROR(QStringLiteral("Can't Add Category"));
-    createCategoryTab(tabNumber(CATEGORYQUEUE.records()), category);
+    createCategoryTab(tabNumber(lists.CATEGORYQUEUE.records()), category);
     RENAMECATEGORIES();
     fillDropLists();
 }
 
 void PELQUIN::RENAMECATEGORIES()
 {
-    for (int n = 1; n <= CATEGORYQUEUE.records(); ++n)
-        sheet_->setTabText(sheetIndex(tabNumber(n)), CATEGORYQUEUE.get(n)->CATEGORY);
+    for (int n = 1; n <= lists.CATEGORYQUEUE.records(); ++n)
+        sheet_->setTabText(sheetIndex(tabNumber(n)), lists.CATEGORYQUEUE.get(n)->CATEGORY);
 }
 
 void PELQUIN::DELETECATEGORY()
 {
     const int row = tabIndex(CURRENTTAB);
-    CATEGORYQUEUE.get(row);
+    lists.CATEGORYQUEUE.get(row);
     CHECKERROR(QStringLiteral("Can't Get Sheet Choice"));
-    CATEGORYQUEUE.remove(row);
-    removeTab(tabNumber(CATEGORYQUEUE.records() + 1));
+    lists.CATEGORYQUEUE.remove(row);
+    removeTab(tabNumber(lists.CATEGORYQUEUE.records() + 1));
     RENAMECATEGORIES();
     fillDropLists();
 }
 
 void PELQUIN::INSERTARTIST()
 {
-    const QString artist = MOV.ARTIST;
-    if (artist.isEmpty())
+    if (!lists.addArtist(MOV.ARTIST))
         return;
-    if (ARTISTQUEUE.find([&](const ArtistEntry& e) { return e.ARTIST == artist; }) > 0)
-        return;
-    ARTISTQUEUE.add({artist}, [](const ArtistEntry& e) -> const QString& { return e.ARTIST; });
     CHECKERROR(QStringLiteral("Can't Add Comic"));
     fillDropLists();
 }
@@ -744,7 +539,7 @@ void PELQUIN::changeTab(bool ask)
     // 1.
     if (PENDINGFIND) {
         removeFindTab();
-        if (!UNDOQUEUE.isEmpty())
+        if (!history.UNDOQUEUE.isEmpty())
             setUndoEnabled(true);
     }
     // 2.
@@ -759,13 +554,13 @@ void PELQUIN::changeTab(bool ask)
     if (caption == allCaption) {
         // 5.
         CURRENTTEXT = allCaption;
-        designate(&ALLQUEUE, orderKey());
+        designate(&lists.ALLQUEUE, orderKey());
     } else {
         // 6.
         CURRENTTEXT = caption;
-        designate(&TABQUEUE, orderKey());
-        BUILDTABQUEUE();
-        if (TABQUEUE.isEmpty()) {
+        designate(&lists.TABQUEUE, orderKey());
+        lists.BUILDTABQUEUE(CURRENTTEXT);
+        if (lists.TABQUEUE.isEmpty()) {
             DELETECATEGORY();
             selectTab(46);
             return;
@@ -802,14 +597,7 @@ void PELQUIN::setUndoEnabled(bool enabled)
 
 void PELQUIN::showTotal()
 {
-    // The pending entry's blank row is in ALLQUEUE while "ALL" is shown; its
-    // record is flagged, no entry yet. The row was appended: sought from the end.
-    const auto& rows = ALLQUEUE.rows();
-    const bool pendingListed =
-        PENDINGADD && std::find_if(rows.rbegin(), rows.rend(), [&](const ListEntry& e) {
-                          return e.POINTER == PENDINGADD;
-                      }) != rows.rend();
-    TOTALENTRIES = ALLQUEUE.records() - (pendingListed ? 1 : 0);
+    TOTALENTRIES = lists.listedEntries(history.PENDINGADD);
     totalEntries_->setText(QString::number(TOTALENTRIES));
 }
 
@@ -817,7 +605,7 @@ void PELQUIN::editTracking(bool typed)
 {
     if (PENDINGFIND) {
         setSaveEnabled(false);
-    } else if (!ALLQUEUE.isEmpty()) {
+    } else if (!lists.ALLQUEUE.isEmpty()) {
         setSaveEnabled(true);
         RECORDCHANGED = 1;
     } else if (!typed) {

@@ -17,9 +17,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
-#include <QTimer>
-#include <set>
-#include <unordered_set>
+#include <QPointer>
+#include <utility>
 
 namespace {
 
@@ -37,6 +36,41 @@ bool chooseFile(const QString& title, QString& name, rt::FileDialogMode mode)
         name += QStringLiteral(".qdz");
     return true;
 }
+
+// Tells once that a modal window closed: hidden, or gone.
+class ModalClosing final : public QObject
+{
+public:
+    ModalClosing(QWidget* modal, std::function<void()> closed)
+        : QObject(modal), closed_(std::move(closed))
+    {
+        modal->installEventFilter(this);
+    }
+    ~ModalClosing() override { tell(); }
+    ModalClosing(const ModalClosing&) = delete;
+    ModalClosing& operator=(const ModalClosing&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && watched == parent()) {
+            tell();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    void tell()
+    {
+        if (closed_)
+            std::exchange(closed_, {})();
+    }
+    std::function<void()> closed_;
+};
+
+// The window the page check of TESSARY tells of its end.
+PELQUIN* pageCheckReceiver = nullptr;
 
 } // namespace
 
@@ -56,7 +90,7 @@ void PELQUIN::OPENTESSARY()
     // 3. and 4.
     LISTBYSTARS = 0;
     listByStars_->setChecked(false);
-    designate(&ALLQUEUE, ShownKey::TitleKey);
+    designate(&lists.ALLQUEUE, ShownKey::TitleKey);
     leaveCollection();
     // While the entries load the window stands painted, its list empty,
     // under a busy cursor.
@@ -69,6 +103,12 @@ void PELQUIN::OPENTESSARY()
     TESSARY.setName(rt::trimRight(TESSARYFILE));
     // Every page is checked beside the reading of the entries (step 8) and
     // while they are shown; no change is written before it passed.
+    if (pageCheckReceiver != this) {
+        pageCheckReceiver = this;
+        TESSARY.setPageCheckEnded([this] {
+            QMetaObject::invokeMethod(this, &PELQUIN::pageCheckNotified, Qt::QueuedConnection);
+        });
+    }
     int openError = TESSARY.open(rt::defaultOpenMode, true) ? rt::NoError : rt::errorCode();
     QString openErrorText = rt::failureText();
     // 6.
@@ -76,22 +116,7 @@ void PELQUIN::OPENTESSARY()
     // 8.
     if (openError == rt::NoError) {
         LiveEntries live = purgeLiveEntries();
-        std::set<QString> categories, artists;
-        // The purge hands out shared strings: each is sorted in once.
-        std::unordered_set<const QChar*> categoriesSeen, artistsSeen;
-        for (const auto& part : live.parts) {
-            for (const LiveEntry& e : part) {
-                if (!e.category.isEmpty() && categoriesSeen.insert(e.category.constData()).second)
-                    categories.insert(e.category);
-                if (!e.artist.isEmpty() && artistsSeen.insert(e.artist.constData()).second)
-                    artists.insert(e.artist);
-            }
-        }
-        fillAllQueue(live);
-        for (const QString& c : categories)
-            CATEGORYQUEUE.append({c});
-        for (const QString& a : artists)
-            ARTISTQUEUE.append({a});
+        lists.fillAtOpen(live, orderKey());
     }
     // The read's threads leave the memory of their parts free in heaps of
     // their own, which would otherwise stay with the process (some 20 ms).
@@ -105,19 +130,15 @@ void PELQUIN::leaveCollection()
 {
     // A find result and the undo history belong to the file being left.
     removeFindTab();
-    UNDOQUEUE.free();
+    history.clear();
     setUndoEnabled(false);
-    PENDINGADD = 0;
     RECORDCHANGED = 0;
     leftOut_.clear();
     // 4.
-    for (int n = CATEGORYQUEUE.records(); n >= 1; --n)
+    for (int n = lists.CATEGORYQUEUE.records(); n >= 1; --n)
         removeTab(tabNumber(n));
-    CATEGORYQUEUE.free();
-    ARTISTQUEUE.free();
     // 7.
-    ALLQUEUE.free();
-    TABQUEUE.free();
+    lists.clear();
 }
 
 void PELQUIN::showCollection(int openError, const QString& openErrorText)
@@ -129,10 +150,10 @@ void PELQUIN::showCollection(int openError, const QString& openErrorText)
                     QStringLiteral("Open Quirlane File"), rt::Icon::Exclamation);
     }
     // 9.
-    for (int n = 1; n <= CATEGORYQUEUE.records(); ++n) {
-        CATEGORYQUEUE.get(n);
+    for (int n = 1; n <= lists.CATEGORYQUEUE.records(); ++n) {
+        lists.CATEGORYQUEUE.get(n);
         CHECKERROR(QStringLiteral("Can't Get Category"));
-        createCategoryTab(tabNumber(n), CATEGORYQUEUE.get(n)->CATEGORY);
+        createCategoryTab(tabNumber(n), lists.CATEGORYQUEUE.get(n)->CATEGORY);
     }
     fillDropLists();
     // 10.
@@ -143,7 +164,7 @@ void PELQUIN::showCollection(int openError, const QString& openErrorText)
     // 11.
     showTotal();
     // 12.
-    if (ALLQUEUE.isEmpty())
+    if (lists.ALLQUEUE.isEmpty())
         showNoEntry();
     DISPLAYSELECTION();
     update();
@@ -151,22 +172,41 @@ void PELQUIN::showCollection(int openError, const QString& openErrorText)
 
 void PELQUIN::watchPageCheck()
 {
-    if (!pageCheckTimer_) {
-        pageCheckTimer_ = new QTimer(this);
-        pageCheckTimer_->setInterval(50);
-        connect(pageCheckTimer_, &QTimer::timeout, this, [this] {
-            // A window or message the user is answering is left alone; the
-            // window acts once it is back.
-            if (TESSARY.pageCheckRunning() || QApplication::activeModalWidget())
-                return;
-            pageCheckTimer_->stop();
-            pageCheckEnded();
-        });
-    }
-    if (TESSARY.pageCheckRunning())
-        pageCheckTimer_->start();
-    else
+    if (!TESSARY.pageCheckLater()) {
         pageCheckEnded();
+        return;
+    }
+    // The check told the window when it ended, however soon that was.
+    pageCheckWatched_ = true;
+}
+
+void PELQUIN::pageCheckNotified()
+{
+    // A later open's check still running tells of its own end.
+    if (!pageCheckWatched_ || TESSARY.pageCheckRunning())
+        return;
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (modal != pageCheckModal_) {
+            pageCheckModal_ = modal;
+            new ModalClosing(modal, [window = QPointer<PELQUIN>(this)] {
+                if (!window)
+                    return;
+                window->pageCheckModal_ = nullptr;
+                QMetaObject::invokeMethod(window, &PELQUIN::pageCheckNotified,
+                                          Qt::QueuedConnection);
+            });
+        }
+        return;
+    }
+    pageCheckEnded();
+}
+
+void PELQUIN::stopWatchingPageCheck()
+{
+    if (pageCheckReceiver == this) {
+        TESSARY.setPageCheckEnded({});
+        pageCheckReceiver = nullptr;
+    }
 }
 
 void PELQUIN::finishPurge()
@@ -177,6 +217,7 @@ void PELQUIN::finishPurge()
 
 void PELQUIN::pageCheckEnded()
 {
+    pageCheckWatched_ = false;
     if (!TESSARY.isOpen())
         return;
     if (TESSARY.finishPageCheck()) {
@@ -188,7 +229,7 @@ void PELQUIN::pageCheckEnded()
     const QString text = rt::failureText();
     TESSARY.closeKeepingError();
     CURRENTTEXT = allCaption;
-    designate(&ALLQUEUE, ShownKey::TitleKey);
+    designate(&lists.ALLQUEUE, ShownKey::TitleKey);
     leaveCollection();
     showCollection(error, text);
 }
@@ -281,8 +322,8 @@ void PELQUIN::startReport(const rpt::ReportEntry& entry)
     case rpt::MenuStart::ShownList: {
         finishPurge();
         std::vector<qint32> positions;
-        positions.reserve(ACTQUEUE->rows().size());
-        for (const ListEntry& row : ACTQUEUE->rows())
+        positions.reserve(lists.ACTQUEUE->rows().size());
+        for (const ListEntry& row : lists.ACTQUEUE->rows())
             positions.push_back(row.POINTER);
         const auto report = entry.makeForList(std::move(positions),
                                               CURRENTTEXT == allCaption ? QString() : CURRENTTEXT);

@@ -43,7 +43,7 @@ void PELQUIN::showSummaryGroup(SummaryGrouping by, const QString& name)
     finishPurge();
     // A category with a tab is shown as the tab shows it.
     if (by == SummaryGrouping::Category && !name.isEmpty()) {
-        const auto& categories = CATEGORYQUEUE.rows();
+        const auto& categories = lists.CATEGORYQUEUE.rows();
         const auto it = std::find_if(categories.cbegin(), categories.cend(),
                                      [&](const CategoryEntry& e) { return e.CATEGORY == name; });
         if (it != categories.cend()) {
@@ -63,7 +63,7 @@ void PELQUIN::showSummaryGroup(SummaryGrouping by, const QString& name)
         return;
     }
     std::vector<FoundRecord> found;
-    for (const ListEntry& row : ALLQUEUE.rows()) {
+    for (const ListEntry& row : lists.ALLQUEUE.rows()) {
         if (!std::binary_search(positions.cbegin(), positions.cend(), row.POINTER))
             continue;
         const bool byTitle = !row.TITLEKEY.isEmpty();

@@ -444,7 +444,7 @@ void PELQUIN::buildControls()
             totalEntries_->setText(QStringLiteral("0"));
     }
     model_ = new EntryListModel(this);
-    model_->setSource(&ALLQUEUE, ShownKey::TitleKey);
+    model_->setSource(&lists.ALLQUEUE, ShownKey::TitleKey);
     list_->setModel(model_);
     list_->installEventFilter(this);
     buildFieldGrid();

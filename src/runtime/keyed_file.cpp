@@ -158,8 +158,22 @@ void setNeedsRecoveryError()
 
 } // namespace
 
+// Who is told that a page check ended; shared with the checks' threads.
+struct KeyedFile::PageCheckNotice
+{
+    std::mutex guard; // over ended, held while it is called
+    std::function<void()> ended;
+
+    void tell()
+    {
+        const std::lock_guard lock(guard);
+        if (ended)
+            ended();
+    }
+};
+
 KeyedFile::KeyedFile(const FileLayout& layout, RecordBuffer& buffer)
-    : layout_(layout), buffer_(buffer)
+    : layout_(layout), buffer_(buffer), pageCheckNotice_(std::make_shared<PageCheckNotice>())
 {
     QStringList names, params, sets;
     for (int i = 0; i < int(layout_.fields.size()); ++i) {
@@ -416,6 +430,7 @@ Result KeyedFile::checkSchema(bool checkKeys)
 struct KeyedFile::PageCheck
 {
     std::thread worker;
+    std::shared_ptr<PageCheckNotice> notice;
     std::atomic<bool> running{true};
     int result = SQLITE_OK;
     bool sound = false;
@@ -443,6 +458,7 @@ struct KeyedFile::PageCheck
             db = nullptr;
         }
         running = false;
+        notice->tell();
     }
 
     void wait()
@@ -473,6 +489,12 @@ Result KeyedFile::finishPageCheck()
     return refuse(pageCheck_->result,
                   QStringLiteral("the check of every page, which ran while the file was in "
                                  "use, found a damaged page; nothing was written to it"));
+}
+
+void KeyedFile::setPageCheckEnded(std::function<void()> ended)
+{
+    const std::lock_guard lock(pageCheckNotice_->guard);
+    pageCheckNotice_->ended = std::move(ended);
 }
 
 bool KeyedFile::pageCheckRunning() const
@@ -571,6 +593,7 @@ Result KeyedFile::checkContent(bool pagesLater)
     }
     if (pagesLater) {
         pageCheck_ = std::make_unique<PageCheck>();
+        pageCheck_->notice = pageCheckNotice_;
         pageCheck_->worker = std::thread(&PageCheck::run, pageCheck_.get(), openReader());
         return {};
     }

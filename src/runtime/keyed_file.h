@@ -63,6 +63,14 @@ public:
     Result finishPageCheck();
     // Whether the page check of this open is still running.
     bool pageCheckRunning() const;
+    // Whether this open left the page check to run beside the caller.
+    bool pageCheckLater() const { return pageCheck_ != nullptr; }
+    // Called on the page check's own thread as a check left to run beside
+    // the caller ends, passed or not: it may only hand the news on to the
+    // thread that uses the file (a queued call), and must not throw.
+    // Replacing it waits for a call in progress, so that once replaced the
+    // one before is never called again.
+    void setPageCheckEnded(std::function<void()> ended);
     // Reads the records after the first one (the header record) in stretches
     // of positions: a large file on several threads, one stretch per `grain`
     // positions, each on a read-only connection of its own, while a read on
@@ -186,6 +194,8 @@ private:
     bool keysDropped_ = false;
     struct PageCheck;
     std::unique_ptr<PageCheck> pageCheck_;
+    struct PageCheckNotice;
+    std::shared_ptr<PageCheckNotice> pageCheckNotice_;
     qint64 pagesLaterFrom_ = defaultPagesLaterFrom;
 
     // The statements' texts, made once: the layout never changes.

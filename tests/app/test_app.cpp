@@ -6,6 +6,7 @@
 #include "data/captions.h"
 #include "data/collection.h"
 #include "preview/report_preview.h"
+#include "reliability/fault_support.h"
 #include "reports/report_registry.h"
 #include "reports/report_windows.h"
 #include "runtime/keyed_file.h"
@@ -53,34 +54,7 @@ using support::makeCollection;
 using support::recordCount;
 using support::titlesIn;
 
-// Another program reading the collection: its read transaction keeps the
-// file from being written until it is released.
-class Reader
-{
-public:
-    explicit Reader(const QString& path)
-    {
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READONLY,
-                            nullptr) != SQLITE_OK ||
-            sqlite3_exec(db_, "BEGIN; SELECT count(*) FROM records;", nullptr, nullptr, nullptr) !=
-                SQLITE_OK)
-            qWarning("the reader could not read %s", qPrintable(path));
-    }
-    ~Reader() { release(); }
-    Reader(const Reader&) = delete;
-    Reader& operator=(const Reader&) = delete;
-    void release()
-    {
-        if (!db_)
-            return;
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(db_);
-        db_ = nullptr;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-};
+using faults::Reader;
 
 // Clicks "Stop Waiting" in the window that waits for a busy file.
 void stopWaiting(QWidget* waiting)
@@ -173,7 +147,7 @@ private:
     // The live record stored for an entry of the list, by its row.
     Record storedRow(int row) const
     {
-        const ListEntry* entry = window_->ACTQUEUE->get(row);
+        const ListEntry* entry = window_->entryLists().ACTQUEUE->get(row);
         if (!entry)
             return {};
         const Record shown = MOV;
@@ -215,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(TESSARYFILE).fileName(), QStringLiteral("Newfile.qdz"));
         QVERIFY(QFile::exists(path(QStringLiteral("Newfile.qdz"))));
         QCOMPARE(recordCount(path(QStringLiteral("Newfile.qdz"))), 1);
-        QCOMPARE(w.ALLQUEUE.records(), 0);
+        QCOMPARE(w.entryLists().ALLQUEUE.records(), 0);
         QCOMPARE(list()->model()->rowCount(), 0);
         QCOMPARE(find<QLabel>(QStringLiteral("TOTALENTRIES"))->text(), QStringLiteral("0"));
         QVERIFY(seam_->messages().empty());
@@ -232,7 +206,7 @@ private Q_SLOTS:
         QCOMPARE(newFileNotices_, 0);
         QVERIFY(!QFile::exists(path(QStringLiteral("Newfile.qdz"))));
         QCOMPARE(TESSARYFILE, path(QStringLiteral("Example.qdz")));
-        QCOMPARE(w.TOTALENTRIES, 3);
+        QCOMPARE(w.totalEntries(), 3);
         QCOMPARE(find<QLabel>(QStringLiteral("TOTALENTRIES"))->text(), QStringLiteral("3"));
         QCOMPARE(rows(),
                  (QStringList{QStringLiteral("Alpha ()"), QStringLiteral("Beta (Zeta Press)"),
@@ -240,7 +214,7 @@ private Q_SLOTS:
         // The first entry is shown in the grid.
         QCOMPARE(w.selectedRow(), 1);
         QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:TITLE"))->text(), QStringLiteral("Alpha"));
-        QCOMPARE(w.CURRENTSORTKEY, QStringLiteral("Alpha ()"));
+        QCOMPARE(w.currentSortKey(), QStringLiteral("Alpha ()"));
         // Category tabs follow "ALL" in ascending order.
         auto* sheet = find<TabSheet>(QStringLiteral("SHEET"));
         QCOMPARE(sheet->count(), 3);
@@ -603,7 +577,7 @@ private Q_SLOTS:
         stop();
         PELQUIN& again = start();
         QCOMPARE(TESSARYFILE, path(QStringLiteral("other.qdz")));
-        QCOMPARE(again.TOTALENTRIES, 1);
+        QCOMPARE(again.totalEntries(), 1);
         QCOMPARE(newFileNotices_, 0);
         // A cancelled dialog changes nothing.
         seam_->chooseNothing();
@@ -622,7 +596,7 @@ private Q_SLOTS:
         QCOMPARE(seam_->dialogs()[0].mode, rt::FileDialogMode::Save);
         QCOMPARE(TESSARYFILE, path(QStringLiteral("fresh.qdz")));
         QVERIFY(TESSARY.isOpen());
-        QCOMPARE(w.TOTALENTRIES, 0);
+        QCOMPARE(w.totalEntries(), 0);
         QCOMPARE(rows(), QStringList());
         QCOMPARE(find<TabSheet>(QStringLiteral("SHEET"))->count(), 1);
         QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:TITLE"))->text(), QString());
@@ -669,10 +643,10 @@ private Q_SLOTS:
         TRIGGER_ACTION(&w, QStringLiteral("FILESAVEAS"));
         QCOMPARE(seam_->dialogs()[0].title, QStringLiteral("Save Quirlane File As ..."));
         QCOMPARE(TESSARYFILE, path(QStringLiteral("copy.qdz")));
-        QCOMPARE(w.CHANGEFILE, path(QStringLiteral("copy.qdz")));
+        QCOMPARE(w.changeFile(), path(QStringLiteral("copy.qdz")));
         QVERIFY(w.windowTitle().endsWith(QStringLiteral("(") + path(QStringLiteral("copy.qdz")) +
                                          QStringLiteral(")")));
-        QCOMPARE(w.TOTALENTRIES, 3);
+        QCOMPARE(w.totalEntries(), 3);
         QCOMPARE(rememberedCollection(), path(QStringLiteral("copy.qdz")));
         QVERIFY(seam_->messages().empty());
         stop();
@@ -699,7 +673,7 @@ private Q_SLOTS:
         QVERIFY(seam_->messages()[0].text.contains(QStringLiteral("File Is Already Locked")));
         QCOMPARE(TESSARYFILE, path(QStringLiteral("Example.qdz")));
         QVERIFY(TESSARY.isOpen());
-        QCOMPARE(w.TOTALENTRIES, 3);
+        QCOMPARE(w.totalEntries(), 3);
         QCOMPARE(rows(), shown);
         QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:TITLE"))->text(), MOV.TITLE.str());
         QVERIFY(!MOV.TITLE.isBlank());
@@ -709,7 +683,7 @@ private Q_SLOTS:
         QTest::keyClicks(find<QLineEdit>(QStringLiteral("MOV:TITLE")), QStringLiteral("Delta"));
         TRIGGER_ACTION(&w, QStringLiteral("FILMSAVE"));
         QCOMPARE(seam_->messages().size(), size_t(1));
-        QCOMPARE(w.TOTALENTRIES, 4);
+        QCOMPARE(w.totalEntries(), 4);
         QVERIFY(theirs.close());
         stop();
         QVERIFY(titlesIn(path(QStringLiteral("Example.qdz"))).contains(QStringLiteral("Delta")));
@@ -728,7 +702,7 @@ private Q_SLOTS:
         PELQUIN& w = start();
         QCOMPARE(rows(),
                  (QStringList{QStringLiteral("Live One ()"), QStringLiteral("Live Two (Pub)")}));
-        QCOMPARE(w.TOTALENTRIES, 2);
+        QCOMPARE(w.totalEntries(), 2);
         stop();
         // The header record survives; the rest are gone from the file.
         QCOMPARE(titlesIn(path(QStringLiteral("Example.qdz"))),
@@ -756,7 +730,7 @@ private Q_SLOTS:
                  qPrintable(messages[0].text));
         QCOMPARE(rows(),
                  (QStringList{QStringLiteral("Live One ()"), QStringLiteral("Live Two ()")}));
-        QCOMPARE(w.TOTALENTRIES, 2);
+        QCOMPARE(w.totalEntries(), 2);
         stop();
         QCOMPARE(titlesIn(path(QStringLiteral("Example.qdz"))).size(), 4);
     }
@@ -775,7 +749,7 @@ private Q_SLOTS:
         QVERIFY(messages[0].text.contains(QStringLiteral("could not be opened")));
         QVERIFY(messages[0].text.contains(path(QStringLiteral("x.qdz"))));
         QCOMPARE(rows(), QStringList());
-        QCOMPARE(w.TOTALENTRIES, 0);
+        QCOMPARE(w.totalEntries(), 0);
         QVERIFY(w.windowTitle().endsWith(QStringLiteral("(") + path(QStringLiteral("x.qdz")) +
                                          QStringLiteral(")")));
         QCOMPARE(rememberedCollection(), path(QStringLiteral("x.qdz")));
@@ -793,16 +767,16 @@ private Q_SLOTS:
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         auto* sort = find<QCheckBox>(QStringLiteral("LISTBYSTARS"));
         QTest::mouseClick(sort, Qt::LeftButton, {}, QPoint(4, sort->height() / 2));
-        QCOMPARE(w.LISTBYSTARS, quint8(1));
+        QCOMPARE(w.listByStars(), quint8(1));
         // No publisher: a blank row first.
         QCOMPARE(rows(), (QStringList{QString(), QStringLiteral("Acme (Charlie)"),
                                       QStringLiteral("Zeta Press (Beta)")}));
         QCOMPARE(w.selectedRow(), 1);
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alpha"));
-        QCOMPARE(w.CURRENTSORTKEY, QString());
+        QCOMPARE(w.currentSortKey(), QString());
         clickRow(3);
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
-        QCOMPARE(w.CURRENTSORTKEY, QStringLiteral("Zeta Press (Beta)"));
+        QCOMPARE(w.currentSortKey(), QStringLiteral("Zeta Press (Beta)"));
         // Back to title order; opening a file resets the order too.
         QTest::mouseClick(sort, Qt::LeftButton, {}, QPoint(4, sort->height() / 2));
         QCOMPARE(rows().first(), QStringLiteral("Alpha ()"));
@@ -851,7 +825,7 @@ private Q_SLOTS:
         QCOMPARE(MOV.TITLE.str(), shownTitle);
         QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:TITLE"))->text(), shownTitle);
         QCOMPARE(checkedLetter(), letter);
-        QCOMPARE(w.ACTQUEUE->get(w.selectedRow())->POINTER, w.CURRENTPOINTER);
+        QCOMPARE(w.entryLists().ACTQUEUE->get(w.selectedRow())->POINTER, w.currentPointer());
     }
 
     void layoutByWidth_data()
@@ -897,7 +871,7 @@ private Q_SLOTS:
         PELQUIN& w = start(width);
         QCOMPARE(w.widthUnits(), width);
         QCOMPARE(seam_->beeps(rt::Beep::Exclamation), beeps);
-        QCOMPARE(w.KMILLI, kMilli);
+        QCOMPARE(w.kMilli(), kMilli);
         const QRectF actual = w.unitGeometry(control);
         if (place.size().isEmpty()) {
             QCOMPARE(actual.topLeft(), place.topLeft());
@@ -918,7 +892,7 @@ private Q_SLOTS:
         const QRect sheet = find<QWidget>(QStringLiteral("SHEET"))->geometry();
         QVERIFY(sheet.right() < window_->centralWidget()->width());
         QVERIFY(sheet.bottom() < window_->centralWidget()->height());
-        QCOMPARE(window_->KMILLI > 1000, window_->widthUnits() > 429);
+        QCOMPARE(window_->kMilli() > 1000, window_->widthUnits() > 429);
     }
 
     void layoutFollowsResize()
@@ -959,7 +933,7 @@ private Q_SLOTS:
         if (size.isValid())
             w.resize(w.units().xPixels(size.width()),
                      w.units().yPixels(size.height()) + w.height() - central->height());
-        QCOMPARE(w.KMILLI >= 1000, true);
+        QCOMPARE(w.kMilli() >= 1000, true);
         QVERIFY(central->height() >= w.units().yPixels(249));
         // Frames and the letter bar's group hold others; the rest stand alone.
         const QStringList holders{QStringLiteral("SHEET"), QStringLiteral("LETTER"),
@@ -1096,13 +1070,13 @@ private Q_SLOTS:
         if (width)
             QVERIFY(expected.height() < 100);
         // The picture is read on a thread of its own.
-        QTRY_COMPARE(QSizeF(w.IWIDTH, w.IHEIGHT), expected);
+        QTRY_COMPARE(w.pictureSize(), expected);
         QCOMPARE(image->size(), w.units().toPixels(expected));
         QVERIFY(!image->pixmap().isNull());
         // No picture: the built-in one, or nothing when it is missing.
         clickRow(2);
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Plain"));
-        QVERIFY(w.IWIDTH <= 80 && w.IHEIGHT <= 100);
+        QVERIFY(w.pictureSize().width() <= 80 && w.pictureSize().height() <= 100);
     }
 
     void listAlertKeys_data()
@@ -1130,14 +1104,14 @@ private Q_SLOTS:
         PELQUIN& w = start();
         auto* sheet = find<TabSheet>(QStringLiteral("SHEET"));
         sheet->setCurrentIndex(2); // "Hero"
-        QCOMPARE(w.CURRENTTEXT, QStringLiteral("Hero"));
-        QCOMPARE(w.CURRENTTAB, 48);
-        QCOMPARE(w.ACTQUEUE, &w.TABQUEUE);
+        QCOMPARE(w.currentText(), QStringLiteral("Hero"));
+        QCOMPARE(w.currentTab(), 48);
+        QCOMPARE(w.entryLists().ACTQUEUE, &w.entryLists().TABQUEUE);
         QCOMPARE(rows(), (QStringList{QStringLiteral("Beta (Zeta Press)"),
                                       QStringLiteral("Charlie (Acme)")}));
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
         sheet->setCurrentIndex(0);
-        QCOMPARE(w.ACTQUEUE, &w.ALLQUEUE);
+        QCOMPARE(w.entryLists().ACTQUEUE, &w.entryLists().ALLQUEUE);
         QCOMPARE(rows().size(), 3);
     }
 
@@ -1257,7 +1231,7 @@ private Q_SLOTS:
         QVERIFY(!empty.action(QStringLiteral("FILMSAVE"))->isEnabled());
         QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), Qt::LeftButton);
         QCOMPARE(pressAdd, 1);
-        QCOMPARE(empty.RECORDCHANGED, quint8(0));
+        QCOMPARE(empty.recordChanged(), quint8(0));
         stop();
 
         makeCollection(path(QStringLiteral("other.qdz")), threeEntries);
@@ -1265,12 +1239,12 @@ private Q_SLOTS:
         PELQUIN& w = start();
         QVERIFY(!find<QToolButton>(QStringLiteral("SAVE"))->isEnabled());
         QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), Qt::LeftButton);
-        QCOMPARE(w.RECORDCHANGED, quint8(1));
+        QCOMPARE(w.recordChanged(), quint8(1));
         QVERIFY(find<QToolButton>(QStringLiteral("SAVE"))->isEnabled());
         QVERIFY(w.action(QStringLiteral("FILMSAVE"))->isEnabled());
         // A letter jump drops the touch.
         clickLetter(u'C');
-        QCOMPARE(w.RECORDCHANGED, quint8(0));
+        QCOMPARE(w.recordChanged(), quint8(0));
         QVERIFY(!find<QToolButton>(QStringLiteral("SAVE"))->isEnabled());
         QCOMPARE(pressAdd, 1);
     }
@@ -1282,7 +1256,7 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(w.listModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         TRIGGER_ACTION(&w, QStringLiteral("FILMNEW"));
-        QVERIFY(w.PENDINGADD != 0);
+        QVERIFY(w.editHistory().PENDINGADD != 0);
         QCOMPARE(rows().size(), 4);
         QCOMPARE(rows().last(), QString());
         QCOMPARE(w.selectedRow(), 4);
@@ -1293,10 +1267,10 @@ private Q_SLOTS:
         QCOMPARE(title->text(), QString());
         QTest::keyClicks(title, QStringLiteral("Delta"));
         TRIGGER_ACTION(&w, QStringLiteral("FILMSAVE"));
-        QCOMPARE(w.PENDINGADD, 0);
+        QCOMPARE(w.editHistory().PENDINGADD, 0);
         QCOMPARE(rows().last(), QStringLiteral("Delta ()"));
         QCOMPARE(w.selectedRow(), 4);
-        QCOMPARE(w.TOTALENTRIES, 4);
+        QCOMPARE(w.totalEntries(), 4);
         QVERIFY(find<QToolButton>(QStringLiteral("NEW"))->isEnabled());
         // The first undo brings back the blank pending record as a live entry.
         TRIGGER_ACTION(&w, QStringLiteral("FILMUNDO"));
@@ -1311,7 +1285,7 @@ private Q_SLOTS:
         stop();
         // The blank record is purged at the next open.
         PELQUIN& again = start();
-        QCOMPARE(again.TOTALENTRIES, 3);
+        QCOMPARE(again.totalEntries(), 3);
     }
 
     void newSavedBlankIsAbandoned()
@@ -1320,9 +1294,9 @@ private Q_SLOTS:
         PELQUIN& w = start();
         TRIGGER_ACTION(&w, QStringLiteral("FILMNEW"));
         TRIGGER_ACTION(&w, QStringLiteral("FILMSAVE"));
-        QCOMPARE(w.PENDINGADD, 0);
+        QCOMPARE(w.editHistory().PENDINGADD, 0);
         QCOMPARE(rows().size(), 3);
-        QCOMPARE(w.TOTALENTRIES, 3);
+        QCOMPARE(w.totalEntries(), 3);
         QCOMPARE(TESSARY.records(), 4);
     }
 
@@ -1332,10 +1306,10 @@ private Q_SLOTS:
         PELQUIN& w = start();
         find<TabSheet>(QStringLiteral("SHEET"))->setCurrentIndex(2);
         QTest::keyClick(list(), Qt::Key_Insert);
-        QTRY_VERIFY(w.PENDINGADD != 0);
+        QTRY_VERIFY(w.editHistory().PENDINGADD != 0);
         QCOMPARE(MOV.CATEGORY.str(), QStringLiteral("Hero"));
         QCOMPARE(rows().size(), 3);
-        QCOMPARE(w.ALLQUEUE.records(), 3);
+        QCOMPARE(w.entryLists().ALLQUEUE.records(), 3);
     }
 
     void duplicate()
@@ -1343,9 +1317,9 @@ private Q_SLOTS:
         makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
         PELQUIN& w = start();
         QTest::keyClicks(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), QStringLiteral("Floppy"));
-        const qint32 shown = w.CURRENTPOINTER;
+        const qint32 shown = w.currentPointer();
         QTest::mouseClick(find<QToolButton>(QStringLiteral("DUPLICATE")), Qt::LeftButton);
-        QVERIFY(w.PENDINGADD != 0 && w.PENDINGADD != shown);
+        QVERIFY(w.editHistory().PENDINGADD != 0 && w.editHistory().PENDINGADD != shown);
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alpha"));
         QCOMPARE(MOV.MEDIA.str(), QStringLiteral("Floppy"));
         QCOMPARE(MOV.DELETED, quint8(1));
@@ -1364,7 +1338,7 @@ private Q_SLOTS:
         TRIGGER_ACTION(&w, QStringLiteral("FILMDELETE"));
         QCOMPARE(rows(),
                  (QStringList{QStringLiteral("Alpha ()"), QStringLiteral("Charlie (Acme)")}));
-        QCOMPARE(w.TOTALENTRIES, 2);
+        QCOMPARE(w.totalEntries(), 2);
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Charlie"));
         TRIGGER_ACTION(&w, QStringLiteral("FILMUNDO"));
         QCOMPARE(rows().size(), 3);
@@ -1377,23 +1351,23 @@ private Q_SLOTS:
     {
         makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
         PELQUIN& w = start();
-        const qint32 before = w.CURRENTPOINTER;
+        const qint32 before = w.currentPointer();
         auto* media = find<QLineEdit>(QStringLiteral("MOV:MEDIA"));
         QTest::mouseClick(media, Qt::LeftButton);
         QTest::keyClicks(media, QStringLiteral("Floppy"));
-        QCOMPARE(w.RECORDCHANGED, quint8(1));
+        QCOMPARE(w.recordChanged(), quint8(1));
         clickRow(3);
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Charlie"));
-        QCOMPARE(w.RECORDCHANGED, quint8(0));
+        QCOMPARE(w.recordChanged(), quint8(0));
         QCOMPARE(w.selectedRow(), 3);
         QCOMPARE(highlighted(), QList<int>{3});
-        const ListEntry* alpha = w.ALLQUEUE.get(1);
+        const ListEntry* alpha = w.entryLists().ALLQUEUE.get(1);
         QVERIFY(alpha->POINTER != before);
         QVERIFY(TESSARY.fetch(alpha->POINTER));
         QCOMPARE(MOV.MEDIA.str(), QStringLiteral("Floppy"));
         QVERIFY(TESSARY.fetch(before));
         QCOMPARE(MOV.DELETED, quint8(1));
-        QCOMPARE(w.UNDOQUEUE.records(), 1);
+        QCOMPARE(w.editHistory().UNDOQUEUE.records(), 1);
     }
 
     // An edit typed into the field that already had the focus is an edit too.
@@ -1414,10 +1388,10 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("Alpha ()"), QStringLiteral("Beta (Zeta Press)"),
                               QStringLiteral("Charlie (Acme)"), QStringLiteral("Delta ()")}));
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
-        QCOMPARE(w.PENDINGADD, 0);
+        QCOMPARE(w.editHistory().PENDINGADD, 0);
         stop();
         PELQUIN& again = start();
-        QCOMPARE(again.TOTALENTRIES, 4);
+        QCOMPARE(again.totalEntries(), 4);
     }
 
     void keyboardLoopOfNewEntries()
@@ -1427,15 +1401,15 @@ private Q_SLOTS:
         QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:TITLE")), Qt::LeftButton);
         for (const QString& title : {QStringLiteral("Delta"), QStringLiteral("Echo")}) {
             keyIntoFocus(Qt::Key_N, Qt::ControlModifier);
-            QVERIFY(w.PENDINGADD != 0);
+            QVERIFY(w.editHistory().PENDINGADD != 0);
             typeIntoFocus(title);
             keyIntoFocus(Qt::Key_S, Qt::ControlModifier);
-            QCOMPARE(w.PENDINGADD, 0);
+            QCOMPARE(w.editHistory().PENDINGADD, 0);
             QCOMPARE(MOV.TITLE.str(), title);
         }
         QCOMPARE(rows().mid(3),
                  (QStringList{QStringLiteral("Delta ()"), QStringLiteral("Echo ()")}));
-        QCOMPARE(w.TOTALENTRIES, 5);
+        QCOMPARE(w.totalEntries(), 5);
     }
 
     void typingAfterSave()
@@ -1492,7 +1466,7 @@ private Q_SLOTS:
             keyIntoFocus(Qt::Key_S, Qt::ControlModifier);
         else
             TRIGGER_ACTION(&w, QStringLiteral("FILMSAVE"));
-        QCOMPARE(w.UNDOQUEUE.records(), 1);
+        QCOMPARE(w.editHistory().UNDOQUEUE.records(), 1);
         QCOMPARE(edit->text(), shown);
         const Record stored = storedRow(w.selectedRow());
         QCOMPARE(stored.TITLE.str(), QStringLiteral("Alpha"));
@@ -1519,7 +1493,7 @@ private Q_SLOTS:
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alphabet"));
         QTest::mouseClick(title, Qt::LeftButton);
         keyIntoFocus(Qt::Key_U, Qt::ControlModifier);
-        QCOMPARE(w.UNDOQUEUE.records(), 0);
+        QCOMPARE(w.editHistory().UNDOQUEUE.records(), 0);
         QCOMPARE(title->text(), QStringLiteral("Alpha"));
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alpha"));
         QCOMPARE(rows().first(), QStringLiteral("Alpha ()"));
@@ -1635,12 +1609,12 @@ private Q_SLOTS:
         QCOMPARE(MOV.MEDIA.str(), QStringLiteral("Floppy"));
         QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:MEDIA"))->text(), QStringLiteral("Floppy"));
         QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:TITLE"))->text(), QStringLiteral("Alpha"));
-        QCOMPARE(w.RECORDCHANGED, quint8(1));
+        QCOMPARE(w.recordChanged(), quint8(1));
         QVERIFY(find<QToolButton>(QStringLiteral("SAVE"))->isEnabled());
         QCOMPARE(rows(), listed);
         QCOMPARE(w.selectedRow(), 1);
-        QCOMPARE(w.TOTALENTRIES, 3);
-        QCOMPARE(w.UNDOQUEUE.records(), 0);
+        QCOMPARE(w.totalEntries(), 3);
+        QCOMPARE(w.editHistory().UNDOQUEUE.records(), 0);
         if (fault == u"replaced") {
             // The file now at the name is left alone.
             QCOMPARE(titlesIn(file), (QStringList{QString(), QStringLiteral("Zebra")}));
@@ -1660,9 +1634,9 @@ private Q_SLOTS:
                      SQLITE_OK);
         save();
         QCOMPARE(seam_->messages().size(), size_t(1));
-        QCOMPARE(w.UNDOQUEUE.records(), 1);
-        const int alpha =
-            w.ACTQUEUE->find([](const ListEntry& e) { return e.TITLEKEY == u"Alpha ()"; });
+        QCOMPARE(w.editHistory().UNDOQUEUE.records(), 1);
+        const int alpha = w.entryLists().ACTQUEUE->find(
+            [](const ListEntry& e) { return e.TITLEKEY == u"Alpha ()"; });
         QCOMPARE(storedRow(alpha).MEDIA.str(), QStringLiteral("Floppy"));
         QCOMPARE(MOV.TITLE.str(),
                  byRowChoice ? QStringLiteral("Charlie") : QStringLiteral("Alpha"));
@@ -1670,7 +1644,7 @@ private Q_SLOTS:
         TRIGGER_ACTION(&w, QStringLiteral("FILMUNDO"));
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alpha"));
         QCOMPARE(MOV.MEDIA.str(), QString());
-        QCOMPARE(w.UNDOQUEUE.records(), 0);
+        QCOMPARE(w.editHistory().UNDOQUEUE.records(), 0);
     }
 
     // A save while the file's current record is another than the one shown
@@ -1692,8 +1666,8 @@ private Q_SLOTS:
         clickRow(1);
         QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), Qt::LeftButton);
         typeIntoFocus(QStringLiteral("Floppy"));
-        const qint32 alpha = w.CURRENTPOINTER;
-        const qint32 charlie = w.ACTQUEUE->get(3)->POINTER;
+        const qint32 alpha = w.currentPointer();
+        const qint32 charlie = w.entryLists().ACTQUEUE->get(3)->POINTER;
         const Record charlieBefore = storedRow(3);
         QCOMPARE(charlieBefore.TITLE.str(), QStringLiteral("Charlie"));
         if (shownGone) {
@@ -1713,13 +1687,13 @@ private Q_SLOTS:
             QCOMPARE(messages[0].caption, QStringLiteral("Can't Add Saved Record"));
             QCOMPARE(messages[0].text, QString(10, u' ') + QStringLiteral("Record Not Found"));
             QCOMPARE(MOV.MEDIA.str(), QStringLiteral("Floppy"));
-            QCOMPARE(w.RECORDCHANGED, quint8(1));
-            QCOMPARE(w.UNDOQUEUE.records(), 0);
+            QCOMPARE(w.recordChanged(), quint8(1));
+            QCOMPARE(w.editHistory().UNDOQUEUE.records(), 0);
             QCOMPARE(recordCount(file), 3);
         } else {
             QVERIFY(seam_->messages().empty());
-            QCOMPARE(w.UNDOQUEUE.records(), 1);
-            QCOMPARE(w.UNDOQUEUE.get(1)->OLDPOINTER, alpha);
+            QCOMPARE(w.editHistory().UNDOQUEUE.records(), 1);
+            QCOMPARE(w.editHistory().UNDOQUEUE.get(1)->OLDPOINTER, alpha);
             QCOMPARE(storedRow(w.selectedRow()).MEDIA.str(), QStringLiteral("Floppy"));
             QVERIFY(TESSARY.fetch(alpha));
             QCOMPARE(MOV.DELETED, quint8(1));
@@ -1748,9 +1722,9 @@ private Q_SLOTS:
         clickTool(QStringLiteral("NEW"));
         QCOMPARE(seam_->messages().size(), size_t(1));
         QCOMPARE(seam_->messages()[0].caption, QStringLiteral("Record Insert Error"));
-        QCOMPARE(w.PENDINGADD, 0);
+        QCOMPARE(w.editHistory().PENDINGADD, 0);
         QCOMPARE(rows(), listed);
-        QCOMPARE(w.UNDOQUEUE.records(), 0);
+        QCOMPARE(w.editHistory().UNDOQUEUE.records(), 0);
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
         QCOMPARE(MOV.MEDIA.str(), QStringLiteral("Floppy"));
         QVERIFY(find<QToolButton>(QStringLiteral("NEW"))->isEnabled());
@@ -1780,8 +1754,8 @@ private Q_SLOTS:
         poll.stop();
         QVERIFY(waited);
         QVERIFY(seam_->messages().empty());
-        QCOMPARE(w.UNDOQUEUE.records(), 1);
-        QCOMPARE(w.RECORDCHANGED, quint8(0));
+        QCOMPARE(w.editHistory().UNDOQUEUE.records(), 1);
+        QCOMPARE(w.recordChanged(), quint8(0));
         QCOMPARE(storedRow(w.selectedRow()).MEDIA.str(), QStringLiteral("Floppy"));
         QVERIFY(!QApplication::activeModalWidget());
     }
@@ -1824,7 +1798,7 @@ private Q_SLOTS:
             clickRow(2);
         }
         const QStringList listed = rows();
-        const int history = w.UNDOQUEUE.records();
+        const int history = w.editHistory().UNDOQUEUE.records();
         const QString shown = MOV.TITLE.str();
         const QList<Record> stored = support::readCollection(file);
         seam_->reset();
@@ -1844,7 +1818,7 @@ private Q_SLOTS:
         QCOMPARE(seam_->messages()[0].caption, caption);
         QCOMPARE(rows(), listed);
         QCOMPARE(MOV.TITLE.str(), shown);
-        QCOMPARE(w.UNDOQUEUE.records(), history);
+        QCOMPARE(w.editHistory().UNDOQUEUE.records(), history);
         QCOMPARE(w.action(QStringLiteral("FILMUNDO"))->isEnabled(), history > 0);
         if (fault == u"replaced")
             return;
@@ -1858,7 +1832,8 @@ private Q_SLOTS:
         // Made again once the file is free.
         TRIGGER_ACTION(&w, command);
         QCOMPARE(seam_->messages().size(), size_t(1));
-        QCOMPARE(w.UNDOQUEUE.records(), command == u"FILMDELETE" ? history + 1 : history - 1);
+        QCOMPARE(w.editHistory().UNDOQUEUE.records(),
+                 command == u"FILMDELETE" ? history + 1 : history - 1);
     }
 
     void keyboardChoosesRows()
@@ -1892,7 +1867,7 @@ private Q_SLOTS:
         chosen = chosen.startsWith(u"OUT/"_s) ? elsewhere.filePath(chosen.mid(4)) : path(chosen);
         makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
         PELQUIN& w = start();
-        const qint32 before = w.CURRENTPOINTER;
+        const qint32 before = w.currentPointer();
         seam_->choose(chosen);
         QTest::mouseClick(find<QWidget>(QStringLiteral("ADDBUTTON")), Qt::LeftButton);
         const rt::FileDialogRequest asked = seam_->dialogs().at(0);
@@ -1901,8 +1876,8 @@ private Q_SLOTS:
                  u"All Pictures|*.GIF;*.JPG;*.JPEG;*.PNG;*.BMP;*.PCX;*.WMF;*.ICO|Gif|*.GIF|"
                  "JPEG|*.JPG;*.JPEG|PNG|*.PNG|Bitmap|*.BMP|Paintbrush|*.PCX|Windows "
                  "Metafile|*.WMF|Icon|*.ICO|ALL|*.*"_s);
-        QVERIFY(w.CURRENTPOINTER != before);
-        QVERIFY(TESSARY.fetch(w.CURRENTPOINTER));
+        QVERIFY(w.currentPointer() != before);
+        QVERIFY(TESSARY.fetch(w.currentPointer()));
         QCOMPARE(MOV.GRAPHICFILE.str(), stored.isEmpty() ? chosen : stored);
     }
 
@@ -1962,12 +1937,12 @@ private Q_SLOTS:
         QFETCH(QString, box);
         makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
         PELQUIN& w = start();
-        const qint32 before = w.CURRENTPOINTER;
+        const qint32 before = w.currentPointer();
         ANSWER_MODAL([&] { QTest::mouseClick(find<QWidget>(button), Qt::LeftButton); }, window,
                      typeAndOk(box));
         // The window's edit is saved as a new version of the entry.
-        QVERIFY(w.CURRENTPOINTER != before);
-        QVERIFY(TESSARY.fetch(w.CURRENTPOINTER));
+        QVERIFY(w.currentPointer() != before);
+        QVERIFY(TESSARY.fetch(w.currentPointer()));
         const QString stored =
             box == QStringLiteral("MOV:CONTENTS") ? MOV.CONTENTS.str() : MOV.SONGS.str();
         QCOMPARE(stored, QStringLiteral("Found in an attic."));
@@ -1981,7 +1956,7 @@ private Q_SLOTS:
         makeCollection(path(QStringLiteral("Example.qdz")),
                        {{QStringLiteral("Pictured"), {}, {}, 0, QStringLiteral("cover.png")}});
         PELQUIN& w = start();
-        const qint32 before = w.CURRENTPOINTER;
+        const qint32 before = w.currentPointer();
         QSize shown;
         ANSWER_MODAL(
             [&] {
@@ -1996,7 +1971,7 @@ private Q_SLOTS:
             });
         QCOMPARE(shown, QSize(90, 120));
         // The button only shows the picture; nothing is saved.
-        QCOMPARE(w.CURRENTPOINTER, before);
+        QCOMPARE(w.currentPointer(), before);
     }
 
     void find_data()
@@ -2056,12 +2031,12 @@ private Q_SLOTS:
             QCOMPARE(seam_->messages().size(), size_t(1));
             QCOMPARE(seam_->messages()[0].text, QStringLiteral("No Matching Comics Were Found"));
             QCOMPARE(seam_->messages()[0].caption, QStringLiteral("Find Matching Comic Entries"));
-            QCOMPARE(w.PENDINGFIND, 0);
+            QCOMPARE(w.pendingFind(), 0);
             QCOMPARE(sheet->count(), 1);
             return;
         }
         QCOMPARE(rows(), found);
-        QCOMPARE(w.PENDINGFIND, 47);
+        QCOMPARE(w.pendingFind(), 47);
         QCOMPARE(sheet->count(), 2);
         QCOMPARE(sheet->tabText(1), QStringLiteral("Has \"") + text + QStringLiteral("\""));
         QCOMPARE(sheet->currentIndex(), 1);
@@ -2078,8 +2053,8 @@ private Q_SLOTS:
         // Leaving the result tab removes it.
         sheet->setCurrentIndex(0);
         QCOMPARE(sheet->count(), 1);
-        QCOMPARE(w.PENDINGFIND, 0);
-        QCOMPARE(w.ACTQUEUE, &w.ALLQUEUE);
+        QCOMPARE(w.pendingFind(), 0);
+        QCOMPARE(w.entryLists().ACTQUEUE, &w.entryLists().ALLQUEUE);
         QCOMPARE(rows().size(), 2);
     }
 
@@ -2110,27 +2085,27 @@ private Q_SLOTS:
         PELQUIN& w = start();
         auto* sheet = find<TabSheet>(QStringLiteral("SHEET"));
         TRIGGER_ACTION(&w, QStringLiteral("FILMFIND"));
-        QVERIFY(w.PENDINGFIND != 0);
-        const int findTab = w.PENDINGFIND;
-        const QString caption = w.CURRENTTEXT;
+        QVERIFY(w.pendingFind() != 0);
+        const int findTab = w.pendingFind();
+        const QString caption = w.currentText();
         const QStringList found = rows();
         QVERIFY(found.size() > 1);
         const int row = w.selectedRow();
-        const qint32 before = w.CURRENTPOINTER;
+        const qint32 before = w.currentPointer();
         if (w.action(command))
             TRIGGER_ACTION(&w, command);
         else
             find<QAbstractButton>(command)->click();
         QCoreApplication::processEvents();
         QVERIFY(seam_->messages().empty());
-        QCOMPARE(w.PENDINGFIND, findTab);
-        QCOMPARE(w.CURRENTTEXT, caption);
+        QCOMPARE(w.pendingFind(), findTab);
+        QCOMPARE(w.currentText(), caption);
         QCOMPARE(sheet->tabText(sheet->currentIndex()), caption);
-        QCOMPARE(w.ACTQUEUE, &w.TABQUEUE);
+        QCOMPARE(w.entryLists().ACTQUEUE, &w.entryLists().TABQUEUE);
         QCOMPARE(rows(), found);
         QCOMPARE(w.selectedRow(), row);
-        QVERIFY(w.CURRENTPOINTER != before);
-        QCOMPARE(w.TABQUEUE.get(row)->POINTER, w.CURRENTPOINTER);
+        QVERIFY(w.currentPointer() != before);
+        QCOMPARE(w.entryLists().TABQUEUE.get(row)->POINTER, w.currentPointer());
         QCOMPARE(storedRow(row).SONGS.str(), QStringLiteral("Saved from a window."));
     }
 
@@ -2138,7 +2113,15 @@ private Q_SLOTS:
     {
         PELQUIN& w = start();
         // The dialog opens with the previous text; Cancel blanks it.
-        w.FINDSTRING = QStringLiteral("old");
+        ANSWER_MODAL([&] { TRIGGER_ACTION(&w, QStringLiteral("FILMFIND")); }, QString(),
+                     [&](QWidget* dialog) {
+                         auto* text = dialog->findChild<QLineEdit*>(QStringLiteral("FINDSTRING"));
+                         QTest::keyClicks(text, QStringLiteral("old"));
+                         QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("OK")),
+                                           Qt::LeftButton);
+                     });
+        QCOMPARE(w.findString(), QStringLiteral("old"));
+        seam_->reset();
         QString seen;
         ANSWER_MODAL([&] { TRIGGER_ACTION(&w, QStringLiteral("FILMFIND")); }, QString(),
                      [&](QWidget* modal) {
@@ -2152,7 +2135,7 @@ private Q_SLOTS:
                                            Qt::LeftButton);
                      });
         QCOMPARE(seen, QStringLiteral("old"));
-        QCOMPARE(w.FINDSTRING, QString());
+        QCOMPARE(w.findString(), QString());
         QVERIFY(seam_->messages().empty());
         ANSWER_MODAL(
             [&] { TRIGGER_ACTION(&w, QStringLiteral("FILMFIND")); }, QString(),
@@ -2165,8 +2148,8 @@ private Q_SLOTS:
                                   Qt::LeftButton);
             });
         QCOMPARE(seen, QString());
-        QCOMPARE(w.FINDSTRING, QStringLiteral("ZZ"));
-        QCOMPARE(w.IGNORECASE, quint8(1));
+        QCOMPARE(w.findString(), QStringLiteral("ZZ"));
+        QCOMPARE(w.ignoreCase(), quint8(1));
         QCOMPARE(seam_->messages().size(), size_t(1)); // nothing matches in an empty file
     }
 
@@ -2247,7 +2230,7 @@ private Q_SLOTS:
         FilmSplash::setCloseDelay(20);
         PELQUIN& w = start();
         FilmSplash::setCloseDelay(delay);
-        QCOMPARE(w.TOTALENTRIES, 3);
+        QCOMPARE(w.totalEntries(), 3);
         QVERIFY(w.isVisible());
         QVERIFY(!QApplication::activeModalWidget());
     }
@@ -2283,21 +2266,21 @@ private Q_SLOTS:
         PELQUIN& w = start();
         clickRow(3);
         clickTool(made);
-        QVERIFY(w.PENDINGADD != 0);
+        QVERIFY(w.editHistory().PENDINGADD != 0);
         clickTool(abandoned);
-        QCOMPARE(w.PENDINGADD, 0);
+        QCOMPARE(w.editHistory().PENDINGADD, 0);
         QCOMPARE(rows().size(), 3);
         // The entry shown before is shown again, untouched.
         QCOMPARE(w.selectedRow(), 3);
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Charlie"));
         QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:TITLE"))->text(), QStringLiteral("Charlie"));
-        QCOMPARE(w.RECORDCHANGED, quint8(0));
+        QCOMPARE(w.recordChanged(), quint8(0));
         QVERIFY(!find<QToolButton>(QStringLiteral("SAVE"))->isEnabled());
         clickRow(2);
         QVERIFY(seam_->messages().empty());
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
         QCOMPARE(w.selectedRow(), 2);
-        QCOMPARE(w.UNDOQUEUE.records(), 1);
+        QCOMPARE(w.editHistory().UNDOQUEUE.records(), 1);
         QSignalSpy finished(&w, &PELQUIN::finished);
         QVERIFY(w.close());
         QCOMPARE(finished.count(), 1);
@@ -2317,8 +2300,8 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QVERIFY(seam_->messages().empty());
-        QCOMPARE(w.UNDOQUEUE.records(), 0);
-        QCOMPARE(w.RECORDCHANGED, quint8(1));
+        QCOMPARE(w.editHistory().UNDOQUEUE.records(), 0);
+        QCOMPARE(w.recordChanged(), quint8(1));
         QCOMPARE(MOV.MEDIA.str(), QStringLiteral("Floppy"));
     }
 
@@ -2451,9 +2434,9 @@ private Q_SLOTS:
             QCOMPARE(w.selectedRow(), shownRow);
             QCOMPARE(sheet->currentIndex(), leave == u"find row" ? 3 : 0);
             QVERIFY(!sort->isChecked());
-            QCOMPARE(w.LISTBYSTARS, quint8(0));
+            QCOMPARE(w.listByStars(), quint8(0));
             if (edit == u"new entry") {
-                QVERIFY(w.PENDINGADD != 0);
+                QVERIFY(w.editHistory().PENDINGADD != 0);
                 QCOMPARE(MOV.TITLE.str(), QStringLiteral("Delta"));
             } else {
                 QCOMPARE(MOV.TITLE.str(), QStringLiteral("Alpha"));
@@ -2469,11 +2452,11 @@ private Q_SLOTS:
         if (leave == u"letter") {
             QCOMPARE(MOV.TITLE.str(), QStringLiteral("Charlie"));
         } else if (leave == u"tab") {
-            QCOMPARE(w.CURRENTTEXT, QStringLiteral("Hero"));
+            QCOMPARE(w.currentText(), QStringLiteral("Hero"));
             QCOMPARE(sheet->tabText(sheet->currentIndex()), QStringLiteral("Hero"));
             QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
         } else if (leave == u"resort") {
-            QCOMPARE(w.LISTBYSTARS, quint8(1));
+            QCOMPARE(w.listByStars(), quint8(1));
             QVERIFY(sort->isChecked());
         } else if (leave == u"file new") {
             QCOMPARE(TESSARYFILE, path(QStringLiteral("fresh.qdz")));
@@ -2488,9 +2471,9 @@ private Q_SLOTS:
             return;
         } else {
             QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
-            QVERIFY(w.PENDINGFIND != 0);
+            QVERIFY(w.pendingFind() != 0);
         }
-        QCOMPARE(w.RECORDCHANGED, quint8(0));
+        QCOMPARE(w.recordChanged(), quint8(0));
     }
 
     // An entry deleted with typed edits took them along: showing another
@@ -2522,7 +2505,7 @@ private Q_SLOTS:
         QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), Qt::LeftButton);
         typeIntoFocus(QStringLiteral("Floppy"));
         clickTool(QStringLiteral("DELETE"));
-        QCOMPARE(w.PENDINGFIND, 0);
+        QCOMPARE(w.pendingFind(), 0);
         QCOMPARE(rows().size(), onFindResult ? 1 : 0);
         seam_->choose(path(QStringLiteral("other.qdz")));
         TRIGGER_ACTION(&w, QStringLiteral("FILEOPEN"));
@@ -2590,7 +2573,7 @@ private Q_SLOTS:
         PELQUIN& w = start();
         clickRow(2);
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
-        QCOMPARE(w.RECORDCHANGED, quint8(0));
+        QCOMPARE(w.recordChanged(), quint8(0));
         auto* artist = find<QComboBox>(QStringLiteral("MOV:ARTIST"));
         auto wheel = [artist](int steps) {
             const QPoint at = artist->rect().center();
@@ -2604,7 +2587,7 @@ private Q_SLOTS:
         wheel(-1);
         QCOMPARE(artist->currentText(), QStringLiteral("Delta Comics"));
         QCOMPARE(MOV.ARTIST.str(), QStringLiteral("Delta Comics"));
-        QCOMPARE(w.RECORDCHANGED, quint8(0));
+        QCOMPARE(w.recordChanged(), quint8(0));
         QVERIFY(!find<QToolButton>(QStringLiteral("SAVE"))->isEnabled());
         QVERIFY(!artist->hasFocus());
         // Focused: one step down is the next publisher, one up the one before.
@@ -2646,8 +2629,8 @@ private Q_SLOTS:
         QCOMPARE(location->text(), QStringLiteral("Box"));
         QCOMPARE(MOV.LOCATION.str(), QStringLiteral("Box"));
         clickRow(3);
-        const int beta =
-            w.ACTQUEUE->find([](const ListEntry& e) { return e.TITLEKEY == u"Beta ()"; });
+        const int beta = w.entryLists().ACTQUEUE->find(
+            [](const ListEntry& e) { return e.TITLEKEY == u"Beta ()"; });
         QCOMPARE(storedRow(beta).LOCATION.str(), QStringLiteral("Box"));
         QCOMPARE(storedRow(1).LOCATION.str(), QStringLiteral("Box"));
     }
@@ -2752,7 +2735,7 @@ private Q_SLOTS:
                                 find<QLabel>(QStringLiteral("TOTALENTRIES"))->text() +
                                 QStringLiteral(" shown, ") + QString::number(live) +
                                 QStringLiteral(" live")));
-            QCOMPARE(w.TOTALENTRIES, live);
+            QCOMPARE(w.totalEntries(), live);
         }
         QVERIFY(seam_->messages().empty());
     }
@@ -2845,8 +2828,8 @@ private Q_SLOTS:
                 object != watched->findChild<QListView*>(QStringLiteral("FILMLIST"))->viewport())
                 return;
             const QCursor* cursor = QApplication::overrideCursor();
-            paints.push_back(
-                {watched->ALLQUEUE.records(), cursor && cursor->shape() == Qt::WaitCursor});
+            paints.push_back({watched->entryLists().ALLQUEUE.records(),
+                              cursor && cursor->shape() == Qt::WaitCursor});
         });
         qApp->installEventFilter(filter.get());
         window_ = std::make_unique<PELQUIN>();
@@ -2858,7 +2841,7 @@ private Q_SLOTS:
         QVERIFY(std::any_of(paints.begin(), paints.end(),
                             [](const Paint& p) { return p.rows == 0 && p.busy; }));
         QVERIFY(!QApplication::overrideCursor());
-        QCOMPARE(window_->TOTALENTRIES, 3);
+        QCOMPARE(window_->totalEntries(), 3);
     }
 };
 

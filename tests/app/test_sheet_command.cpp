@@ -97,7 +97,7 @@ private Q_SLOTS:
             support::readCollection(path(QStringLiteral("Example.qdz"))).at(2).BUYPRICE.cents(),
             qint64(123450));
         // Listed at once, and the user told what happened.
-        QCOMPARE(w.TOTALENTRIES, 3);
+        QCOMPARE(w.totalEntries(), 3);
         QCOMPARE(rows().size(), 3);
         const rt::MessageRequest summary = seam_->messages().back();
         QCOMPARE(summary.caption, QStringLiteral("Import Spreadsheet"));

@@ -188,8 +188,8 @@ private:
     QList<std::pair<QString, qint32>> activeRows() const
     {
         QList<std::pair<QString, qint32>> shown;
-        for (const ListEntry& e : window_->ACTQUEUE->rows())
-            shown.append({shownKeyOf(e, window_->ACTSORTKEY), e.POINTER});
+        for (const ListEntry& e : window_->entryLists().ACTQUEUE->rows())
+            shown.append({shownKeyOf(e, window_->entryLists().ACTSORTKEY), e.POINTER});
         return shown;
     }
 
@@ -241,11 +241,11 @@ private Q_SLOTS:
         const auto expected = simpleFind(example(), text, ignoreCase);
         findText(text, ignoreCase);
         if (expected.isEmpty()) {
-            QCOMPARE(w.PENDINGFIND, 0);
+            QCOMPARE(w.pendingFind(), 0);
             QCOMPARE(seam_->messages().size(), size_t(1));
             return;
         }
-        QVERIFY(w.PENDINGFIND != 0);
+        QVERIFY(w.pendingFind() != 0);
         QCOMPARE(activeRows(), expected);
     }
 
@@ -277,10 +277,10 @@ private Q_SLOTS:
         findText(text, ignoreCase);
         // The purge the open left to the end of its page check came first:
         // the file holds the listed entries and its header record only.
-        QCOMPARE(support::recordCount(example()), qint64(w.ALLQUEUE.records() + 1));
+        QCOMPARE(support::recordCount(example()), qint64(w.entryLists().ALLQUEUE.records() + 1));
         const auto expected = simpleFind(example(), text, ignoreCase);
         QVERIFY2(expected.size() > 50'000, qPrintable(QString::number(expected.size())));
-        QVERIFY(w.PENDINGFIND != 0);
+        QVERIFY(w.pendingFind() != 0);
         QCOMPARE(activeRows(), expected);
     }
 
@@ -314,7 +314,7 @@ private Q_SLOTS:
         const auto expected = simpleFind(example(), text, ignoreCase);
         QVERIFY(!expected.isEmpty());
         findText(text, ignoreCase);
-        QVERIFY(w.PENDINGFIND != 0);
+        QVERIFY(w.pendingFind() != 0);
         QCOMPARE(activeRows(), expected);
     }
 
@@ -344,7 +344,7 @@ private Q_SLOTS:
         const auto expected = simpleFind(example(), text, false);
         QCOMPARE(expected.size(), 1);
         findText(text);
-        QVERIFY(w.PENDINGFIND != 0);
+        QVERIFY(w.pendingFind() != 0);
         QCOMPARE(activeRows(), expected);
     }
 
@@ -366,7 +366,7 @@ private Q_SLOTS:
         PELQUIN& w = start();
         if (byPublisher)
             find<QCheckBox>(QStringLiteral("LISTBYSTARS"))->click();
-        QCOMPARE(w.LISTBYSTARS, quint8(byPublisher ? 1 : 0));
+        QCOMPARE(w.listByStars(), quint8(byPublisher ? 1 : 0));
         std::vector<std::pair<QString, qint32>> expected;
         bool header = true;
         eachRecord(example(), [&](const Record& record, qint32 position) {
@@ -427,7 +427,7 @@ private Q_SLOTS:
         if (!beforeOpen)
             edit(TESSARY.handle());
         findText(QStringLiteral("a"), true);
-        QVERIFY(w.PENDINGFIND != 0);
+        QVERIFY(w.pendingFind() != 0);
         QCOMPARE(activeRows(), simpleFind(example(), QStringLiteral("a"), true));
     }
 
@@ -444,7 +444,7 @@ private Q_SLOTS:
         findText(QStringLiteral("Alpha"));
         sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(other);
-        QCOMPARE(w.PENDINGFIND, 0);
+        QCOMPARE(w.pendingFind(), 0);
         QCOMPARE(seam_->messages().size(), size_t(1));
         QCOMPARE(seam_->messages()[0].caption, QStringLiteral("Find Matching Comic Entries"));
         QVERIFY2(seam_->messages()[0].text.startsWith(QStringLiteral("The collection could not "
@@ -453,7 +453,7 @@ private Q_SLOTS:
         QCOMPARE(rows(), shown);
         // Once the file is free again, the find works.
         findText(QStringLiteral("Alpha"));
-        QVERIFY(w.PENDINGFIND != 0);
+        QVERIFY(w.pendingFind() != 0);
     }
 
     void noMatchOnACategoryTabKeepsTheList()
@@ -467,7 +467,7 @@ private Q_SLOTS:
         QCOMPARE(seam_->messages().at(0).text, QStringLiteral("No Matching Comics Were Found"));
         QCOMPARE(sheet()->count(), 3);
         QCOMPARE(sheet()->currentIndex(), 2);
-        QCOMPARE(w.CURRENTTEXT, QStringLiteral("Hero"));
+        QCOMPARE(w.currentText(), QStringLiteral("Hero"));
         QCOMPARE(rows(), (QStringList{QStringLiteral("Beta (Zeta Press)"),
                                       QStringLiteral("Charlie (Acme)")}));
     }
@@ -480,21 +480,21 @@ private Q_SLOTS:
         QCOMPARE(rows(), (QStringList{QStringLiteral("Beta (Zeta Press)"),
                                       QStringLiteral("Charlie (Acme)")}));
         clickRow(2);
-        const qint32 charlie = w.CURRENTPOINTER;
+        const qint32 charlie = w.currentPointer();
         trigger("FILMDELETE");
         QVERIFY(seam_->messages().empty());
         QCOMPARE(rows(), QStringList{QStringLiteral("Beta (Zeta Press)")});
-        QCOMPARE(w.ALLQUEUE.records(), 2);
-        QCOMPARE(w.TOTALENTRIES, 2);
+        QCOMPARE(w.entryLists().ALLQUEUE.records(), 2);
+        QCOMPARE(w.totalEntries(), 2);
         QCOMPARE(MOV.TITLE.str(), QStringLiteral("Beta"));
         QVERIFY(TESSARY.fetch(charlie));
         QCOMPARE(MOV.DELETED, quint8(1));
         // Deleting the last row of the result goes back to "ALL".
         trigger("FILMDELETE");
         QVERIFY(seam_->messages().empty());
-        QCOMPARE(w.PENDINGFIND, 0);
+        QCOMPARE(w.pendingFind(), 0);
         QCOMPARE(sheet()->count(), 3);
-        QCOMPARE(w.ACTQUEUE, &w.ALLQUEUE);
+        QCOMPARE(w.entryLists().ACTQUEUE, &w.entryLists().ALLQUEUE);
         QCOMPARE(rows(), QStringList{QStringLiteral("Alpha ()")});
     }
 
@@ -515,15 +515,15 @@ private Q_SLOTS:
             findText(QStringLiteral("x"));
         w.action(QStringLiteral("FILMDELETE"))->trigger();
         w.action(QStringLiteral("FILMDELETE"))->trigger();
-        QCOMPARE(w.UNDOQUEUE.records(), empty ? 0 : 1);
+        QCOMPARE(w.editHistory().UNDOQUEUE.records(), empty ? 0 : 1);
         w.action(QStringLiteral("FILMUNDO"))->trigger();
         w.action(QStringLiteral("FILMUNDO"))->trigger();
         QCOMPARE(rows(), empty ? QStringList() : QStringList{QStringLiteral("Only ()")});
-        QCOMPARE(w.TOTALENTRIES, empty ? 0 : 1); // the total counts what undo brought back
+        QCOMPARE(w.totalEntries(), empty ? 0 : 1); // the total counts what undo brought back
         stop();
         QCOMPARE(headerImage(example()), header);
         PELQUIN& again = start();
-        QCOMPARE(again.TOTALENTRIES, empty ? 0 : 1);
+        QCOMPARE(again.totalEntries(), empty ? 0 : 1);
     }
 
     void failedFindAfterAFoundOneEnablesUndo()
@@ -533,10 +533,10 @@ private Q_SLOTS:
         trigger("FILMDELETE");
         QVERIFY(w.action(QStringLiteral("FILMUNDO"))->isEnabled());
         findText(QStringLiteral("Charlie"));
-        QVERIFY(w.PENDINGFIND != 0);
+        QVERIFY(w.pendingFind() != 0);
         QVERIFY(!w.action(QStringLiteral("FILMUNDO"))->isEnabled());
         findText(QStringLiteral("nowhere"));
-        QTRY_COMPARE(w.PENDINGFIND, 0);
+        QTRY_COMPARE(w.pendingFind(), 0);
         QCOMPARE(sheet()->count(), 3);
         QVERIFY(w.action(QStringLiteral("FILMUNDO"))->isEnabled());
         QVERIFY(find<QToolButton>(QStringLiteral("UNDO"))->isEnabled());
@@ -547,9 +547,9 @@ private Q_SLOTS:
         makeCollection(example(), threeEntries);
         PELQUIN& w = start();
         findText(QStringLiteral("Beta"));
-        QVERIFY(w.PENDINGFIND != 0);
+        QVERIFY(w.pendingFind() != 0);
         trigger("FILMNEW");
-        QVERIFY(w.PENDINGADD != 0);
+        QVERIFY(w.editHistory().PENDINGADD != 0);
         QCOMPARE(MOV.CATEGORY.str(), QString());
         QCOMPARE(find<QComboBox>(QStringLiteral("MOV:CATEGORY"))->currentText(), QString());
     }
@@ -558,9 +558,9 @@ private Q_SLOTS:
     {
         makeCollection(example(), threeEntries);
         PELQUIN& w = start();
-        const qint32 alpha = w.CURRENTPOINTER;
+        const qint32 alpha = w.currentPointer();
         trigger("FILMNEW");
-        const qint32 pending = w.PENDINGADD;
+        const qint32 pending = w.editHistory().PENDINGADD;
         QVERIFY(pending != 0);
         // The pending record vanishes behind the window's back, and another
         // record is current in the file.
@@ -569,7 +569,7 @@ private Q_SLOTS:
                  SQLITE_OK);
         QVERIFY(TESSARY.fetch(alpha));
         trigger("FILMDELETE");
-        QCOMPARE(w.PENDINGADD, 0);
+        QCOMPARE(w.editHistory().PENDINGADD, 0);
         QCOMPARE(seam_->messages().size(), size_t(1));
         QCOMPARE(seam_->messages()[0].caption, QStringLiteral("Abandon New Entry"));
         QCOMPARE(rows().size(), 3);
@@ -602,18 +602,18 @@ private Q_SLOTS:
         QCOMPARE(w.control(547), static_cast<QObject*>(find<QToolButton>(QStringLiteral("A"))));
         // A tab past the 545th shows its category.
         sheet()->setCurrentIndex(550);
-        QCOMPARE(w.CURRENTTEXT, QStringLiteral("Cat 549"));
-        QCOMPARE(w.CURRENTTAB, w.controlNumber(sheet()->widget(550)));
+        QCOMPARE(w.currentText(), QStringLiteral("Cat 549"));
+        QCOMPARE(w.currentTab(), w.controlNumber(sheet()->widget(550)));
         QCOMPARE(rows(), QStringList{QStringLiteral("Title 549 ()")});
         // The find result comes after the last category tab, on a number of its own.
         findText(QStringLiteral("Title 59"));
         QCOMPARE(sheet()->count(), 602);
         QCOMPARE(sheet()->currentIndex(), 601);
-        QCOMPARE(w.control(w.PENDINGFIND), sheet()->widget(601));
-        QVERIFY(numbers.count(w.PENDINGFIND) == 0);
+        QCOMPARE(w.control(w.pendingFind()), sheet()->widget(601));
+        QVERIFY(numbers.count(w.pendingFind()) == 0);
         sheet()->setCurrentIndex(599);
         QCOMPARE(sheet()->count(), 601);
-        QCOMPARE(w.CURRENTTEXT, QStringLiteral("Cat 598"));
+        QCOMPARE(w.currentText(), QStringLiteral("Cat 598"));
     }
 
     void duplicateTwiceLeavesNoBlankRow()
@@ -623,15 +623,15 @@ private Q_SLOTS:
         trigger("FILMDUPLICATE");
         trigger("FILMDUPLICATE");
         // The first copy was kept; only the pending one is a blank row.
-        QVERIFY(w.PENDINGADD != 0);
+        QVERIFY(w.editHistory().PENDINGADD != 0);
         QCOMPARE(rows().count(QString()), 1);
         QCOMPARE(rows().count(QStringLiteral("Alpha ()")), 2);
-        QCOMPARE(w.TOTALENTRIES, 4);
+        QCOMPARE(w.totalEntries(), 4);
         QTest::mouseClick(find<QLineEdit>(QStringLiteral("MOV:MEDIA")), Qt::LeftButton);
         trigger("FILMSAVE");
         QVERIFY(!rows().contains(QString()));
         QCOMPARE(rows().count(QStringLiteral("Alpha ()")), 3);
-        QCOMPARE(w.TOTALENTRIES, 5);
+        QCOMPARE(w.totalEntries(), 5);
         QCOMPARE(find<QLabel>(QStringLiteral("TOTALENTRIES"))->text(), QStringLiteral("5"));
     }
 
@@ -643,10 +643,10 @@ private Q_SLOTS:
         auto* title = find<QLineEdit>(QStringLiteral("MOV:TITLE"));
         QTest::mouseClick(title, Qt::LeftButton);
         QTest::keyClicks(title, QStringLiteral("Delta"));
-        QCOMPARE(w.RECORDCHANGED, quint8(1));
+        QCOMPARE(w.recordChanged(), quint8(1));
         clickRow(1);
-        QCOMPARE(w.ALLQUEUE.records(), 4);
-        QCOMPARE(w.TOTALENTRIES, 4);
+        QCOMPARE(w.entryLists().ALLQUEUE.records(), 4);
+        QCOMPARE(w.totalEntries(), 4);
         QCOMPARE(find<QLabel>(QStringLiteral("TOTALENTRIES"))->text(), QStringLiteral("4"));
     }
 };

@@ -56,6 +56,35 @@ inline bool makeCollection(const QString& path, int count, int storyLength = 150
     return file.commit() && file.close();
 }
 
+// Another program reading the collection: its read transaction keeps the
+// file from being written until it is released.
+class Reader
+{
+public:
+    explicit Reader(const QString& path)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READONLY,
+                            nullptr) != SQLITE_OK ||
+            sqlite3_exec(db_, "BEGIN; SELECT count(*) FROM records;", nullptr, nullptr, nullptr) !=
+                SQLITE_OK)
+            qWarning("the reader could not read %s", qPrintable(path));
+    }
+    ~Reader() { release(); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    void release()
+    {
+        if (!db_)
+            return;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
 // Runs SQL on a file with a plain connection, as another program would.
 inline bool rawSql(const QString& path, const char* sql)
 {

@@ -24,6 +24,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QListView>
 #include <QMessageBox>
 #include <QPainter>
@@ -139,6 +140,7 @@ private Q_SLOTS:
     void damagedPagesRefusedWithNothingToPurge();
     void pageCheckEndingAfterTheListIsShown_data();
     void pageCheckEndingAfterTheListIsShown();
+    void pageCheckEndingUnderAModalWindow();
     void pipesAreRefusedAtOnce();
     void reportFilesAreWrittenAsCollectionsAre_data();
     void reportFilesAreWrittenAsCollectionsAre();
@@ -238,13 +240,13 @@ void TestWindowFaults::refusedAtOpen(Tamper how, bool flagged)
     {
         PELQUIN window;
         window.startUp(429);
-        QCOMPARE(window.ALLQUEUE.records(), 2);
+        QCOMPARE(window.entryLists().ALLQUEUE.records(), 2);
         seam_->choose(file);
         QAction* open = window.action(u"FILEOPEN"_s);
         QVERIFY(open && open->isEnabled());
         open->trigger();
-        QCOMPARE(window.ALLQUEUE.records(), 0);
-        QCOMPARE(window.CATEGORYQUEUE.records(), 0);
+        QCOMPARE(window.entryLists().ALLQUEUE.records(), 0);
+        QCOMPARE(window.entryLists().CATEGORYQUEUE.records(), 0);
         const auto messages = seam_->messages();
         QCOMPARE(messages.size(), size_t(1));
         QCOMPARE(messages[0].text, u"The collection file "_s + file +
@@ -306,12 +308,12 @@ void TestWindowFaults::pageCheckEndingAfterTheListIsShown()
                      u"The collection file "_s + file +
                          u" could not be opened: Invalid Record Declaration: "_s +
                          foundByLaterPageCheck() + u".|The window shows an empty collection."_s);
-            QCOMPARE(window.ALLQUEUE.records(), 0);
-            QCOMPARE(window.CATEGORYQUEUE.records(), 0);
-            QCOMPARE(window.TOTALENTRIES, 0);
+            QCOMPARE(window.entryLists().ALLQUEUE.records(), 0);
+            QCOMPARE(window.entryLists().CATEGORYQUEUE.records(), 0);
+            QCOMPARE(window.totalEntries(), 0);
             QVERIFY(!TESSARY.isOpen());
         } else {
-            QCOMPARE(window.ALLQUEUE.records(), 80);
+            QCOMPARE(window.entryLists().ALLQUEUE.records(), 80);
             QTRY_COMPARE(support::recordCount(file), qint64(81));
             QVERIFY(seam_->messages().empty());
         }
@@ -319,6 +321,37 @@ void TestWindowFaults::pageCheckEndingAfterTheListIsShown()
     QVERIFY(TESSARY.close());
     if (damaged)
         QCOMPARE(readFile(file), before);
+}
+
+// A page check that finds damage while the user answers a modal window is
+// acted on once that window has closed, never under it. (Damage to a key is
+// what only the check finds: the entries are listed first.)
+void TestWindowFaults::pageCheckEndingUnderAModalWindow()
+{
+    const QString file = path(u"big.qdz"_s);
+    QVERIFY(makeCollection(file, 120));
+    rememberCollection(file);
+    QVERIFY(tamper(file, Tamper::DamagedKeyPage));
+    TESSARY.setPagesLaterFrom(0);
+    {
+        PELQUIN window;
+        window.startUp(429);
+        QDialog modal(&window);
+        modal.setModal(true);
+        modal.show();
+        QCOMPARE(QApplication::activeModalWidget(), &modal);
+        QTRY_VERIFY(!TESSARY.pageCheckRunning());
+        QTest::qWait(50); // for the check's news to come in
+        QVERIFY(seam_->messages().empty());
+        QCOMPARE(window.entryLists().ALLQUEUE.records(), 120);
+        QVERIFY(TESSARY.isOpen());
+        modal.hide();
+        QTRY_COMPARE(seam_->messages().size(), size_t(1));
+        QCOMPARE(seam_->messages()[0].caption, u"Open Quirlane File"_s);
+        QCOMPARE(window.entryLists().ALLQUEUE.records(), 0);
+        QVERIFY(!TESSARY.isOpen());
+    }
+    QVERIFY(TESSARY.close());
 }
 
 void TestWindowFaults::pipesAreRefusedAtOnce()
@@ -332,7 +365,7 @@ void TestWindowFaults::pipesAreRefusedAtOnce()
         // Opened as the collection: told, and the window shows an empty one.
         seam_->choose(pipe);
         window.action(u"FILEOPEN"_s)->trigger();
-        QCOMPARE(window.ALLQUEUE.records(), 0);
+        QCOMPARE(window.entryLists().ALLQUEUE.records(), 0);
         auto messages = seam_->messages();
         QCOMPARE(messages.size(), size_t(1));
         QCOMPARE(messages[0].text, u"The collection file "_s + pipe +
@@ -490,7 +523,7 @@ void TestWindowFaults::everyCategoryOfTwentyThousandHasItsTab()
     support::makeCollection(path(u"Example.qdz"_s), entries);
     PELQUIN& w = start();
     auto* sheet = find<TabSheet>(u"SHEET"_s);
-    QCOMPARE(w.TOTALENTRIES, categories);
+    QCOMPARE(w.totalEntries(), categories);
     QCOMPARE(sheet->count(), categories + 1);
     QCOMPARE(sheet->tabText(0), allCaption);
     for (int i = 1; i <= categories; ++i) {
@@ -518,8 +551,8 @@ void TestWindowFaults::everyCategoryOfTwentyThousandHasItsTab()
 
     // A tab far along, chosen, comes into view and lists its entry.
     sheet->setCurrentIndex(15'000);
-    QCOMPARE(w.CURRENTTEXT, category(14'999));
-    QCOMPARE(w.CURRENTTAB, w.tabNumber(15'000));
+    QCOMPARE(w.currentText(), category(14'999));
+    QCOMPARE(w.currentTab(), w.tabNumber(15'000));
     QCOMPARE(rows(), QStringList{u"Title 14999 ()"_s});
     QCOMPARE(MOV.CATEGORY.str(), category(14'999));
     const QRect shown = sheet->tabRect(15'000);
@@ -527,7 +560,7 @@ void TestWindowFaults::everyCategoryOfTwentyThousandHasItsTab()
     // Its neighbour in view is chosen by the mouse.
     const int next = sheet->tabRect(15'001).isEmpty() ? 14'999 : 15'001;
     QTest::mouseClick(sheet, Qt::LeftButton, {}, sheet->tabRect(next).center());
-    QCOMPARE(w.CURRENTTEXT, category(next - 1));
+    QCOMPARE(w.currentText(), category(next - 1));
     QCOMPARE(rows(), QStringList{u"Title %1 ()"_s.arg(next - 1)});
     // The last one, and "ALL" again with the bar back at its start.
     sheet->setCurrentIndex(categories);
@@ -535,7 +568,7 @@ void TestWindowFaults::everyCategoryOfTwentyThousandHasItsTab()
     QCoreApplication::processEvents(); // the arrows follow before the bar is painted
     QVERIFY(!right->isEnabled() && left->isEnabled());
     sheet->setCurrentIndex(0);
-    QCOMPARE(w.ACTQUEUE, &w.ALLQUEUE);
+    QCOMPARE(w.entryLists().ACTQUEUE, &w.entryLists().ALLQUEUE);
     QCOMPARE(rows().size(), categories);
     QCOMPARE(sheet->firstShown(), 0);
 }

@@ -3,6 +3,7 @@
 // shows, its table's order, the groups it shows in the list, its printout.
 
 #include "app/pelquin.h"
+#include "app/procedure_calls.h"
 #include "app/tab_sheet.h"
 #include "data/captions.h"
 #include "data/collection.h"
@@ -285,10 +286,15 @@ private Q_SLOTS:
         QFETCH(bool, findTab);
         support::makeCollection(path(u"Example.qdz"_s), support::summaryFixture());
         PELQUIN& w = start();
+        // A text the last find marked is not marked in a group's rows.
+        procedureCalls().GETFINDSTRING = [](QString& s, quint8& ic) {
+            s = u"a"_s;
+            ic = 1;
+        };
+        TRIGGER_ACTION(&w, u"FILMFIND"_s);
+        QCOMPARE(w.findString(), u"A"_s); // upper-cased when case is ignored
         SummaryWindow* summary = openSummary(w);
         QVERIFY(summary);
-        // A text the last find marked is not marked in a group's rows.
-        w.FINDSTRING = u"a"_s;
         groupBy(summary, SummaryGrouping(by));
         QTableView* view = table(summary);
         const QModelIndex index = view->model()->index(row, 0);
@@ -305,8 +311,8 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(currentTabText(), tab);
         QCOMPARE(rows(), titles);
-        QCOMPARE(w.PENDINGFIND != 0, findTab);
-        QCOMPARE(w.CURRENTTEXT, tab);
+        QCOMPARE(w.pendingFind() != 0, findTab);
+        QCOMPARE(w.currentText(), tab);
         QVERIFY(seam_->messages().empty());
         for (const QLineEdit* field : w.findChildren<QLineEdit*>())
             QVERIFY2(!field->hasSelectedText(), qPrintable(field->objectName()));

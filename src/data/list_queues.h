@@ -29,18 +29,23 @@ struct ArtistEntry
     QString ARTIST; // AUT:ARTIST, text 80
 };
 
+// UNDO:ACTION, what an entry of the history undoes.
+enum class UndoAction : quint8
+{
+    None = 0,
+    Added = 1,     // New or Duplicate: the pending record
+    LikeAdded = 2, // never written; undone as Added
+    Saved = 3,     // the new version and the old one it superseded
+    Deleted = 4,
+};
+
 struct UndoEntry
 {
-    quint8 ACTION = 0; // 1 added, 3 saved, 4 deleted (2 counts as 1)
-    QString SORTKEY;   // text 150
+    UndoAction ACTION = UndoAction::None;
+    QString SORTKEY; // text 150
     quint8 KEYTYPE = 0;
     qint32 POINTER = 0;
     qint32 OLDPOINTER = 0;
-};
-
-struct CustomEntry
-{
-    QString QUEUEKEY; // CUS:QUEUEKEY, text 150
 };
 
 // Which field of the active queue the entry list shows and compares.

@@ -154,13 +154,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum class EntryKind
-    {
-        Text,
-        DropList,
-        Currency,
-        Date
-    };
     // One caption-and-entry pair of the field grid.
     struct GridField
     {

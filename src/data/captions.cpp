@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/captions.h"
 
+#include "data/record_fields.h"
 #include "runtime/settings_file.h"
 #include "runtime/text.h"
 
@@ -8,16 +9,6 @@ CaptionSet DEF;
 CaptionSet FIELD;
 CaptionSet FC;
 rt::Queue<FieldQueueEntry> FIELDQUEUE;
-
-namespace {
-
-const char* const defaults[] = {
-    "",          "Comic",    "Category", "Publisher",  "Series",  "Group",  "Edition",
-    "Issue #",   "Value",    "Artist",   "Issue Date", "Writer",  "Editor", "Condition",
-    "Buy Price", "Location", "Buy Date", "Custom1",    "Custom2",
-};
-
-} // namespace
 
 int captionWidth(int n)
 {
@@ -42,7 +33,7 @@ QString captionKey(int n)
 void readCaptions()
 {
     for (int n = 1; n <= captionCount; ++n) {
-        DEF[n] = QString::fromLatin1(defaults[n]);
+        DEF[n] = QString::fromLatin1(captionedField(n).defaultCaption);
         const QString stored = rt::trimRight(rt::cutToWidth(
             rt::getIni(captionSection(n), captionKey(n), QString(), settingsFileName),
             captionWidth(n)));

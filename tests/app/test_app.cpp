@@ -282,6 +282,58 @@ private Q_SLOTS:
         QCOMPARE(window_->controlNumber(c), number);
     }
 
+    // The grid derived from the field table: each entry with its number, its
+    // caption beside it, its place and the characters it accepts.
+    void fieldGrid_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("caption");
+        QTest::addColumn<QRectF>("place");
+        QTest::addColumn<int>("length"); // 0: a picture takes the entry
+        const struct
+        {
+            const char* entry;
+            int caption;
+            double x, y, width;
+            int length;
+        } rows[] = {
+            {"MOV:TITLE", 1, 239, 63, 150, 100},     {"MOV:CATEGORY", 2, 239, 80, 100, 80},
+            {"MOV:ARTIST", 3, 239, 96, 70, 80},      {"MOV:RATING", 6, 355, 96, 50, 15},
+            {"MOV:LOCATION", 4, 239, 113, 70, 80},   {"MOV:LENGTH", 7, 355, 113, 50, 25},
+            {"MOV:MEDIA", 5, 239, 130, 70, 80},      {"MOV:VALUE", 8, 355, 130, 50, 0},
+            {"MOV:LABEL", 9, 239, 147, 70, 50},      {"MOV:COPYDATE", 10, 375, 147, 30, 50},
+            {"MOV:ENGINEER", 11, 239, 164, 70, 50},  {"MOV:CUSTOM1", 17, 355, 164, 50, 50},
+            {"MOV:PRODUCER", 12, 239, 181, 70, 80},  {"MOV:CUSTOM2", 18, 355, 181, 50, 50},
+            {"MOV:CONDITION", 13, 239, 197, 70, 80}, {"MOV:BUYPRICE", 14, 355, 197, 50, 0},
+            {"MOV:LENTTO", 15, 239, 214, 70, 80},    {"MOV:LENDDATE", 16, 355, 214, 50, 0},
+        };
+        int number = 598;
+        for (const auto& row : rows) {
+            QTest::newRow(row.entry)
+                << number << row.caption << QRectF(row.x, row.y, row.width, 12) << row.length;
+            number += 2;
+        }
+    }
+    void fieldGrid()
+    {
+        QFETCH(int, number);
+        QFETCH(int, caption);
+        QFETCH(QRectF, place);
+        QFETCH(int, length);
+        window_ = std::make_unique<PELQUIN>();
+        PELQUIN& w = *window_;
+        const QString entry = QString::fromLatin1(QTest::currentDataTag());
+        QCOMPARE(w.control(number)->objectName(), entry);
+        QCOMPARE(w.control(number - 1)->objectName(), QStringLiteral("FC%1").arg(caption));
+        QCOMPARE(w.unitGeometry(entry), place);
+        const QPointF captionAt = w.unitGeometry(QStringLiteral("FC%1").arg(caption)).topLeft();
+        QCOMPARE(captionAt, QPointF(place.x() < 300 ? 203 : 317, place.y() + 2));
+        auto* edit = qobject_cast<QLineEdit*>(find<QWidget>(entry));
+        if (!edit)
+            edit = find<QComboBox>(entry)->lineEdit();
+        QCOMPARE(edit->maxLength(), length ? length : 32767);
+    }
+
     void menusAndControls()
     {
         window_ = std::make_unique<PELQUIN>();

@@ -54,6 +54,22 @@ using support::titlesIn;
 
 // Another program reading the collection: its read transaction keeps the
 // file from being written until it is released.
+// The page choice's answer: all pages.
+void pressOk(QWidget* pages)
+{
+    pages->findChild<QPushButton*>(QStringLiteral("OK"))->click();
+}
+
+// The preview's answer: the page count it shows, kept in `pageText`; closed.
+support::ModalAnswer closePreview(QString& pageText)
+{
+    return {QStringLiteral("PREVIEW:WINDOW"), [&pageText](QWidget* modal) {
+                auto* preview = qobject_cast<PREVIEW::ReportPreview*>(modal);
+                pageText = preview->statusZone(2);
+                preview->close();
+            }};
+}
+
 class Reader
 {
 public:
@@ -451,25 +467,18 @@ private Q_SLOTS:
         });
         QString pageText;
         // Each window of the run answers as a user would, once it is up.
-        QTimer pages;
-        pages.setInterval(5);
-        connect(&pages, &QTimer::timeout, this, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            if (modal->objectName() == u"PRINTPAGES") {
-                modal->findChild<QPushButton*>(QStringLiteral("OK"))->click();
-            } else if (auto* preview = qobject_cast<PREVIEW::ReportPreview*>(modal)) {
-                pageText = preview->statusZone(2);
-                if (print)
-                    preview->findChild<QToolButton*>(QStringLiteral("PRINTBUTTON"))->click();
-                else
-                    preview->close();
-            }
-        });
-        pages.start();
-        TRIGGER_ACTION(&w, QStringLiteral("JUSTTITLEREPORT"));
-        pages.stop();
+        ANSWER_MODALS(
+            [&] { TRIGGER_ACTION(&w, QStringLiteral("JUSTTITLEREPORT")); },
+            support::leftToRun(QStringLiteral("PROGRESSWINDOW")),
+            {QStringLiteral("PRINTPAGES"), pressOk},
+            {QStringLiteral("PREVIEW:WINDOW"), [&](QWidget* modal) {
+                 auto* preview = qobject_cast<PREVIEW::ReportPreview*>(modal);
+                 pageText = preview->statusZone(2);
+                 if (print)
+                     preview->findChild<QToolButton*>(QStringLiteral("PRINTBUTTON"))->click();
+                 else
+                     preview->close();
+             }});
         rpt::setPrinterChoice(nullptr);
         QCOMPARE(pageText, QStringLiteral("Page 1 of 1"));
         QCOMPARE(QFile::exists(printed), print);
@@ -514,37 +523,21 @@ private Q_SLOTS:
         makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
         PELQUIN& w = start();
         QString pageText;
-        bool printPressed = false;
-        QTimer answer;
-        answer.setInterval(5);
-        connect(&answer, &QTimer::timeout, this, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            if (modal->objectName() == u"CUSTOMOPTIONS") {
-                if (cancel) {
-                    modal->findChild<QPushButton*>(QStringLiteral("CANCEL"))->click();
-                    return;
-                }
-                modal->findChild<QCheckBox*>(QStringLiteral("FIELD1"))->setChecked(true);
-                modal->findChild<QComboBox*>(QStringLiteral("CUSTOMKEY"))
-                    ->setEditText(QStringLiteral("Comic"));
-                // Clicked from an event of its own, once: the run's windows
-                // come up inside the click, and this timer must answer them.
-                if (!printPressed)
-                    QTimer::singleShot(0, modal->findChild<QPushButton*>(QStringLiteral("PRINT2")),
-                                       &QPushButton::click);
-                printPressed = true;
-            } else if (modal->objectName() == u"PRINTPAGES") {
-                modal->findChild<QPushButton*>(QStringLiteral("OK"))->click();
-            } else if (auto* preview = qobject_cast<PREVIEW::ReportPreview*>(modal)) {
-                pageText = preview->statusZone(2);
-                preview->close();
-            }
-        });
-        answer.start();
-        TRIGGER_ACTION(&w, QStringLiteral("CUSTOMREPORT"));
-        answer.stop();
+        // The run's windows come up inside the click on PRINT2.
+        ANSWER_MODALS([&] { TRIGGER_ACTION(&w, QStringLiteral("CUSTOMREPORT")); },
+                      {QStringLiteral("CUSTOMOPTIONS"),
+                       [&](QWidget* modal) {
+                           if (cancel) {
+                               modal->findChild<QPushButton*>(QStringLiteral("CANCEL"))->click();
+                               return;
+                           }
+                           modal->findChild<QCheckBox*>(QStringLiteral("FIELD1"))->setChecked(true);
+                           modal->findChild<QComboBox*>(QStringLiteral("CUSTOMKEY"))
+                               ->setEditText(QStringLiteral("Comic"));
+                           modal->findChild<QPushButton*>(QStringLiteral("PRINT2"))->click();
+                       }},
+                      support::leftToRun(QStringLiteral("PROGRESSWINDOW")),
+                      {QStringLiteral("PRINTPAGES"), pressOk}, closePreview(pageText));
         QCOMPARE(pageText, cancel ? QString() : QStringLiteral("Page 1 of 1"));
         QCOMPARE(rpt::TESSARY_USED, 0);
         QVERIFY(TESSARY.isOpen());
@@ -557,20 +550,9 @@ private Q_SLOTS:
         makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
         PELQUIN& w = start();
         QString pageText;
-        QTimer answer;
-        answer.setInterval(5);
-        connect(&answer, &QTimer::timeout, this, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal && modal->objectName() == u"PRINTPAGES") {
-                modal->findChild<QPushButton*>(QStringLiteral("OK"))->click();
-            } else if (auto* preview = qobject_cast<PREVIEW::ReportPreview*>(modal)) {
-                pageText = preview->statusZone(2);
-                preview->close();
-            }
-        });
-        answer.start();
-        TRIGGER_ACTION(&w, QStringLiteral("NOTECARD5315"));
-        answer.stop();
+        ANSWER_MODALS([&] { TRIGGER_ACTION(&w, QStringLiteral("NOTECARD5315")); },
+                      support::leftToRun(QStringLiteral("PROGRESSWINDOW")),
+                      {QStringLiteral("PRINTPAGES"), pressOk}, closePreview(pageText));
         // One note card a sheet.
         QCOMPARE(pageText, QStringLiteral("Page 1 of 3"));
         QVERIFY(TESSARY.isOpen());
@@ -1761,17 +1743,13 @@ private Q_SLOTS:
         Reader reader(file);
         // The reader finishes while the window waits.
         bool waited = false;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal && modal->objectName() == u"WAITINGFORFILE" && modal->isVisible()) {
-                waited = true;
-                reader.release();
-            }
-        });
-        poll.start(10);
-        clickTool(QStringLiteral("SAVE"));
-        poll.stop();
+        // The waiting window closes by itself once the file is free.
+        ANSWER_MODALS([&] { clickTool(QStringLiteral("SAVE")); }, {QStringLiteral("WAITINGFORFILE"),
+                                                                   [&](QWidget*) {
+                                                                       waited = true;
+                                                                       reader.release();
+                                                                   },
+                                                                   true});
         QVERIFY(waited);
         QVERIFY(seam_->messages().empty());
         QCOMPARE(w.UNDOQUEUE.records(), 1);

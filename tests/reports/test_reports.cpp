@@ -954,11 +954,12 @@ private Q_SLOTS:
                 ->click();
         };
         auto progress = [&](QWidget* modal) {
+            if (how != u"cancel progress")
+                return;
             // Once some steps have run.
-            if (how == u"cancel progress" &&
-                modal->findChild<QLabel*>(QStringLiteral("PROGRESS:PCTTEXT"))->text() !=
-                    u"0% Completed")
-                modal->findChild<QPushButton*>(QStringLiteral("PROGRESS:CANCEL"))->click();
+            QTRY_VERIFY(modal->findChild<QLabel*>(QStringLiteral("PROGRESS:PCTTEXT"))->text() !=
+                        u"0% Completed");
+            modal->findChild<QPushButton*>(QStringLiteral("PROGRESS:CANCEL"))->click();
         };
         auto preview = [&](QWidget* modal) {
             previewShown = true;

@@ -41,7 +41,8 @@ QString answerModals(const std::function<void()>& opens, const std::vector<Modal
         if (failure.isEmpty())
             failure = why;
     };
-    // The windows whose answers are waiting or running.
+    // The windows whose answers are waiting or running, and those left up
+    // after their answer.
     QList<QPointer<QWidget>> answering;
     QObject scope; // answers not yet run when `opens` returns are dropped
     QTimer poll;
@@ -66,7 +67,8 @@ QString answerModals(const std::function<void()>& opens, const std::vector<Modal
         QTimer::singleShot(0, &scope, [&, modal, found] {
             if (modal)
                 found->answer(modal);
-            answering.removeAll(modal);
+            if (!found->staysOpen)
+                answering.removeAll(modal);
             if (modal && modal->isVisible() && !found->staysOpen) {
                 fail(QStringLiteral("the window %1 was still open after its answer")
                          .arg(modal->objectName()));

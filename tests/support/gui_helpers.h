@@ -28,7 +28,8 @@ struct ModalAnswer
 {
     QString window; // its object name; empty: any window
     std::function<void(QWidget*)> answer;
-    // The answer may leave the window up; it is answered again a moment later.
+    // The answer may leave the window up (it closes by itself later); it is
+    // answered once.
     bool staysOpen = false;
 };
 
@@ -41,7 +42,8 @@ struct ModalAnswer
 // window came up at all is for the test to check.
 QString answerModals(const std::function<void()>& opens, const std::vector<ModalAnswer>& answers);
 
-// For a window that does its work by itself (a report's progress): left to it.
+// For a window that does its work and closes by itself (a report's
+// progress): left to it.
 inline ModalAnswer leftToRun(const QString& window)
 {
     return {window, [](QWidget*) {}, true};

@@ -41,6 +41,15 @@ public:
 // The caption and object name of the tab that lists every entry, and
 // CURRENTTEXT while it is chosen.
 inline const QString allCaption = QStringLiteral("ALL");
+// Its control number; the category tabs after it take the numbers up to
+// lastLowTabNumber, any further ones numbers after every other control.
+inline constexpr int allTabNumber = 46;
+inline constexpr int lastLowTabNumber = 545;
+
+// The size of the window's design, in window units. The sheet reaches down
+// to 252; a few units of margin below it.
+inline constexpr int designWidth = 429;
+inline constexpr int designHeight = 258;
 
 // The main window: the open collection as a sheet of tabs over the entry
 // list, the letter bar, the picture of the displayed entry and the field grid

@@ -344,7 +344,7 @@ void PELQUIN::buildControls()
     addPlaced(sheet_, sheetPlace);
     QObject* all = sheet_->addTab(allCaption);
     all->setObjectName(allCaption);
-    number(46, all);
+    number(allTabNumber, all);
 
     // The option group only holds the letters together; it takes no clicks.
     auto* letterBar = new QWidget(central);

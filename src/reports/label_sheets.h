@@ -31,9 +31,9 @@ struct LabelSheet
     const char* command;   // labels-5160 ...
     const char* menuText;  // the Labels menu item
     QPageLayout::Orientation orientation;
-    QRectF area;    // detail area, inches
-    QSizeF cell;    // label cell, inches
-    QPointF offset; // where the content sits inside the cell
+    QRectF area;      // detail area, inches
+    QSizeF cell;      // label cell, inches
+    QPointF offset{}; // where the content sits inside the cell
     qreal fontSize;
     std::span<const LabelControl> controls; // in control order
 };

@@ -185,6 +185,7 @@ constexpr double letterX0 = 9, letterStep = 13, letterY = 235, letterSize = 13;
 // controls 597 to 632, captions and entries alternating, left before right,
 // row by row.
 constexpr double rowY[] = {63, 80, 96, 113, 130, 147, 164, 181, 197, 214};
+static_assert(std::size(rowY) == gridRows);
 struct GridColumnPlace
 {
     double captionX, entryX, entryWidth;
@@ -459,7 +460,8 @@ void PELQUIN::buildFieldGrid()
         const GridColumnPlace& column =
             spec->entry.column == GridColumn::Left ? leftColumn : rightColumn;
         const double y = rowY[spec->entry.row - 1];
-        EntryPlace place{spec->field, column.entryX, column.entryWidth};
+        EntryPlace place{
+            .field = spec->field, .entryX = column.entryX, .entryWidth = column.entryWidth};
         for (const EntryPlace& own : ownPlaces)
             if (own.field == spec->field)
                 place = own;

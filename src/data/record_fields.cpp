@@ -41,7 +41,7 @@ constexpr bool gridPlacesOnce()
     for (const FieldSpec& a : recordFields) {
         if (a.entry.kind == EntryKind::None)
             continue;
-        if (a.entry.row < 1)
+        if (a.entry.row < 1 || a.entry.row > gridRows)
             return false;
         for (const FieldSpec& b : recordFields)
             if (&a != &b && b.entry.kind != EntryKind::None && a.entry.row == b.entry.row &&

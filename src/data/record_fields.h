@@ -72,6 +72,8 @@ enum class GridColumn
     Right,
 };
 
+inline constexpr int gridRows = 10;
+
 // A field's entry on the main window: its kind, the characters it accepts
 // (0: its picture decides) and its place, row 1 at the top.
 struct GridEntry

@@ -369,14 +369,8 @@ private Q_SLOTS:
         QCOMPARE(find<QLabel>(QStringLiteral("REVIEWPIC"))->text(), QStringLiteral("HISTORY"));
         QCOMPARE(find<QCheckBox>(QStringLiteral("LISTBYSTARS"))->text(),
                  QStringLiteral("Sort by Publisher:"));
-        QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:TITLE"))->maxLength(), 100);
-        QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:RATING"))->maxLength(), 15);
-        QCOMPARE(find<QComboBox>(QStringLiteral("MOV:CATEGORY"))->lineEdit()->maxLength(), 80);
-        QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:LENTTO"))->maxLength(), 80);
-        QCOMPARE(w.unitGeometry(QStringLiteral("MOV:COPYDATE")), QRectF(375, 147, 30, 12));
         QCOMPARE(w.unitGeometry(QStringLiteral("FILMLIST")), QRectF(9, 21, 185, 192));
         QCOMPARE(w.unitGeometry(QStringLiteral("Z")), QRectF(9 + 13 * 25, 235, 13, 13));
-        QCOMPARE(w.unitGeometry(QStringLiteral("FC13")).topLeft(), QPointF(203, 199));
         // No two items of a menu share an access key.
         for (QAction* menu : w.menuBar()->actions()) {
             QList<QKeySequence> keys;

@@ -3,7 +3,6 @@
 
 #include "runtime/record_layout.h"
 
-#include <span>
 #include <vector>
 
 // The collection record's value fields in declaration order, which is also
@@ -72,6 +71,7 @@ enum class GridColumn
     Right,
 };
 
+// The grid has two columns of ten rows.
 inline constexpr int gridRows = 10;
 
 // A field's entry on the main window: its kind, the characters it accepts

@@ -83,14 +83,14 @@ int PELQUIN::controlNumber(const QObject* c) const
 
 int PELQUIN::tabNumber(int index) const
 {
-    constexpr int lowTabs = 545 - 46; // tabs 47 to 545 after "ALL"
-    return index <= lowTabs ? 46 + index : firstHighTab_ + (index - lowTabs - 1);
+    constexpr int lowTabs = lastLowTabNumber - allTabNumber;
+    return index <= lowTabs ? allTabNumber + index : firstHighTab_ + (index - lowTabs - 1);
 }
 
 int PELQUIN::tabIndex(int number) const
 {
-    constexpr int lowTabs = 545 - 46;
-    return number >= firstHighTab_ ? lowTabs + 1 + (number - firstHighTab_) : number - 46;
+    constexpr int lowTabs = lastLowTabNumber - allTabNumber;
+    return number >= firstHighTab_ ? lowTabs + 1 + (number - firstHighTab_) : number - allTabNumber;
 }
 
 QAction* PELQUIN::action(const QString& name) const
@@ -105,18 +105,17 @@ QRectF PELQUIN::unitGeometry(const QString& name) const
 
 void PELQUIN::startUp(std::optional<int> widthUnits)
 {
-    // 2. The help file is the program's own help viewer; then the beep.
+    // The help file is the program's own help viewer; then the beep.
     rt::beep(rt::Beep::Exclamation);
-    // 3.
+    // The captions from the settings file, then the splash.
     readCaptions();
-    // 4.
     procedureCalls().FILMSPLASH();
-    // 5. Never smaller than the design.
+    // Never smaller than the design.
     setMinimumSize(designSize());
     if (widthUnits) {
         const int w = units_.xPixels(*widthUnits);
-        const double k = std::max(1.0, *widthUnits / 429.0);
-        resize(w, menuBar()->sizeHint().height() + units_.yPixels(258 * k));
+        const double k = std::max(1.0, *widthUnits / double(designWidth));
+        resize(w, menuBar()->sizeHint().height() + units_.yPixels(designHeight * k));
     } else {
         resize(fittingSize());
     }
@@ -131,27 +130,26 @@ void PELQUIN::startUp(std::optional<int> widthUnits)
     while (limit.isActive() && windowHandle() && !windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
                                         QEventLoop::WaitForMoreEvents);
-    // 6.
+    // The layout for the screen: stretched when it is wider than the design.
     started_ = true;
-    if (this->widthUnits() > 429) {
+    if (this->widthUnits() > designWidth) {
         RESOLUTION();
         rt::beep(rt::Beep::Exclamation);
     } else {
         // The design's own size, with every control placed.
         applyScaledLayout(1000);
     }
-    // 7.
+    // Nothing to undo yet; the captions into the menus, the caption list
+    // and the grid.
     setUndoEnabled(false);
-    // 8.
     FIELDPRINTMENU();
     BUILDFIELDQUEUE();
     FIELDCOMMA();
-    // 9.
-    selectTab(46);
-    // 10.
+    selectTab(allTabNumber);
+    // The collection of the last run; without one, the example in the
+    // current folder, or a new file when there is none.
     NEWFILE = 0;
     TESSARYFILE = rememberedCollection();
-    // 11.
     if (rt::trimRight(TESSARYFILE).isEmpty()) {
         TESSARYFILE = QDir::current().absoluteFilePath(QStringLiteral("Example.qdz"));
         TESSARY.setName(TESSARYFILE);
@@ -164,12 +162,10 @@ void PELQUIN::startUp(std::optional<int> widthUnits)
             TESSARY.closeKeepingError();
         }
     }
-    // 12.
     OPENTESSARY();
-    // 13.
     tools_.value(QStringLiteral("NEW"))->setFocus();
     update();
-    // 14.
+    // A new file made here is announced.
     if (NEWFILE == 1) {
         procedureCalls().NEWFILEOPENED();
         NEWFILE = 0;
@@ -182,7 +178,7 @@ void runPELQUIN()
     QEventLoop loop;
     QObject::connect(&window, &PELQUIN::finished, &loop, &QEventLoop::quit);
     window.startUp();
-    // 15.
+    // Unless the start ended the program, the window runs until closed.
     if (window.isVisible())
         loop.exec();
 }

@@ -46,6 +46,16 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+// The control number of the tab that lists every entry; the category tabs after it take the numbers
+// up to lastLowTabNumber, any further ones numbers after every other control.
+inline constexpr int allTabNumber = 46;
+inline constexpr int lastLowTabNumber = 545;
+
+// The size of the window's design, in window units. The sheet reaches down
+// to 252; a few units of margin below it.
+inline constexpr int designWidth = 429;
+inline constexpr int designHeight = 258;
+
 // The main window: the open collection as a sheet of tabs over the entry
 // list, the letter bar, the picture of the displayed entry and the field grid
 // bound to MOV. Controls carry the object names and numbers the routines
@@ -138,13 +148,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum class EntryKind
-    {
-        Text,
-        DropList,
-        Currency,
-        Date
-    };
     // One caption-and-entry pair of the field grid.
     struct GridField
     {

@@ -10,10 +10,6 @@
 
 namespace {
 
-constexpr int designWidth = 429;
-// The sheet reaches down to 252; a few units of margin below it.
-constexpr int designHeight = 258;
-
 struct BasePlace
 {
     const char16_t* name;

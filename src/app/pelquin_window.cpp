@@ -168,37 +168,29 @@ const QRectF sheetPlace(3, 3, 417, 249);
 const QRectF letterBarPlace(9, 14, 347, 22);
 constexpr double letterX0 = 9, letterStep = 13, letterY = 235, letterSize = 13;
 
-struct GridRow
+// Where the field grid's entries stand, in window units; which field stands
+// in which row and column is in recordFields. The captions and entries are
+// controls 597 to 632, captions and entries alternating, left before right,
+// row by row.
+constexpr double rowY[] = {63, 80, 96, 113, 130, 147, 164, 181, 197, 214};
+static_assert(std::size(rowY) == gridRows);
+struct GridColumnPlace
 {
-    int caption;
-    const char16_t* name;
-    int field;
-    double captionX, entryX, y, width;
-    int maxLength; // characters the entry accepts; 0 for the pictures
+    double captionX, entryX, entryWidth;
 };
-
-// The field grid, captions and entries alternating, left before right, row by
-// row; the entries are controls 598 to 632.
-constexpr double leftCaptionX = 203, rightCaptionX = 317, leftEntryX = 239, rightEntryX = 355;
-const GridRow gridTable[] = {
-    {1, u"MOV:TITLE", Record::TITLE_FIELD, leftCaptionX, leftEntryX, 63, 150, 100},
-    {2, u"MOV:CATEGORY", Record::CATEGORY_FIELD, leftCaptionX, leftEntryX, 80, 100, 80},
-    {3, u"MOV:ARTIST", Record::ARTIST_FIELD, leftCaptionX, leftEntryX, 96, 70, 80},
-    {6, u"MOV:RATING", Record::RATING_FIELD, rightCaptionX, rightEntryX, 96, 50, 15},
-    {4, u"MOV:LOCATION", Record::LOCATION_FIELD, leftCaptionX, leftEntryX, 113, 70, 80},
-    {7, u"MOV:LENGTH", Record::LENGTH_FIELD, rightCaptionX, rightEntryX, 113, 50, 25},
-    {5, u"MOV:MEDIA", Record::MEDIA_FIELD, leftCaptionX, leftEntryX, 130, 70, 80},
-    {8, u"MOV:VALUE", Record::VALUE_FIELD, rightCaptionX, rightEntryX, 130, 50, 0},
-    {9, u"MOV:LABEL", Record::LABEL_FIELD, leftCaptionX, leftEntryX, 147, 70, 50},
-    {10, u"MOV:COPYDATE", Record::COPYDATE_FIELD, rightCaptionX, 375, 147, 30, 50},
-    {11, u"MOV:ENGINEER", Record::ENGINEER_FIELD, leftCaptionX, leftEntryX, 164, 70, 50},
-    {17, u"MOV:CUSTOM1", Record::CUSTOM1_FIELD, rightCaptionX, rightEntryX, 164, 50, 50},
-    {12, u"MOV:PRODUCER", Record::PRODUCER_FIELD, leftCaptionX, leftEntryX, 181, 70, 80},
-    {18, u"MOV:CUSTOM2", Record::CUSTOM2_FIELD, rightCaptionX, rightEntryX, 181, 50, 50},
-    {13, u"MOV:CONDITION", Record::CONDITION_FIELD, leftCaptionX, leftEntryX, 197, 70, 80},
-    {14, u"MOV:BUYPRICE", Record::BUYPRICE_FIELD, rightCaptionX, rightEntryX, 197, 50, 0},
-    {15, u"MOV:LENTTO", Record::LENTTO_FIELD, leftCaptionX, leftEntryX, 214, 70, 80},
-    {16, u"MOV:LENDDATE", Record::LENDDATE_FIELD, rightCaptionX, rightEntryX, 214, 50, 0},
+constexpr GridColumnPlace leftColumn{.captionX = 203, .entryX = 239, .entryWidth = 70};
+constexpr GridColumnPlace rightColumn{.captionX = 317, .entryX = 355, .entryWidth = 50};
+struct EntryPlace
+{
+    int field;
+    double entryX, entryWidth;
+};
+// The title and the category reach over the empty right column; the issue
+// date's entry leaves room for its longer caption.
+constexpr EntryPlace ownPlaces[] = {
+    {.field = Record::TITLE_FIELD, .entryX = leftColumn.entryX, .entryWidth = 150},
+    {.field = Record::CATEGORY_FIELD, .entryX = leftColumn.entryX, .entryWidth = 100},
+    {.field = Record::COPYDATE_FIELD, .entryX = 375, .entryWidth = 30},
 };
 constexpr double entryHeight = 12;
 
@@ -350,7 +342,7 @@ void PELQUIN::buildControls()
     addPlaced(sheet_, sheetPlace);
     QObject* all = sheet_->addTab(allCaption);
     all->setObjectName(allCaption);
-    number(46, all);
+    number(allTabNumber, all);
 
     // The option group only holds the letters together; it takes no clicks.
     auto* letterBar = new QWidget(central);
@@ -456,24 +448,27 @@ void PELQUIN::buildFieldGrid()
         (QAccessible::installFactory(&dropListAccessible), true);
     QWidget* central = centralWidget();
     int n = 597;
-    for (const GridRow& row : gridTable) {
+    for (const FieldSpec* spec : gridFields()) {
         GridField f;
-        f.caption = row.caption;
-        f.name = str(row.name);
-        f.field = row.field;
-        if (row.field == Record::CATEGORY_FIELD || row.field == Record::ARTIST_FIELD)
-            f.kind = EntryKind::DropList;
-        else if (row.field == Record::VALUE_FIELD || row.field == Record::BUYPRICE_FIELD)
-            f.kind = EntryKind::Currency;
-        else if (row.field == Record::LENDDATE_FIELD)
-            f.kind = EntryKind::Date;
+        f.caption = spec->caption;
+        f.name = QStringLiteral("MOV:") + QLatin1StringView(recordFieldNames[spec->field]);
+        f.field = spec->field;
+        f.kind = spec->entry.kind;
+        const GridColumnPlace& column =
+            spec->entry.column == GridColumn::Left ? leftColumn : rightColumn;
+        const double y = rowY[spec->entry.row - 1];
+        EntryPlace place{
+            .field = spec->field, .entryX = column.entryX, .entryWidth = column.entryWidth};
+        for (const EntryPlace& own : ownPlaces)
+            if (own.field == spec->field)
+                place = own;
 
         f.label = new QLabel(central);
-        f.label->setObjectName(QStringLiteral("FC%1").arg(row.caption));
+        f.label->setObjectName(QStringLiteral("FC%1").arg(f.caption));
         f.label->setTextFormat(Qt::PlainText);
-        f.label->setText(FC[static_cast<size_t>(row.caption)]);
+        f.label->setText(FC[static_cast<size_t>(f.caption)]);
         number(n++, f.label);
-        addPlaced(f.label, {row.captionX, row.y + 2, -1, -1});
+        addPlaced(f.label, {column.captionX, y + 2, -1, -1});
 
         if (f.kind == EntryKind::DropList) {
             auto* combo = new DropList(central);
@@ -488,10 +483,10 @@ void PELQUIN::buildFieldGrid()
             f.widget = f.edit;
         }
         f.widget->setObjectName(f.name);
-        if (row.maxLength > 0)
-            f.edit->setMaxLength(row.maxLength);
+        if (spec->entry.length > 0)
+            f.edit->setMaxLength(spec->entry.length);
         number(n++, f.widget);
-        addPlaced(f.widget, {row.entryX, row.y, row.width, entryHeight});
+        addPlaced(f.widget, {place.entryX, y, place.entryWidth, entryHeight});
         f.widget->installEventFilter(this);
         if (f.edit != f.widget)
             f.edit->installEventFilter(this);
@@ -585,6 +580,7 @@ void PELQUIN::displayRecord(bool anotherEntry)
         case EntryKind::Date:
             text = lendDateText(MOV.LENDDATE);
             break;
+        case EntryKind::None:
         case EntryKind::Text:
         case EntryKind::DropList:
             text = MOV.text(f.field);
@@ -622,6 +618,7 @@ void PELQUIN::acceptEntry(int index)
     const GridField& f = grid_[static_cast<size_t>(index)];
     const QString text = f.edit->text();
     switch (f.kind) {
+    case EntryKind::None:
     case EntryKind::Text:
     case EntryKind::DropList:
         MOV.setText(f.field, text);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/captions.h"
 
-#include "data/record.h"
+#include "data/record_fields.h"
 #include "runtime/settings_file.h"
 #include "runtime/text.h"
 
@@ -10,47 +10,9 @@ CaptionSet FIELD;
 CaptionSet FC;
 rt::Queue<FieldQueueEntry> FIELDQUEUE;
 
-namespace {
-
-const char* const defaults[] = {
-    "",          "Comic",    "Category", "Publisher",  "Series",  "Group",  "Edition",
-    "Issue #",   "Value",    "Artist",   "Issue Date", "Writer",  "Editor", "Condition",
-    "Buy Price", "Location", "Buy Date", "Custom1",    "Custom2",
-};
-
-using R = Record;
-const int labelled[] = {
-    0,
-    R::TITLE_FIELD,
-    R::CATEGORY_FIELD,
-    R::ARTIST_FIELD,
-    R::LOCATION_FIELD,
-    R::MEDIA_FIELD,
-    R::RATING_FIELD,
-    R::LENGTH_FIELD,
-    R::VALUE_FIELD,
-    R::LABEL_FIELD,
-    R::COPYDATE_FIELD,
-    R::ENGINEER_FIELD,
-    R::PRODUCER_FIELD,
-    R::CONDITION_FIELD,
-    R::BUYPRICE_FIELD,
-    R::LENTTO_FIELD,
-    R::LENDDATE_FIELD,
-    R::CUSTOM1_FIELD,
-    R::CUSTOM2_FIELD,
-};
-
-} // namespace
-
 QString defaultCaption(int n)
 {
-    return QString::fromLatin1(defaults[n]);
-}
-
-int captionedField(int n)
-{
-    return labelled[n];
+    return QString::fromLatin1(captionedField(n).defaultCaption);
 }
 
 int captionWidth(int n)

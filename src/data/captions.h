@@ -16,9 +16,8 @@ extern CaptionSet FC;    // shown beside the entries: caption + ":", 10 each (10
 inline constexpr int captionCount = 18;
 int captionWidth(int n);      // width of FIELDn and DEFn
 int colonCaptionWidth(int n); // width of FCn
-// The default caption of number N, and the record field it labels.
+// The default caption of number N (the field it labels: captionedField).
 QString defaultCaption(int n);
-int captionedField(int n);
 
 struct FieldQueueEntry
 {

@@ -3,15 +3,11 @@
 
 namespace {
 
-using rt::FieldKind;
-
 std::vector<rt::FieldDef> fieldDefs()
 {
     std::vector<rt::FieldDef> defs;
-#define QUIRLANE_FIELD_DEF(name, kind, width)                                                      \
-    defs.push_back({QStringLiteral(#name).toLower(), FieldKind::kind, width});
-    QUIRLANE_RECORD_FIELDS(QUIRLANE_FIELD_DEF)
-#undef QUIRLANE_FIELD_DEF
+    for (const FieldSpec& f : recordFields)
+        defs.push_back({QString::fromLatin1(recordFieldNames[f.field]).toLower(), f.kind, f.width});
     return defs;
 }
 
@@ -108,7 +104,7 @@ const rt::FileLayout& Record::layout() const
 QString Record::text(int field) const
 {
     switch (field) {
-#define QUIRLANE_FIELD_TEXT(name, kind, width)                                                     \
+#define QUIRLANE_FIELD_TEXT(name)                                                                  \
     case name##_FIELD:                                                                             \
         return textOf(name);
         QUIRLANE_RECORD_FIELDS(QUIRLANE_FIELD_TEXT)
@@ -121,7 +117,7 @@ QString Record::text(int field) const
 void Record::setText(int field, const QString& value)
 {
     switch (field) {
-#define QUIRLANE_FIELD_SET_TEXT(name, kind, width)                                                 \
+#define QUIRLANE_FIELD_SET_TEXT(name)                                                              \
     case name##_FIELD:                                                                             \
         assignText(name, value);                                                                   \
         break;
@@ -135,7 +131,7 @@ void Record::setText(int field, const QString& value)
 qint64 Record::number(int field) const
 {
     switch (field) {
-#define QUIRLANE_FIELD_NUMBER(name, kind, width)                                                   \
+#define QUIRLANE_FIELD_NUMBER(name)                                                                \
     case name##_FIELD:                                                                             \
         return numberOf(name);
         QUIRLANE_RECORD_FIELDS(QUIRLANE_FIELD_NUMBER)
@@ -148,7 +144,7 @@ qint64 Record::number(int field) const
 void Record::setNumber(int field, qint64 value)
 {
     switch (field) {
-#define QUIRLANE_FIELD_SET_NUMBER(name, kind, width)                                               \
+#define QUIRLANE_FIELD_SET_NUMBER(name)                                                            \
     case name##_FIELD:                                                                             \
         assignNumber(name, value);                                                                 \
         break;
@@ -161,15 +157,29 @@ void Record::setNumber(int field, qint64 value)
 
 void Record::clear()
 {
-#define QUIRLANE_FIELD_CLEAR(name, kind, width) name = decltype(name){};
+#define QUIRLANE_FIELD_CLEAR(name) name = decltype(name){};
     QUIRLANE_RECORD_FIELDS(QUIRLANE_FIELD_CLEAR)
 #undef QUIRLANE_FIELD_CLEAR
+}
+
+void Record::copyField(const Record& from, int field)
+{
+    switch (field) {
+#define QUIRLANE_FIELD_COPY(name)                                                                  \
+    case name##_FIELD:                                                                             \
+        name = from.name;                                                                          \
+        break;
+        QUIRLANE_RECORD_FIELDS(QUIRLANE_FIELD_COPY)
+#undef QUIRLANE_FIELD_COPY
+    default:
+        break;
+    }
 }
 
 bool operator==(const Record& a, const Record& b)
 {
     bool same = true;
-#define QUIRLANE_FIELD_EQUAL(name, kind, width) same = same && a.name == b.name;
+#define QUIRLANE_FIELD_EQUAL(name) same = same && a.name == b.name;
     QUIRLANE_RECORD_FIELDS(QUIRLANE_FIELD_EQUAL)
 #undef QUIRLANE_FIELD_EQUAL
     return same;

@@ -1,72 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "data/record_fields.h"
 #include "runtime/record_layout.h"
 #include "runtime/text.h"
 #include "runtime/values.h"
 
-// The collection record's value fields in declaration order: name, kind,
-// width. The groups CREATED and CHANGED hold no value of their own.
-#define QUIRLANE_RECORD_FIELDS(X)                                                                  \
-    X(TITLE, Text, 100)                                                                            \
-    X(LENDDATE, Text, 20)                                                                          \
-    X(BUYPRICE, Decimal, 0)                                                                        \
-    X(GIVENTO, Text, 50)                                                                           \
-    X(DATEGIVEN, Text, 20)                                                                         \
-    X(CATEGORY, Text, 80)                                                                          \
-    X(ARTIST, Text, 80)                                                                            \
-    X(LENTTO, Text, 50)                                                                            \
-    X(LOCATION, Text, 80)                                                                          \
-    X(LENGTH, Text, 25)                                                                            \
-    X(MEDIA, Text, 80)                                                                             \
-    X(VALUE, Decimal, 0)                                                                           \
-    X(LABEL, Text, 50)                                                                             \
-    X(COPYDATE, Text, 50)                                                                          \
-    X(ENGINEER, Text, 50)                                                                          \
-    X(CUSTOM1, Text, 50)                                                                           \
-    X(PRODUCER, Text, 80)                                                                          \
-    X(CUSTOM2, Text, 50)                                                                           \
-    X(CONDITION, Text, 80)                                                                         \
-    X(GRAPHICFILE, Text, 120)                                                                      \
-    X(DELETED, Byte, 0)                                                                            \
-    X(CREATEDDATE, Long, 0)                                                                        \
-    X(CREATEDTIME, Long, 0)                                                                        \
-    X(CHANGEDDATE, Long, 0)                                                                        \
-    X(CHANGEDTIME, Long, 0)                                                                        \
-    X(ARTISTKEY, Text, 80)                                                                         \
-    X(TITLEKEY, Text, 50)                                                                          \
-    X(LISTBYSTARS, Byte, 0)                                                                        \
-    X(CONTENTS, Text, 3000)                                                                        \
-    X(RATING, Text, 30)                                                                            \
-    X(SONGS, Text, 5000)
-
 namespace record_detail {
-template <class Kind, int Width> struct FieldType;
-struct TextKind
-{
-};
-struct DecimalKind
-{
-};
-struct ByteKind
-{
-};
-struct LongKind
-{
-};
-template <int W> struct FieldType<TextKind, W>
+template <rt::FieldKind Kind, int Width> struct FieldType;
+template <int W> struct FieldType<rt::FieldKind::Text, W>
 {
     using type = rt::Text<W>;
 };
-template <int W> struct FieldType<DecimalKind, W>
+template <int W> struct FieldType<rt::FieldKind::Decimal, W>
 {
     using type = rt::Decimal;
 };
-template <int W> struct FieldType<ByteKind, W>
+template <int W> struct FieldType<rt::FieldKind::Byte, W>
 {
     using type = quint8;
 };
-template <int W> struct FieldType<LongKind, W>
+template <int W> struct FieldType<rt::FieldKind::Long, W>
 {
     using type = qint32;
 };
@@ -76,16 +30,12 @@ template <int W> struct FieldType<LongKind, W>
 // holds one: MOV, CHG, CURRENTRECORD, and the converters' IN and CSV.
 struct Record : rt::RecordBuffer
 {
-    enum Field : int
-    {
-#define QUIRLANE_FIELD_ENUM(name, kind, width) name##_FIELD,
-        QUIRLANE_RECORD_FIELDS(QUIRLANE_FIELD_ENUM)
-#undef QUIRLANE_FIELD_ENUM
-            FIELD_COUNT
-    };
+    using Field = record_fields::Field;
+    using enum record_fields::Field;
 
-#define QUIRLANE_FIELD_MEMBER(name, kind, width)                                                   \
-    record_detail::FieldType<record_detail::kind##Kind, width>::type name{};
+#define QUIRLANE_FIELD_MEMBER(name)                                                                \
+    record_detail::FieldType<recordFields[name##_FIELD].kind,                                      \
+                             recordFields[name##_FIELD].width>::type name{};
     QUIRLANE_RECORD_FIELDS(QUIRLANE_FIELD_MEMBER)
 #undef QUIRLANE_FIELD_MEMBER
 
@@ -96,6 +46,8 @@ struct Record : rt::RecordBuffer
     void setNumber(int field, qint64 value) override;
     // Texts blank, numbers zero.
     void clear() override;
+    // The field's value taken from `from`, exactly as held there.
+    void copyField(const Record& from, int field);
 
     friend bool operator==(const Record& a, const Record& b);
 };

@@ -20,6 +20,13 @@ const rt::FileLayout& exchangeLayout()
     return layout;
 }
 
+void copyExchanged(Record& to, const Record& from)
+{
+    for (const FieldSpec& f : recordFields)
+        if (f.exchanged)
+            to.copyField(from, f.field);
+}
+
 QString targetName(const QString& source, const QString& extension)
 {
     const qsizetype separator = std::max(source.lastIndexOf(u'/'), source.lastIndexOf(u'\\'));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "data/record.h"
 #include "runtime/record_layout.h"
 
 #include <QString>
@@ -8,6 +9,11 @@
 // The exchange file FILMCSV: the collection record's fields in the same
 // order, without keys. Its buffers (CSV) are Records too.
 const rt::FileLayout& exchangeLayout();
+
+// Both converters' ASSIGNRECORD after clearing `to`: the fields marked
+// exchanged in recordFields; GIVENTO, DATEGIVEN and LISTBYSTARS stay blank
+// and zero.
+void copyExchanged(Record& to, const Record& from);
 
 // The file chosen in either converter's file dialog, kept between runs so
 // that both dialogs open on the last choice; and the file a converter makes.

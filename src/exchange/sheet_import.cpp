@@ -2,6 +2,7 @@
 #include "exchange/sheet_import.h"
 
 #include "data/collection.h"
+#include "data/record_fields.h"
 #include "runtime/current_error.h"
 #include "runtime/delimited_file.h"
 #include "runtime/keyed_file.h"
@@ -293,7 +294,7 @@ std::vector<SheetField> SheetImport::fields(const CaptionSet& captions)
 {
     std::vector<SheetField> list;
     for (int n = 1; n <= captionCount; ++n)
-        list.push_back({captionedField(n), fieldName(captionedField(n), captions)});
+        list.push_back({captionedField(n).field, fieldName(captionedField(n).field, captions)});
     for (const OtherField& other : otherFields)
         list.push_back({other.field, QString::fromLatin1(other.name)});
     return list;
@@ -302,7 +303,7 @@ std::vector<SheetField> SheetImport::fields(const CaptionSet& captions)
 QString SheetImport::fieldName(int field, const CaptionSet& captions)
 {
     for (int n = 1; n <= captionCount; ++n) {
-        if (captionedField(n) != field)
+        if (captionedField(n).field != field)
             continue;
         const QString caption = rt::trimRight(captions[size_t(n)]).trimmed();
         return caption.isEmpty() ? defaultCaption(n) : caption;
@@ -320,10 +321,10 @@ int SheetImport::fieldNamed(QStringView name, const CaptionSet& captions)
         return notImported;
     for (int n = 1; n <= captionCount; ++n)
         if (nameKey(captions[size_t(n)]) == key)
-            return captionedField(n);
+            return captionedField(n).field;
     for (int n = 1; n <= captionCount; ++n)
         if (nameKey(defaultCaption(n)) == key)
-            return captionedField(n);
+            return captionedField(n).field;
     for (const OtherField& other : otherFields)
         if (nameKey(QString::fromLatin1(other.name)) == key)
             return other.field;

@@ -42,12 +42,24 @@ struct ChoicePlace
 };
 using R = Record;
 constexpr ChoicePlace choicePlaces[] = {
-    {R::TITLE_FIELD, 15, 50},     {R::ARTIST_FIELD, 15, 65},    {R::LOCATION_FIELD, 15, 80},
-    {R::MEDIA_FIELD, 15, 95},     {R::CATEGORY_FIELD, 15, 110}, {R::RATING_FIELD, 15, 125},
-    {R::LENTTO_FIELD, 15, 140},   {R::LABEL_FIELD, 15, 155},    {R::CONDITION_FIELD, 15, 170},
-    {R::PRODUCER_FIELD, 15, 185}, {R::LENGTH_FIELD, 80, 50},    {R::VALUE_FIELD, 80, 65},
-    {R::COPYDATE_FIELD, 80, 80},  {R::ENGINEER_FIELD, 80, 95},  {R::CUSTOM1_FIELD, 80, 110},
-    {R::CUSTOM2_FIELD, 80, 125},  {R::CONTENTS_FIELD, 80, 170}, {R::SONGS_FIELD, 80, 185},
+    {.field = R::TITLE_FIELD, .x = 15, .y = 50},
+    {.field = R::ARTIST_FIELD, .x = 15, .y = 65},
+    {.field = R::LOCATION_FIELD, .x = 15, .y = 80},
+    {.field = R::MEDIA_FIELD, .x = 15, .y = 95},
+    {.field = R::CATEGORY_FIELD, .x = 15, .y = 110},
+    {.field = R::RATING_FIELD, .x = 15, .y = 125},
+    {.field = R::LENTTO_FIELD, .x = 15, .y = 140},
+    {.field = R::LABEL_FIELD, .x = 15, .y = 155},
+    {.field = R::CONDITION_FIELD, .x = 15, .y = 170},
+    {.field = R::PRODUCER_FIELD, .x = 15, .y = 185},
+    {.field = R::LENGTH_FIELD, .x = 80, .y = 50},
+    {.field = R::VALUE_FIELD, .x = 80, .y = 65},
+    {.field = R::COPYDATE_FIELD, .x = 80, .y = 80},
+    {.field = R::ENGINEER_FIELD, .x = 80, .y = 95},
+    {.field = R::CUSTOM1_FIELD, .x = 80, .y = 110},
+    {.field = R::CUSTOM2_FIELD, .x = 80, .y = 125},
+    {.field = R::CONTENTS_FIELD, .x = 80, .y = 170},
+    {.field = R::SONGS_FIELD, .x = 80, .y = 185},
 };
 
 QFont windowFont(qreal pointSize, bool bold)

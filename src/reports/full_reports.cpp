@@ -119,15 +119,25 @@ rt::Band TITLEREPORT::pageHeader() const
         int caption;
         qreal x;
         qreal y;
-        bool right;
+        bool right = false; // right-aligned between x and the right edge
     };
     static const Legend legend[] = {
-        {1, 0.063, 0.563, false},  {3, 2.583, 0.563, false},  {8, 4.823, 0.563, true},
-        {2, 0.063, 0.750, false},  {9, 2.583, 0.750, false},  {11, 5.073, 0.760, true},
-        {4, 0.063, 0.938, false},  {5, 2.583, 0.938, false},  {6, 4.854, 0.948, true},
-        {13, 0.063, 1.135, false}, {17, 2.583, 1.135, false}, {12, 4.542, 1.135, true},
-        {10, 0.063, 1.333, false}, {18, 2.583, 1.333, false}, {14, 4.604, 1.333, true},
-        {7, 5.219, 1.500, true},
+        {.caption = 1, .x = 0.063, .y = 0.563},
+        {.caption = 3, .x = 2.583, .y = 0.563},
+        {.caption = 8, .x = 4.823, .y = 0.563, .right = true},
+        {.caption = 2, .x = 0.063, .y = 0.750},
+        {.caption = 9, .x = 2.583, .y = 0.750},
+        {.caption = 11, .x = 5.073, .y = 0.760, .right = true},
+        {.caption = 4, .x = 0.063, .y = 0.938},
+        {.caption = 5, .x = 2.583, .y = 0.938},
+        {.caption = 6, .x = 4.854, .y = 0.948, .right = true},
+        {.caption = 13, .x = 0.063, .y = 1.135},
+        {.caption = 17, .x = 2.583, .y = 1.135},
+        {.caption = 12, .x = 4.542, .y = 1.135, .right = true},
+        {.caption = 10, .x = 0.063, .y = 1.333},
+        {.caption = 18, .x = 2.583, .y = 1.333},
+        {.caption = 14, .x = 4.604, .y = 1.333, .right = true},
+        {.caption = 7, .x = 5.219, .y = 1.500, .right = true},
     };
     for (const Legend& l : legend) {
         if (l.right)

@@ -29,9 +29,9 @@ struct LabelSheet
 {
     const char* procedure; // AVERY5160 ...
     QPageLayout::Orientation orientation;
-    QRectF area;    // detail area, inches
-    QSizeF cell;    // label cell, inches
-    QPointF offset; // where the content sits inside the cell
+    QRectF area;      // detail area, inches
+    QSizeF cell;      // label cell, inches
+    QPointF offset{}; // where the content sits inside the cell
     qreal fontSize;
     std::span<const LabelControl> controls; // in control order
 };

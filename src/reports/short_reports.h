@@ -32,19 +32,19 @@ struct ShortMember
     const char16_t* procedure;
     int caption; // FIELDn: the title line and the sort column's heading
     const char16_t* orderKey;
-    ShortColumn sort;  // row 1, left, bold
-    ShortColumn right; // row 1, right
-    int rightHeading;  // FIELDn over the right-hand column; 0: none
-    bool twoRow;       // row 2: title and publisher
+    ShortColumn sort;     // row 1, left, bold
+    ShortColumn right{};  // row 1, right
+    int rightHeading = 0; // FIELDn over the right-hand column; 0: none
+    bool twoRow = false;  // row 2: title and publisher
     qreal titleX;
     qreal captionX;
-    qreal captionWidth;
-    QPointF boxAt;   // the heading box
-    qreal headingY;  // row 1 headings (the right one of two rows sits 0.01 in higher)
-    qreal leftX;     // left headings and row 2
-    qreal rightX;    // right headings and row 2
-    bool allRegular; // the sort column is not bold
-    bool totals;     // the closing band with the sums of value and purchase price
+    qreal captionWidth = 0;
+    QPointF boxAt;           // the heading box
+    qreal headingY;          // row 1 headings (the right one of two rows sits 0.01 in higher)
+    qreal leftX;             // left headings and row 2
+    qreal rightX;            // right headings and row 2
+    bool allRegular = false; // the sort column is not bold
+    bool totals = false;     // the closing band with the sums of value and purchase price
 };
 
 std::span<const ShortMember> shortMembers();

@@ -68,11 +68,11 @@ void observe(ConversionProgress& window)
 
 QString captionOf(const rt::ReadIssue& issue)
 {
-    const int caption = issue.field == Record::BUYPRICE_FIELD ? 14
-                        : issue.field == Record::VALUE_FIELD  ? 8
-                                                              : 0;
-    if (caption && !FIELD[caption].isEmpty())
-        return rt::trimRight(FIELD[caption]);
+    const int caption = issue.field >= 0 && issue.field < Record::FIELD_COUNT
+                            ? recordFields[issue.field].caption
+                            : 0;
+    if (caption && !FIELD[static_cast<size_t>(caption)].isEmpty())
+        return rt::trimRight(FIELD[static_cast<size_t>(caption)]);
     return issue.fieldName.toUpper();
 }
 

@@ -55,6 +55,21 @@ using support::recordCount;
 using support::titlesIn;
 
 using faults::Reader;
+// The page choice's answer: all pages.
+void pressOk(QWidget* pages)
+{
+    pages->findChild<QPushButton*>(QStringLiteral("OK"))->click();
+}
+
+// The preview's answer: the page count it shows, kept in `pageText`; closed.
+support::ModalAnswer closePreview(QString& pageText)
+{
+    return {QStringLiteral("PREVIEW:WINDOW"), [&pageText](QWidget* modal) {
+                auto* preview = qobject_cast<PREVIEW::ReportPreview*>(modal);
+                pageText = preview->statusZone(2);
+                preview->close();
+            }};
+}
 
 // Clicks "Stop Waiting" in the window that waits for a busy file.
 void stopWaiting(QWidget* waiting)
@@ -257,6 +272,58 @@ private Q_SLOTS:
         QCOMPARE(window_->controlNumber(c), number);
     }
 
+    // The grid derived from the field table: each entry with its number, its
+    // caption beside it, its place and the characters it accepts.
+    void fieldGrid_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("caption");
+        QTest::addColumn<QRectF>("place");
+        QTest::addColumn<int>("length"); // 0: a picture takes the entry
+        const struct
+        {
+            const char* entry;
+            int caption;
+            double x, y, width;
+            int length;
+        } rows[] = {
+            {"MOV:TITLE", 1, 239, 63, 150, 100},     {"MOV:CATEGORY", 2, 239, 80, 100, 80},
+            {"MOV:ARTIST", 3, 239, 96, 70, 80},      {"MOV:RATING", 6, 355, 96, 50, 15},
+            {"MOV:LOCATION", 4, 239, 113, 70, 80},   {"MOV:LENGTH", 7, 355, 113, 50, 25},
+            {"MOV:MEDIA", 5, 239, 130, 70, 80},      {"MOV:VALUE", 8, 355, 130, 50, 0},
+            {"MOV:LABEL", 9, 239, 147, 70, 50},      {"MOV:COPYDATE", 10, 375, 147, 30, 50},
+            {"MOV:ENGINEER", 11, 239, 164, 70, 50},  {"MOV:CUSTOM1", 17, 355, 164, 50, 50},
+            {"MOV:PRODUCER", 12, 239, 181, 70, 80},  {"MOV:CUSTOM2", 18, 355, 181, 50, 50},
+            {"MOV:CONDITION", 13, 239, 197, 70, 80}, {"MOV:BUYPRICE", 14, 355, 197, 50, 0},
+            {"MOV:LENTTO", 15, 239, 214, 70, 80},    {"MOV:LENDDATE", 16, 355, 214, 50, 0},
+        };
+        int number = 598;
+        for (const auto& row : rows) {
+            QTest::newRow(row.entry)
+                << number << row.caption << QRectF(row.x, row.y, row.width, 12) << row.length;
+            number += 2;
+        }
+    }
+    void fieldGrid()
+    {
+        QFETCH(int, number);
+        QFETCH(int, caption);
+        QFETCH(QRectF, place);
+        QFETCH(int, length);
+        window_ = std::make_unique<PELQUIN>();
+        PELQUIN& w = *window_;
+        const QString entry = QString::fromLatin1(QTest::currentDataTag());
+        QCOMPARE(w.control(number)->objectName(), entry);
+        QCOMPARE(w.control(number - 1)->objectName(), QStringLiteral("FC%1").arg(caption));
+        QCOMPARE(w.unitGeometry(entry), place);
+        const QPointF captionAt = w.unitGeometry(QStringLiteral("FC%1").arg(caption)).topLeft();
+        QCOMPARE(captionAt, QPointF(place.x() < 300 ? 203 : 317, place.y() + 2));
+        auto* edit = qobject_cast<QLineEdit*>(find<QWidget>(entry));
+        if (!edit)
+            edit = find<QComboBox>(entry)->lineEdit();
+        QCOMPARE(edit->maxLength(), length ? length : 32767);
+    }
+
     void menusAndControls()
     {
         window_ = std::make_unique<PELQUIN>();
@@ -276,14 +343,8 @@ private Q_SLOTS:
         QCOMPARE(find<QLabel>(QStringLiteral("REVIEWPIC"))->text(), QStringLiteral("HISTORY"));
         QCOMPARE(find<QCheckBox>(QStringLiteral("LISTBYSTARS"))->text(),
                  QStringLiteral("Sort by Publisher:"));
-        QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:TITLE"))->maxLength(), 100);
-        QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:RATING"))->maxLength(), 15);
-        QCOMPARE(find<QComboBox>(QStringLiteral("MOV:CATEGORY"))->lineEdit()->maxLength(), 80);
-        QCOMPARE(find<QLineEdit>(QStringLiteral("MOV:LENTTO"))->maxLength(), 80);
-        QCOMPARE(w.unitGeometry(QStringLiteral("MOV:COPYDATE")), QRectF(375, 147, 30, 12));
         QCOMPARE(w.unitGeometry(QStringLiteral("FILMLIST")), QRectF(9, 21, 185, 192));
         QCOMPARE(w.unitGeometry(QStringLiteral("Z")), QRectF(9 + 13 * 25, 235, 13, 13));
-        QCOMPARE(w.unitGeometry(QStringLiteral("FC13")).topLeft(), QPointF(203, 199));
         // No two items of a menu share an access key.
         for (QAction* menu : w.menuBar()->actions()) {
             QList<QKeySequence> keys;
@@ -431,25 +492,18 @@ private Q_SLOTS:
         });
         QString pageText;
         // Each window of the run answers as a user would, once it is up.
-        QTimer pages;
-        pages.setInterval(5);
-        connect(&pages, &QTimer::timeout, this, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            if (modal->objectName() == u"PRINTPAGES") {
-                modal->findChild<QPushButton*>(QStringLiteral("OK"))->click();
-            } else if (auto* preview = qobject_cast<PREVIEW::ReportPreview*>(modal)) {
-                pageText = preview->statusZone(2);
-                if (print)
-                    preview->findChild<QToolButton*>(QStringLiteral("PRINTBUTTON"))->click();
-                else
-                    preview->close();
-            }
-        });
-        pages.start();
-        TRIGGER_ACTION(&w, QStringLiteral("JUSTTITLEREPORT"));
-        pages.stop();
+        ANSWER_MODALS(
+            [&] { TRIGGER_ACTION(&w, QStringLiteral("JUSTTITLEREPORT")); },
+            support::leftToRun(QStringLiteral("PROGRESSWINDOW")),
+            {QStringLiteral("PRINTPAGES"), pressOk},
+            {QStringLiteral("PREVIEW:WINDOW"), [&](QWidget* modal) {
+                 auto* preview = qobject_cast<PREVIEW::ReportPreview*>(modal);
+                 pageText = preview->statusZone(2);
+                 if (print)
+                     preview->findChild<QToolButton*>(QStringLiteral("PRINTBUTTON"))->click();
+                 else
+                     preview->close();
+             }});
         rpt::setPrinterChoice(nullptr);
         QCOMPARE(pageText, QStringLiteral("Page 1 of 1"));
         QCOMPARE(QFile::exists(printed), print);
@@ -494,37 +548,21 @@ private Q_SLOTS:
         makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
         PELQUIN& w = start();
         QString pageText;
-        bool printPressed = false;
-        QTimer answer;
-        answer.setInterval(5);
-        connect(&answer, &QTimer::timeout, this, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            if (modal->objectName() == u"CUSTOMOPTIONS") {
-                if (cancel) {
-                    modal->findChild<QPushButton*>(QStringLiteral("CANCEL"))->click();
-                    return;
-                }
-                modal->findChild<QCheckBox*>(QStringLiteral("FIELD1"))->setChecked(true);
-                modal->findChild<QComboBox*>(QStringLiteral("CUSTOMKEY"))
-                    ->setEditText(QStringLiteral("Comic"));
-                // Clicked from an event of its own, once: the run's windows
-                // come up inside the click, and this timer must answer them.
-                if (!printPressed)
-                    QTimer::singleShot(0, modal->findChild<QPushButton*>(QStringLiteral("PRINT2")),
-                                       &QPushButton::click);
-                printPressed = true;
-            } else if (modal->objectName() == u"PRINTPAGES") {
-                modal->findChild<QPushButton*>(QStringLiteral("OK"))->click();
-            } else if (auto* preview = qobject_cast<PREVIEW::ReportPreview*>(modal)) {
-                pageText = preview->statusZone(2);
-                preview->close();
-            }
-        });
-        answer.start();
-        TRIGGER_ACTION(&w, QStringLiteral("CUSTOMREPORT"));
-        answer.stop();
+        // The run's windows come up inside the click on PRINT2.
+        ANSWER_MODALS([&] { TRIGGER_ACTION(&w, QStringLiteral("CUSTOMREPORT")); },
+                      {QStringLiteral("CUSTOMOPTIONS"),
+                       [&](QWidget* modal) {
+                           if (cancel) {
+                               modal->findChild<QPushButton*>(QStringLiteral("CANCEL"))->click();
+                               return;
+                           }
+                           modal->findChild<QCheckBox*>(QStringLiteral("FIELD1"))->setChecked(true);
+                           modal->findChild<QComboBox*>(QStringLiteral("CUSTOMKEY"))
+                               ->setEditText(QStringLiteral("Comic"));
+                           modal->findChild<QPushButton*>(QStringLiteral("PRINT2"))->click();
+                       }},
+                      support::leftToRun(QStringLiteral("PROGRESSWINDOW")),
+                      {QStringLiteral("PRINTPAGES"), pressOk}, closePreview(pageText));
         QCOMPARE(pageText, cancel ? QString() : QStringLiteral("Page 1 of 1"));
         QCOMPARE(rpt::TESSARY_USED, 0);
         QVERIFY(TESSARY.isOpen());
@@ -537,20 +575,9 @@ private Q_SLOTS:
         makeCollection(path(QStringLiteral("Example.qdz")), threeEntries);
         PELQUIN& w = start();
         QString pageText;
-        QTimer answer;
-        answer.setInterval(5);
-        connect(&answer, &QTimer::timeout, this, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal && modal->objectName() == u"PRINTPAGES") {
-                modal->findChild<QPushButton*>(QStringLiteral("OK"))->click();
-            } else if (auto* preview = qobject_cast<PREVIEW::ReportPreview*>(modal)) {
-                pageText = preview->statusZone(2);
-                preview->close();
-            }
-        });
-        answer.start();
-        TRIGGER_ACTION(&w, QStringLiteral("NOTECARD5315"));
-        answer.stop();
+        ANSWER_MODALS([&] { TRIGGER_ACTION(&w, QStringLiteral("NOTECARD5315")); },
+                      support::leftToRun(QStringLiteral("PROGRESSWINDOW")),
+                      {QStringLiteral("PRINTPAGES"), pressOk}, closePreview(pageText));
         // One note card a sheet.
         QCOMPARE(pageText, QStringLiteral("Page 1 of 3"));
         QVERIFY(TESSARY.isOpen());
@@ -1741,17 +1768,13 @@ private Q_SLOTS:
         Reader reader(file);
         // The reader finishes while the window waits.
         bool waited = false;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal && modal->objectName() == u"WAITINGFORFILE" && modal->isVisible()) {
-                waited = true;
-                reader.release();
-            }
-        });
-        poll.start(10);
-        clickTool(QStringLiteral("SAVE"));
-        poll.stop();
+        // The waiting window closes by itself once the file is free.
+        ANSWER_MODALS([&] { clickTool(QStringLiteral("SAVE")); }, {QStringLiteral("WAITINGFORFILE"),
+                                                                   [&](QWidget*) {
+                                                                       waited = true;
+                                                                       reader.release();
+                                                                   },
+                                                                   true});
         QVERIFY(waited);
         QVERIFY(seam_->messages().empty());
         QCOMPARE(w.editHistory().UNDOQUEUE.records(), 1);

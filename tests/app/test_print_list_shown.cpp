@@ -26,9 +26,13 @@ namespace {
 Entry valued(const QString& title, const QString& publisher, const QString& category, qint64 cents,
              quint8 deleted = 0)
 {
-    return {title,   publisher, category,
-            deleted, {},        [cents](Record& r) {
-                r.VALUE = *rt::Decimal::fromCents(cents); }};
+    // Stamps of no letter's bytes: the find reads a record's numbers as
+    // bytes, and the clock's could hold the letter looked for.
+    return {title, publisher, category, deleted, {}, [cents](Record& r) {
+                r.VALUE = *rt::Decimal::fromCents(cents);
+                r.CREATEDDATE = r.CHANGEDDATE = 0x11111;
+                r.CREATEDTIME = r.CHANGEDTIME = 0x1111;
+            }};
 }
 
 const std::vector<Entry> collection = {

@@ -6,6 +6,7 @@
 #include "reports/report_registry.h"
 #include "reports/report_windows.h"
 #include "runtime/scripted_interaction.h"
+#include "support/gui_helpers.h"
 #include "support/report_fixture.h"
 #include "support/settings_fixture.h"
 
@@ -16,7 +17,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -536,21 +536,21 @@ void TestCustomReport::optionsWindowKeepsChoicesAndOffersSortCaptions()
     QStringList offered;
     QString sortText;
     QString low;
-    QTimer::singleShot(0, this, [&] {
-        auto* window = qobject_cast<CustomOptions*>(QApplication::activeModalWidget());
-        QVERIFY(window);
-        QCOMPARE(window->windowTitle(), QStringLiteral("Set Custom Report Options"));
-        checked = window->findChild<QCheckBox*>(QStringLiteral("FIELD3"))->isChecked();
-        auto* title = window->findChild<QCheckBox*>(QStringLiteral("FIELD1"));
-        title->click();
-        auto* box = window->findChild<QComboBox*>(QStringLiteral("CUSTOMKEY"));
-        for (int i = 0; i < box->count(); ++i)
-            offered << box->itemText(i);
-        sortText = box->currentText();
-        low = window->findChild<QComboBox*>(QStringLiteral("RANGELOW"))->currentText();
-        window->findChild<QPushButton*>(QStringLiteral("CANCEL"))->click();
-    });
-    CUSTOMOPTIONS();
+    ANSWER_MODAL([&] { CUSTOMOPTIONS(); }, QStringLiteral("CUSTOMOPTIONS"),
+                 [&](QWidget* modal) {
+                     auto* window = qobject_cast<CustomOptions*>(modal);
+                     QVERIFY(window);
+                     QCOMPARE(window->windowTitle(), QStringLiteral("Set Custom Report Options"));
+                     checked = window->findChild<QCheckBox*>(QStringLiteral("FIELD3"))->isChecked();
+                     auto* title = window->findChild<QCheckBox*>(QStringLiteral("FIELD1"));
+                     title->click();
+                     auto* box = window->findChild<QComboBox*>(QStringLiteral("CUSTOMKEY"));
+                     for (int i = 0; i < box->count(); ++i)
+                         offered << box->itemText(i);
+                     sortText = box->currentText();
+                     low = window->findChild<QComboBox*>(QStringLiteral("RANGELOW"))->currentText();
+                     window->findChild<QPushButton*>(QStringLiteral("CANCEL"))->click();
+                 });
     QVERIFY(checked);
     QCOMPARE(PRINTTITLE, quint8(1));
     QCOMPARE(PRINTSTAR1, quint8(1));
@@ -570,22 +570,22 @@ void TestCustomReport::optionsWindowRebuildsRangesOnFocus()
     CUSTOMKEY = QStringLiteral("Comic");
     QStringList offered;
     QString typed;
-    QTimer::singleShot(0, this, [&] {
-        auto* window = qobject_cast<CustomOptions*>(QApplication::activeModalWidget());
-        QVERIFY(window);
-        window->activateWindow();
-        QTRY_VERIFY(window->isActiveWindow());
-        auto* low = window->findChild<QComboBox*>(QStringLiteral("RANGELOW"));
-        low->setFocus();
-        QTest::keyClicks(low->lineEdit(), QStringLiteral("Al"));
-        window->findChild<QComboBox*>(QStringLiteral("CUSTOMKEY"))->setFocus();
-        QCoreApplication::processEvents();
-        for (int i = 0; i < low->count(); ++i)
-            offered << low->itemText(i);
-        typed = low->currentText();
-        window->findChild<QPushButton*>(QStringLiteral("CANCEL"))->click();
-    });
-    CUSTOMOPTIONS();
+    ANSWER_MODAL([&] { CUSTOMOPTIONS(); }, QStringLiteral("CUSTOMOPTIONS"),
+                 [&](QWidget* modal) {
+                     auto* window = qobject_cast<CustomOptions*>(modal);
+                     QVERIFY(window);
+                     window->activateWindow();
+                     QTRY_VERIFY(window->isActiveWindow());
+                     auto* low = window->findChild<QComboBox*>(QStringLiteral("RANGELOW"));
+                     low->setFocus();
+                     QTest::keyClicks(low->lineEdit(), QStringLiteral("Al"));
+                     window->findChild<QComboBox*>(QStringLiteral("CUSTOMKEY"))->setFocus();
+                     QCoreApplication::processEvents();
+                     for (int i = 0; i < low->count(); ++i)
+                         offered << low->itemText(i);
+                     typed = low->currentText();
+                     window->findChild<QPushButton*>(QStringLiteral("CANCEL"))->click();
+                 });
     QCOMPARE(offered, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
     QCOMPARE(typed, QStringLiteral("Al"));
 }
@@ -595,16 +595,16 @@ void TestCustomReport::optionsPrintWithoutSortFieldAsksForOne()
     makeTitles({QStringLiteral("A")});
     bool ran = false;
     CustomOptions::reportProcedure() = [&] { ran = true; };
-    QTimer::singleShot(0, this, [&] {
-        auto* window = qobject_cast<CustomOptions*>(QApplication::activeModalWidget());
-        QVERIFY(window);
-        window->findChild<QComboBox*>(QStringLiteral("CUSTOMKEY"))
-            ->setEditText(QStringLiteral("Buy Date"));
-        window->findChild<QPushButton*>(QStringLiteral("PRINT2"))->click();
-        QVERIFY(window->isVisible());
-        window->findChild<QPushButton*>(QStringLiteral("CANCEL"))->click();
-    });
-    CUSTOMOPTIONS();
+    ANSWER_MODAL([&] { CUSTOMOPTIONS(); }, QStringLiteral("CUSTOMOPTIONS"),
+                 [&](QWidget* modal) {
+                     auto* window = qobject_cast<CustomOptions*>(modal);
+                     QVERIFY(window);
+                     window->findChild<QComboBox*>(QStringLiteral("CUSTOMKEY"))
+                         ->setEditText(QStringLiteral("Buy Date"));
+                     window->findChild<QPushButton*>(QStringLiteral("PRINT2"))->click();
+                     QVERIFY(window->isVisible());
+                     window->findChild<QPushButton*>(QStringLiteral("CANCEL"))->click();
+                 });
     CustomOptions::reportProcedure() = [] { CUSTOMREPORT2(); };
     QVERIFY(!ran);
     QCOMPARE(scripted_.messages().size(), std::size_t(1));
@@ -614,18 +614,15 @@ void TestCustomReport::optionsPrintWithoutSortFieldAsksForOne()
 void TestCustomReport::optionsCancelSetsCancelPrint()
 {
     makeTitles({QStringLiteral("A")});
-    QTimer::singleShot(0, this, [&] {
-        auto* window = QApplication::activeModalWidget();
-        QVERIFY(window);
-        window->findChild<QPushButton*>(QStringLiteral("CANCEL"))->click();
-    });
-    QCOMPARE(CUSTOMOPTIONS(), 1);
-    QTimer::singleShot(0, this, [&] {
-        auto* window = QApplication::activeModalWidget();
-        QVERIFY(window);
-        window->close();
-    });
-    QCOMPARE(CUSTOMOPTIONS(), 1);
+    int cancelled = -1;
+    ANSWER_MODAL([&] { cancelled = CUSTOMOPTIONS(); }, QStringLiteral("CUSTOMOPTIONS"),
+                 [&](QWidget* window) {
+                     window->findChild<QPushButton*>(QStringLiteral("CANCEL"))->click();
+                 });
+    QCOMPARE(cancelled, 1);
+    ANSWER_MODAL([&] { cancelled = CUSTOMOPTIONS(); }, QStringLiteral("CUSTOMOPTIONS"),
+                 [&](QWidget* window) { window->close(); });
+    QCOMPARE(cancelled, 1);
 }
 
 void TestCustomReport::optionsPrintRunsReportWithTypedRange()
@@ -637,17 +634,18 @@ void TestCustomReport::optionsPrintRunsReportWithTypedRange()
         low = RANGELOW;
         high = RANGEHIGH;
     };
-    QTimer::singleShot(0, this, [&] {
-        auto* window = QApplication::activeModalWidget();
-        QVERIFY(window);
-        window->findChild<QComboBox*>(QStringLiteral("CUSTOMKEY"))
-            ->setEditText(QStringLiteral("Comic"));
-        window->findChild<QComboBox*>(QStringLiteral("RANGELOW"))->setEditText(QStringLiteral("b"));
-        window->findChild<QComboBox*>(QStringLiteral("RANGEHIGH"))
-            ->setEditText(QStringLiteral("d"));
-        window->findChild<QPushButton*>(QStringLiteral("PRINT2"))->click();
-    });
-    QCOMPARE(CUSTOMOPTIONS(), 0);
+    int cancelled = -1;
+    ANSWER_MODAL([&] { cancelled = CUSTOMOPTIONS(); }, QStringLiteral("CUSTOMOPTIONS"),
+                 [&](QWidget* window) {
+                     window->findChild<QComboBox*>(QStringLiteral("CUSTOMKEY"))
+                         ->setEditText(QStringLiteral("Comic"));
+                     window->findChild<QComboBox*>(QStringLiteral("RANGELOW"))
+                         ->setEditText(QStringLiteral("b"));
+                     window->findChild<QComboBox*>(QStringLiteral("RANGEHIGH"))
+                         ->setEditText(QStringLiteral("d"));
+                     window->findChild<QPushButton*>(QStringLiteral("PRINT2"))->click();
+                 });
+    QCOMPARE(cancelled, 0);
     CustomOptions::reportProcedure() = [] { CUSTOMREPORT2(); };
     QCOMPARE(key, QStringLiteral("Comic"));
     QCOMPARE(low, QStringLiteral("b"));

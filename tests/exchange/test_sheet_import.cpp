@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/captions.h"
 #include "data/record.h"
+#include "data/record_fields.h"
 #include "exchange/exchange_check.h"
 #include "exchange/sheet_import.h"
 #include "runtime/current_error.h"
@@ -181,7 +182,7 @@ void TestSheetImport::sheets_data()
         values << "v" + QByteArray::number(i + 1);
     Fields all;
     for (int n = 1; n <= captionCount; ++n) {
-        const int field = captionedField(n);
+        const int field = captionedField(n).field;
         const QString name = collectionLayout().fields[size_t(field)].name.toUpper();
         if (field == Record::VALUE_FIELD || field == Record::BUYPRICE_FIELD)
             all << name + u"=0"_s;

@@ -129,11 +129,6 @@ void whenUp(std::function<QWidget*()> find, std::function<void(QWidget*)> step)
     timer->start();
 }
 
-void whenModal(std::function<void(QWidget*)> step)
-{
-    whenUp([] { return QApplication::activeModalWidget(); }, std::move(step));
-}
-
 void whenPopup(std::function<void(QWidget*)> step)
 {
     whenUp([] { return QApplication::activePopupWidget(); }, std::move(step));
@@ -364,28 +359,29 @@ private Q_SLOTS:
         spin(window.get(), "CURRENTPAGE")->setValue(start);
 
         bool seen = false;
-        whenModal([&](QWidget* dialog) {
-            seen = true;
-            QCOMPARE(dialog->windowTitle(), QStringLiteral("Jump to a Report Page"));
-            auto* box = spin(dialog, "JUMPPAGE");
-            QVERIFY(box);
-            QCOMPARE(box->minimum(), 1);
-            QCOMPARE(box->maximum(), pages);
-            QCOMPARE(box->value(), start);
-            box->selectAll();
-            QTest::keyClicks(box, typed);
-            if (close == u"ok")
-                QTest::mouseClick(child<QPushButton>(dialog, QStringLiteral("OKBUTTON")),
-                                  Qt::LeftButton);
-            else if (close == u"enter")
-                QTest::keyClick(box, Qt::Key_Return);
-            else if (close == u"cancel")
-                QTest::mouseClick(child<QPushButton>(dialog, QStringLiteral("CANCELBUTTON")),
-                                  Qt::LeftButton);
-            else
-                dialog->close();
-        });
-        TRIGGER_ACTION(window.get(), QStringLiteral("JUMP"));
+        ANSWER_MODAL(
+            [&] { TRIGGER_ACTION(window.get(), QStringLiteral("JUMP")); }, QString(),
+            [&](QWidget* dialog) {
+                seen = true;
+                QCOMPARE(dialog->windowTitle(), QStringLiteral("Jump to a Report Page"));
+                auto* box = spin(dialog, "JUMPPAGE");
+                QVERIFY(box);
+                QCOMPARE(box->minimum(), 1);
+                QCOMPARE(box->maximum(), pages);
+                QCOMPARE(box->value(), start);
+                box->selectAll();
+                QTest::keyClicks(box, typed);
+                if (close == u"ok")
+                    QTest::mouseClick(child<QPushButton>(dialog, QStringLiteral("OKBUTTON")),
+                                      Qt::LeftButton);
+                else if (close == u"enter")
+                    QTest::keyClick(box, Qt::Key_Return);
+                else if (close == u"cancel")
+                    QTest::mouseClick(child<QPushButton>(dialog, QStringLiteral("CANCELBUTTON")),
+                                      Qt::LeftButton);
+                else
+                    dialog->close();
+            });
         QVERIFY(seen);
         QCOMPARE(spin(window.get(), "CURRENTPAGE")->value(), page);
         QCOMPARE(pageShown(slotImage(window.get(), 1)), page);
@@ -417,19 +413,20 @@ private Q_SLOTS:
 
         const rt::PageQueue queue = makeQueue(pages, orientation);
         auto window = open(queue);
-        whenModal([&](QWidget* dialog) {
-            QCOMPARE(dialog->windowTitle(), QStringLiteral("Change the Report Display"));
-            QVERIFY(child<QWidget>(dialog, QStringLiteral("GROUP1")));
-            for (const char* name : {"INPUT:PAGESACROSS", "INPUT:PAGESDOWN"}) {
-                QCOMPARE(spin(dialog, name)->minimum(), 1);
-                QCOMPARE(spin(dialog, name)->maximum(), 10);
-                QCOMPARE(spin(dialog, name)->value(), 1);
-            }
-            spin(dialog, "INPUT:PAGESACROSS")->setValue(across);
-            spin(dialog, "INPUT:PAGESDOWN")->setValue(down);
-            QTest::mouseClick(child<QPushButton>(dialog, QStringLiteral("OK")), Qt::LeftButton);
-        });
-        TRIGGER_ACTION(window.get(), QStringLiteral("CHANGEDISPLAY"));
+        ANSWER_MODAL(
+            [&] { TRIGGER_ACTION(window.get(), QStringLiteral("CHANGEDISPLAY")); }, QString(),
+            [&](QWidget* dialog) {
+                QCOMPARE(dialog->windowTitle(), QStringLiteral("Change the Report Display"));
+                QVERIFY(child<QWidget>(dialog, QStringLiteral("GROUP1")));
+                for (const char* name : {"INPUT:PAGESACROSS", "INPUT:PAGESDOWN"}) {
+                    QCOMPARE(spin(dialog, name)->minimum(), 1);
+                    QCOMPARE(spin(dialog, name)->maximum(), 10);
+                    QCOMPARE(spin(dialog, name)->value(), 1);
+                }
+                spin(dialog, "INPUT:PAGESACROSS")->setValue(across);
+                spin(dialog, "INPUT:PAGESDOWN")->setValue(down);
+                QTest::mouseClick(child<QPushButton>(dialog, QStringLiteral("OK")), Qt::LeftButton);
+            });
 
         QCOMPARE(spin(window.get(), "PAGESACROSS")->value(), across);
         QCOMPARE(spin(window.get(), "PAGESDOWN")->value(), down);
@@ -691,12 +688,13 @@ private Q_SLOTS:
         const rt::PageQueue queue = makeQueue(9);
         auto window = open(queue);
         TRIGGER_ACTION(window.get(), QStringLiteral("ZOOM75"));
-        whenModal([](QWidget* dialog) {
-            spin(dialog, "INPUT:PAGESACROSS")->setValue(3);
-            spin(dialog, "INPUT:PAGESDOWN")->setValue(3);
-            dialog->close();
-        });
-        TRIGGER_ACTION(window.get(), QStringLiteral("CHANGEDISPLAY"));
+        ANSWER_MODAL([&] { TRIGGER_ACTION(window.get(), QStringLiteral("CHANGEDISPLAY")); },
+                     QString(),
+                     [](QWidget* dialog) {
+                         spin(dialog, "INPUT:PAGESACROSS")->setValue(3);
+                         spin(dialog, "INPUT:PAGESDOWN")->setValue(3);
+                         dialog->close();
+                     });
         QVERIFY(zoomPage(window.get()));
         QCOMPARE(window->statusZone(3), QStringLiteral("Zoom (75%)"));
         TRIGGER_ACTION(window.get(), QStringLiteral("ZOOMNOZOOM"));
@@ -809,19 +807,19 @@ private Q_SLOTS:
 
         const rt::PageQueue queue = makeQueue(5);
         bool seen = false;
-        whenModal([&](QWidget* window) {
-            seen = true;
-            QCOMPARE(window->windowTitle(), QStringLiteral("Report Preview"));
-            if (how == u"close")
-                window->close();
-            else if (how == u"escape")
-                QTest::keyClick(window, Qt::Key_Escape);
-            else if (auto* button = child<QToolButton>(window, how))
-                QTest::mouseClick(button, Qt::LeftButton);
-            else
-                TRIGGER_ACTION(window, how);
-        });
-        REPORTPREVIEW(queue);
+        ANSWER_MODAL([&] { REPORTPREVIEW(queue); }, QString(),
+                     [&](QWidget* window) {
+                         seen = true;
+                         QCOMPARE(window->windowTitle(), QStringLiteral("Report Preview"));
+                         if (how == u"close")
+                             window->close();
+                         else if (how == u"escape")
+                             QTest::keyClick(window, Qt::Key_Escape);
+                         else if (auto* button = child<QToolButton>(window, how))
+                             QTest::mouseClick(button, Qt::LeftButton);
+                         else
+                             TRIGGER_ACTION(window, how);
+                     });
         QVERIFY(seen);
         QCOMPARE(GLOBALRESPONSE, response);
     }
@@ -1029,18 +1027,19 @@ private Q_SLOTS:
 
         qint32 pagesAcross = 2;
         qint32 pagesDown = 3;
-        whenModal([&](QWidget* dialog) {
-            QCOMPARE(spin(dialog, "INPUT:PAGESACROSS")->value(), 2);
-            QCOMPARE(spin(dialog, "INPUT:PAGESDOWN")->value(), 3);
-            auto* box = spin(dialog, "INPUT:PAGESACROSS");
-            box->selectAll();
-            QTest::keyClicks(box, typedAcross);
-            if (closeBox)
-                dialog->close();
-            else
-                QTest::mouseClick(child<QPushButton>(dialog, QStringLiteral("OK")), Qt::LeftButton);
-        });
-        PREVIEW::SELECTDISPLAY(pagesAcross, pagesDown);
+        ANSWER_MODAL([&] { PREVIEW::SELECTDISPLAY(pagesAcross, pagesDown); }, QString(),
+                     [&](QWidget* dialog) {
+                         QCOMPARE(spin(dialog, "INPUT:PAGESACROSS")->value(), 2);
+                         QCOMPARE(spin(dialog, "INPUT:PAGESDOWN")->value(), 3);
+                         auto* box = spin(dialog, "INPUT:PAGESACROSS");
+                         box->selectAll();
+                         QTest::keyClicks(box, typedAcross);
+                         if (closeBox)
+                             dialog->close();
+                         else
+                             QTest::mouseClick(child<QPushButton>(dialog, QStringLiteral("OK")),
+                                               Qt::LeftButton);
+                     });
         QCOMPARE(pagesAcross, across);
         QCOMPARE(pagesDown, 3);
     }

@@ -17,6 +17,7 @@
 #include "runtime/scripted_interaction.h"
 #include "support/binary_fixtures.h"
 #include "support/collection_fixture.h"
+#include "support/gui_helpers.h"
 #include "support/main_window_fixture.h"
 #include "windows/exchange_commands.h"
 
@@ -29,7 +30,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
-#include <QTimer>
 #include <QToolButton>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -493,16 +493,19 @@ void TestWindowFaults::messageBoxesShowPlainText()
     rt::QtInteraction real;
     Qt::TextFormat format = Qt::AutoText;
     QString text;
-    QTimer::singleShot(0, this, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        format = box->textFormat();
-        text = box->text();
-        box->button(QMessageBox::Ok)->click();
-    });
     const QString file = u"<b>Comics</b> & <i>more</i>.qdz"_s;
-    real.message({u"Can't open "_s + file + u"|Try again"_s, u"Open"_s});
+    ANSWER_MODAL(
+        [&] {
+            real.message({u"Can't open "_s + file + u"|Try again"_s, u"Open"_s});
+        },
+        QString(),
+        [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            format = box->textFormat();
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
     QCOMPARE(format, Qt::PlainText);
     QCOMPARE(text, u"Can't open "_s + file + u"\nTry again"_s);
 }

@@ -15,6 +15,7 @@
 #include "runtime/scripted_interaction.h"
 #include "runtime/settings_file.h"
 #include "runtime/values.h"
+#include "support/gui_helpers.h"
 #include "support/page_pixels.h"
 #include "support/pdf_pages.h"
 #include "support/settings_fixture.h"
@@ -32,7 +33,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -45,21 +45,6 @@ Fill titled(const QString& title, const QString& publisher = QStringLiteral("Mar
         r.ARTIST = publisher;
         r.CATEGORY = QStringLiteral("Superhero");
     };
-}
-
-// Runs `act` on the next modal window of type T once it is shown.
-template <typename T> void whenShown(std::function<void(T*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
-        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(window);
-        }
-    });
-    timer->start();
 }
 
 bool near(qreal a, qreal b, qreal tolerance = 0.006)
@@ -260,33 +245,34 @@ private Q_SLOTS:
         PRINTOK = 5;
         PRINTPROPFROM = 7;
         PRINTPROPTO = 9;
-        whenShown<rpt::PrintPagesWindow>([steps](rpt::PrintPagesWindow* w) {
-            auto* from = w->findChild<QLineEdit*>(QStringLiteral("FROMPAGE"));
-            auto* to = w->findChild<QLineEdit*>(QStringLiteral("TOPAGE"));
-            QVERIFY(!from->isEnabled() && !to->isEnabled());
-            const QStringList words = steps.split(u' ');
-            for (qsizetype i = 0; i < words.size(); ++i) {
-                const QString& word = words[i];
-                if (word == u"range") {
-                    QTest::mouseClick(w->findChild<QRadioButton*>(QStringLiteral("RANGE")),
-                                      Qt::LeftButton);
-                    QVERIFY(from->isEnabled());
-                    from->setText(words[++i]);
-                    to->setText(words[++i]);
-                } else if (word == u"all") {
-                    QTest::mouseClick(w->findChild<QRadioButton*>(QStringLiteral("ALLPAGES")),
-                                      Qt::LeftButton);
-                    QVERIFY(!from->isEnabled());
-                } else if (word == u"print") {
-                    w->findChild<QPushButton*>(QStringLiteral("OK"))->click();
-                } else if (word == u"cancel") {
-                    w->findChild<QPushButton*>(QStringLiteral("CANCEL"))->click();
-                } else if (word == u"close") {
-                    w->close();
+        ANSWER_MODAL(
+            [] { PRINTPAGES(); }, QStringLiteral("PRINTPAGES"),
+            [steps](QWidget* w) {
+                auto* from = w->findChild<QLineEdit*>(QStringLiteral("FROMPAGE"));
+                auto* to = w->findChild<QLineEdit*>(QStringLiteral("TOPAGE"));
+                QVERIFY(!from->isEnabled() && !to->isEnabled());
+                const QStringList words = steps.split(u' ');
+                for (qsizetype i = 0; i < words.size(); ++i) {
+                    const QString& word = words[i];
+                    if (word == u"range") {
+                        QTest::mouseClick(w->findChild<QRadioButton*>(QStringLiteral("RANGE")),
+                                          Qt::LeftButton);
+                        QVERIFY(from->isEnabled());
+                        from->setText(words[++i]);
+                        to->setText(words[++i]);
+                    } else if (word == u"all") {
+                        QTest::mouseClick(w->findChild<QRadioButton*>(QStringLiteral("ALLPAGES")),
+                                          Qt::LeftButton);
+                        QVERIFY(!from->isEnabled());
+                    } else if (word == u"print") {
+                        w->findChild<QPushButton*>(QStringLiteral("OK"))->click();
+                    } else if (word == u"cancel") {
+                        w->findChild<QPushButton*>(QStringLiteral("CANCEL"))->click();
+                    } else if (word == u"close") {
+                        w->close();
+                    }
                 }
-            }
-        });
-        PRINTPAGES();
+            });
         QTEST(int(PRINTOK), "printOk");
         QTEST(int(PRINTPROPFROM), "from");
         QTEST(int(PRINTPROPTO), "to");
@@ -970,49 +956,49 @@ private Q_SLOTS:
         bool previewShown = false;
         bool pagesAsked = false;
         QString pageText;
-        QTimer answer;
-        answer.setInterval(2);
-        connect(&answer, &QTimer::timeout, this, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            if (modal->objectName() == u"PRINTPAGES") {
-                pagesAsked = true;
-                if (how.startsWith(u"range")) {
-                    const QStringList pages = how.split(u' ');
-                    QTest::mouseClick(modal->findChild<QRadioButton*>(QStringLiteral("RANGE")),
-                                      Qt::LeftButton);
-                    modal->findChild<QLineEdit*>(QStringLiteral("FROMPAGE"))->setText(pages[1]);
-                    modal->findChild<QLineEdit*>(QStringLiteral("TOPAGE"))->setText(pages[2]);
-                }
-                modal
-                    ->findChild<QPushButton*>(how == u"cancel pages" ? QStringLiteral("CANCEL")
-                                                                     : QStringLiteral("OK"))
-                    ->click();
-            } else if (modal->objectName() == u"PROGRESSWINDOW" && how == u"cancel progress") {
-                // Once some steps have run.
-                if (modal->findChild<QLabel*>(QStringLiteral("PROGRESS:PCTTEXT"))->text() !=
-                    u"0% Completed")
-                    modal->findChild<QPushButton*>(QStringLiteral("PROGRESS:CANCEL"))->click();
-            } else if (auto* preview = qobject_cast<PREVIEW::ReportPreview*>(modal)) {
-                previewShown = true;
-                pageText = preview->statusZone(2);
-                preview->close();
+        auto pages = [&](QWidget* modal) {
+            pagesAsked = true;
+            if (how.startsWith(u"range")) {
+                const QStringList range = how.split(u' ');
+                QTest::mouseClick(modal->findChild<QRadioButton*>(QStringLiteral("RANGE")),
+                                  Qt::LeftButton);
+                modal->findChild<QLineEdit*>(QStringLiteral("FROMPAGE"))->setText(range[1]);
+                modal->findChild<QLineEdit*>(QStringLiteral("TOPAGE"))->setText(range[2]);
             }
-        });
-        answer.start();
+            modal
+                ->findChild<QPushButton*>(how == u"cancel pages" ? QStringLiteral("CANCEL")
+                                                                 : QStringLiteral("OK"))
+                ->click();
+        };
+        auto progress = [&](QWidget* modal) {
+            if (how != u"cancel progress")
+                return;
+            // Once some steps have run.
+            QTRY_VERIFY(modal->findChild<QLabel*>(QStringLiteral("PROGRESS:PCTTEXT"))->text() !=
+                        u"0% Completed");
+            modal->findChild<QPushButton*>(QStringLiteral("PROGRESS:CANCEL"))->click();
+        };
+        auto preview = [&](QWidget* modal) {
+            previewShown = true;
+            pageText = qobject_cast<PREVIEW::ReportPreview*>(modal)->statusZone(2);
+            modal->close();
+        };
         // Twice: the first run leaves the use count where it found it.
         for (int run = 0; run < 2; ++run) {
             previewShown = false;
             pagesAsked = false;
-            QVERIFY(rpt::runReport(*make(QStringLiteral("JUSTTITLEREPORT"))));
+            bool ran = false;
+            ANSWER_MODALS([&] { ran = rpt::runReport(*make(QStringLiteral("JUSTTITLEREPORT"))); },
+                          {QStringLiteral("PRINTPAGES"), pages},
+                          {QStringLiteral("PROGRESSWINDOW"), progress, true},
+                          {QStringLiteral("PREVIEW:WINDOW"), preview});
+            QVERIFY(ran);
             QCOMPARE(previewShown, previewed);
             QCOMPARE(pagesAsked, how != u"empty");
             QCOMPARE(GLOBALRESPONSE, previewed ? RequestCompleted : RequestCancelled);
             QCOMPARE(rpt::TESSARY_USED, 0);
             QVERIFY(!TESSARY.isOpen());
         }
-        answer.stop();
         if (previewed)
             QCOMPARE(pageText, how == u"range 2 2" ? QStringLiteral("Page 1 of 1")
                                                    : QStringLiteral("Page 1 of 2"));

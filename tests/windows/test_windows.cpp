@@ -5,6 +5,7 @@
 #include "runtime/scripted_interaction.h"
 #include "runtime/settings_file.h"
 #include "support/binary_fixtures.h"
+#include "support/gui_helpers.h"
 #include "windows/about_tessary.h"
 #include "windows/film_splash.h"
 #include "windows/help_viewer.h"
@@ -85,34 +86,6 @@ QStringList labelTexts(QWidget* window)
             texts << label->text();
     }
     return texts;
-}
-
-// Runs a modal procedure and acts on its window once it is up. When the act
-// should have closed the window and did not, the window is closed here so that
-// the test fails instead of waiting for ever.
-void whileModal(const std::function<void(QWidget*)>& act, const std::function<void()>& procedure,
-                bool actCloses = true)
-{
-    bool acted = false;
-    bool leftOpen = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (acted || !modal || !modal->isVisible())
-            return;
-        acted = true;
-        act(modal);
-        if (actCloses && modal->isVisible()) {
-            leftOpen = true;
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
-        }
-    });
-    poll.start();
-    procedure();
-    QVERIFY(acted);
-    QVERIFY2(!leftOpen, "the window stayed open");
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -426,8 +399,8 @@ void TestWindows::splashClosesAtTimer()
     // The procedure returns once the (shortened) timer has closed its window.
     FilmSplash::setCloseDelay(20);
     bool shown = false;
-    whileModal([&](QWidget* modal) { shown = modal->objectName() == u"FILMSPLASH"_s; },
-               [] { FILMSPLASH(); }, false);
+    // The splash closes by itself.
+    ANSWER_MODALS([] { FILMSPLASH(); }, {u"FILMSPLASH"_s, [&](QWidget*) { shown = true; }, true});
     QVERIFY(shown);
     QVERIFY(!QApplication::activeModalWidget());
 }
@@ -519,17 +492,16 @@ void TestWindows::aboutBox()
 void TestWindows::aboutLinkOpensHomePageEachTime()
 {
     rt::ScriptedInteraction seam;
-    whileModal(
-        [](QWidget* modal) {
-            auto* link = modal->findChild<QPushButton*>(u"LINK"_s);
-            QVERIFY(link);
-            QTest::mouseClick(link, Qt::LeftButton);
-            QTest::mouseClick(link, Qt::LeftButton);
-            // Still open after the browser was started.
-            QVERIFY(modal->isVisible());
-            QTest::mouseClick(modal->findChild<QPushButton*>(u"OK"_s), Qt::LeftButton);
-        },
-        [] { ABOUTTESSARY(); });
+    ANSWER_MODAL([] { ABOUTTESSARY(); }, QString(),
+                 [](QWidget* modal) {
+                     auto* link = modal->findChild<QPushButton*>(u"LINK"_s);
+                     QVERIFY(link);
+                     QTest::mouseClick(link, Qt::LeftButton);
+                     QTest::mouseClick(link, Qt::LeftButton);
+                     // Still open after the browser was started.
+                     QVERIFY(modal->isVisible());
+                     QTest::mouseClick(modal->findChild<QPushButton*>(u"OK"_s), Qt::LeftButton);
+                 });
     QCOMPARE(seam.shown().size(), size_t(2));
     for (const auto& shown : seam.shown()) {
         QCOMPARE(shown.kind, rt::ScriptedInteraction::Shown::Url);
@@ -612,27 +584,27 @@ void TestWindows::noticeProceduresReturnAtOk()
     QFETCH(bool, accessKey);
     QFETCH(QString, caption);
     QString seen;
-    whileModal(
-        [&](QWidget* modal) {
-            seen = modal->windowTitle();
-            // A stray key does not close the notice.
-            QTest::keyClick(modal, Qt::Key_X);
-            QVERIFY(modal->isVisible());
-            if (accessKey) {
-                modal->activateWindow();
-                QVERIFY(QTest::qWaitForWindowActive(modal));
-                // The access key presses the button, which clicks a moment later.
-                QTest::keyClick(modal, Qt::Key_O, Qt::AltModifier);
-                auto* button = modal->findChild<QPushButton*>(u"OK"_s);
-                const bool pressed = button && button->isDown();
-                if (!pressed)
-                    qobject_cast<QDialog*>(modal)->reject();
-                QVERIFY(pressed);
-            } else {
-                QTest::mouseClick(modal->findChild<QPushButton*>(u"OK"_s), Qt::LeftButton);
-            }
-        },
-        newFile ? &NEWFILEOPENED : &PRESSADD, !accessKey);
+    const auto answer = [&](QWidget* modal) {
+        seen = modal->windowTitle();
+        // A stray key does not close the notice.
+        QTest::keyClick(modal, Qt::Key_X);
+        QVERIFY(modal->isVisible());
+        if (accessKey) {
+            modal->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(modal));
+            // The access key presses the button, which clicks a moment later.
+            QTest::keyClick(modal, Qt::Key_O, Qt::AltModifier);
+            auto* button = modal->findChild<QPushButton*>(u"OK"_s);
+            const bool pressed = button && button->isDown();
+            if (!pressed)
+                qobject_cast<QDialog*>(modal)->reject();
+            QVERIFY(pressed);
+        } else {
+            QTest::mouseClick(modal->findChild<QPushButton*>(u"OK"_s), Qt::LeftButton);
+        }
+    };
+    // Pressed by its access key, the button clicks once the answer is over.
+    ANSWER_MODALS(newFile ? &NEWFILEOPENED : &PRESSADD, {QString(), answer, accessKey});
     QCOMPARE(seen, caption);
 }
 

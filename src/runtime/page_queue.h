@@ -10,7 +10,7 @@
 
 namespace rt {
 
-// A recorded page picture kept packed (zlib) until it is drawn: a page of
+// A recorded page picture kept packed (zstd) until it is drawn: a page of
 // text records its font with every item and shrinks to a fraction, so a
 // queue of tens of thousands of pages stays small. Unpacking a page costs
 // far less than drawing it.
@@ -18,16 +18,16 @@ class PagePicture
 {
 public:
     PagePicture() = default;
-    PagePicture(
-        const QPicture& picture); // NOLINT(google-explicit-constructor): a page is its picture
-    operator QPicture() const;    // NOLINT(google-explicit-constructor)
-
-    bool isNull() const { return packed_.isEmpty(); }
-    qsizetype packedSize() const { return packed_.size(); }
+    // Implicit both ways: a page is its picture.
+    // NOLINTNEXTLINE(google-explicit-constructor)
+    PagePicture(const QPicture& picture);
+    // NOLINTNEXTLINE(google-explicit-constructor)
+    operator QPicture() const;
 
 private:
     QByteArray packed_;
-    QRect bounds_; // set apart from the recording, so kept apart
+    QRect bounds_;       // set apart from the recording, so kept apart
+    bool whole_ = false; // not packed after all
 };
 
 // The pages of one report run, in page order: each finished page recorded as

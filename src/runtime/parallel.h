@@ -4,34 +4,17 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
-#ifdef __linux__
-#include <sched.h>
-#endif
 #include <system_error>
 #include <thread>
 #include <vector>
 
 namespace rt {
 
-// The cores this process may run on: those of its affinity mask (taskset,
-// a container's share), not every core of the machine, so that a job on two
-// cores is not cut into eight parts that only take turns.
-inline unsigned usableCores()
-{
-#ifdef __linux__
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return std::max(1u, unsigned(CPU_COUNT(&set)));
-#endif
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 // How many parts a job over n items is worth: one per `grain` items, at most
-// one per usable core and never more than eight.
+// one per core and never more than eight.
 inline int partsFor(std::size_t n, std::size_t grain)
 {
-    const unsigned cores = usableCores();
+    const auto cores = std::max(1u, std::thread::hardware_concurrency());
     return int(std::clamp<std::size_t>(n / std::max<std::size_t>(grain, 1), 1,
                                        std::min<std::size_t>(cores, 8)));
 }

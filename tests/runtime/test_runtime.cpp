@@ -12,7 +12,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sched.h>
 #include <stdexcept>
 #include <thread>
 
@@ -52,7 +51,6 @@ private Q_SLOTS:
     void queueRowsCountFromOne();
     void partsJoinBeforeAnExceptionPasses_data();
     void partsJoinBeforeAnExceptionPasses();
-    void partsAtMostOnePerUsableCore();
     void iniReadWrite();
     void iniFileNameIgnoresCase();
     // Last: it leaves an error for the exit.
@@ -338,28 +336,6 @@ void TestRuntime::partsJoinBeforeAnExceptionPasses()
     QCOMPARE(caught, throwing >= 0);
     for (const auto& r : ran)
         QCOMPARE(r.load(), 1);
-}
-
-// Cut into more parts than the cores the process may use, a job only takes
-// turns: pinned to one core (taskset), it stays in one part.
-void TestRuntime::partsAtMostOnePerUsableCore()
-{
-    cpu_set_t all;
-    QCOMPARE(sched_getaffinity(0, sizeof all, &all), 0);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &all)) {
-            CPU_SET(cpu, &one);
-            break;
-        }
-    }
-    QCOMPARE(sched_setaffinity(0, sizeof one, &one), 0);
-    const int pinned = rt::partsFor(1'000'000, 1);
-    QCOMPARE(sched_setaffinity(0, sizeof all, &all), 0);
-    QCOMPARE(pinned, 1);
-    QCOMPARE(rt::partsFor(1'000'000, 1), std::min(CPU_COUNT(&all), 8));
-    QCOMPARE(rt::partsFor(10, 100), 1);
 }
 
 void TestRuntime::iniReadWrite()

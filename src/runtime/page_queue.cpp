@@ -6,7 +6,7 @@
 namespace rt {
 
 namespace {
-// The fastest level: a page packs in about a twentieth of the time it
+// The fastest level: a page packs in about a thirtieth of the time it
 // takes to lay out, and to a tenth of its size.
 constexpr int packLevel = 1;
 } // namespace

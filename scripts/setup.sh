@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-svg-dev
   libsqlite3-dev sqlite3 libbenchmark-dev
-  libgraphicsmagick++1-dev
+  libgraphicsmagick++1-dev libzstd-dev
   fonts-liberation2 fonts-urw-base35 python3
   clang-format clang-tidy
   dpkg-dev file desktop-file-utils appstream

@@ -244,7 +244,7 @@ BENCHMARK(BM_Undo)
     ->UseRealTime()
     ->Iterations(20);
 BENCHMARK(BM_FindVersusShell)
-    ->ArgsProduct({{100'000}, {0, 1, 2}})
+    ->ArgsProduct({{100'000, 1'000'000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5);

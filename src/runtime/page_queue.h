@@ -1,12 +1,34 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QPageLayout>
 #include <QPicture>
+#include <QRect>
 #include <QString>
 #include <vector>
 
 namespace rt {
+
+// A recorded page picture kept packed (zstd) until it is drawn: a page of
+// text records its font with every item and shrinks to a fraction, so a
+// queue of tens of thousands of pages stays small. Unpacking a page costs
+// far less than drawing it.
+class PagePicture
+{
+public:
+    PagePicture() = default;
+    // Implicit both ways: a page is its picture.
+    // NOLINTNEXTLINE(google-explicit-constructor)
+    PagePicture(const QPicture& picture);
+    // NOLINTNEXTLINE(google-explicit-constructor)
+    operator QPicture() const;
+
+private:
+    QByteArray packed_;
+    QRect bounds_;       // set apart from the recording, so kept apart
+    bool whole_ = false; // not packed after all
+};
 
 // The pages of one report run, in page order: each finished page recorded as
 // a picture drawn in points (1/72 inch) from the paper's top left corner, so
@@ -14,7 +36,7 @@ namespace rt {
 struct PreviewPage
 {
     QString name; // text 80: how the page is named in the queue ("Page 3")
-    QPicture picture;
+    PagePicture picture;
 };
 
 struct PageQueue

@@ -49,7 +49,8 @@ rt::PageQueue makeQueue(int pages, QPageLayout::Orientation orientation = QPageL
     for (int n = 1; n <= pages; ++n) {
         rt::PreviewPage page;
         page.name = QStringLiteral("Page %1").arg(n);
-        QPainter painter(&page.picture);
+        QPicture picture;
+        QPainter painter(&picture);
         painter.fillRect(QRectF(QPointF(0, 0), paper), Qt::white);
         painter.fillRect(QRectF(markArea.x() * paper.width(), markArea.y() * paper.height(),
                                 markArea.width() * paper.width(),
@@ -62,6 +63,7 @@ rt::PageQueue makeQueue(int pages, QPageLayout::Orientation orientation = QPageL
         painter.drawText(QRectF(0, paper.height() / 2, paper.width(), paper.height() / 2),
                          Qt::AlignCenter, QString::number(n));
         painter.end();
+        page.picture = picture;
         queue.pages.push_back(page);
     }
     return queue;
@@ -849,9 +851,10 @@ private Q_SLOTS:
         QCOMPARE(queue.layout.orientation(), before.layout.orientation());
         for (std::size_t i = 0; i < queue.pages.size(); ++i) {
             QCOMPARE(queue.pages[i].name, before.pages[i].name);
-            QCOMPARE(
-                QByteArray(queue.pages[i].picture.data(), int(queue.pages[i].picture.size())),
-                QByteArray(before.pages[i].picture.data(), int(before.pages[i].picture.size())));
+            const QPicture now = queue.pages[i].picture;
+            const QPicture was = before.pages[i].picture;
+            QCOMPARE(QByteArray(now.data(), int(now.size())),
+                     QByteArray(was.data(), int(was.size())));
         }
     }
 

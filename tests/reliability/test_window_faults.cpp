@@ -113,9 +113,11 @@ rt::PageQueue noisyPages(int count)
                 noise.setPixel(x, y, seed = seed * 1664525u + 1013904223u);
         rt::PreviewPage page;
         page.name = QStringLiteral("Page %1").arg(n);
-        QPainter painter(&page.picture);
+        QPicture picture;
+        QPainter painter(&picture);
         painter.drawImage(QRectF(36, 36, 400, 400), noise);
         painter.end();
+        page.picture = picture;
         queue.pages.push_back(page);
     }
     return queue;

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void pageRange_data();
     void pageRange();
     void endPageWithoutBandsAddsNothing();
+    void queuedPageKeepsItsPicture();
     void textIsDrawnInsideItsRect();
     void textIsCutAtItsBox_data();
     void textIsCutAtItsBox();
@@ -495,6 +496,27 @@ void TestReportEngine::pageRange()
     engine.end();
     QCOMPARE(engine.pageNumber(), 5); // every page counted
     QCOMPARE(names(queue), queued);
+}
+
+// A queued page is kept packed: what comes back is the recording as made.
+void TestReportEngine::queuedPageKeepsItsPicture()
+{
+    QPicture recorded;
+    {
+        QPainter painter(&recorded);
+        painter.setFont(QFont(QStringLiteral("Liberation Sans"), 9));
+        for (int line = 0; line < 60; ++line)
+            painter.drawText(QPointF(36, 36 + 12 * line),
+                             QStringLiteral("Entry %1 \u00e9\u00df").arg(line));
+        painter.drawRect(QRectF(30, 30, 540, 730));
+    }
+    recorded.setBoundingRect(QRect(0, 0, 612, 792));
+    const rt::PagePicture page = recorded;
+    const QPicture back = page;
+    QCOMPARE(QByteArray(back.data(), int(back.size())),
+             QByteArray(recorded.data(), int(recorded.size())));
+    QCOMPARE(back.boundingRect(), QRect(0, 0, 612, 792));
+    QVERIFY(QPicture(rt::PagePicture(QPicture())).isNull());
 }
 
 void TestReportEngine::endPageWithoutBandsAddsNothing()

@@ -312,7 +312,17 @@ void PELQUIN::resort()
     // 3.
     CURRENTTAB = tabNumber(sheet_->currentIndex());
     const QString caption = sheet_->tabText(sheet_->currentIndex());
-    if (caption != allCaption) {
+    if (PENDINGFIND && CURRENTTAB == PENDINGFIND) {
+        // A find result is no category: its own rows, in the new order (from
+        // the file's order, as the find gave them).
+        std::vector<FoundRecord> found;
+        found.reserve(lists.TABQUEUE.rows().size());
+        for (const ListEntry& row : lists.TABQUEUE.rows())
+            found.push_back({row.POINTER, row.SORTKEY, row.KEYTYPE});
+        std::ranges::sort(found, {}, &FoundRecord::position);
+        lists.fillFindResult(found, orderKey());
+        designate(&lists.TABQUEUE, ShownKey::SortKey);
+    } else if (caption != allCaption) {
         CURRENTTEXT = caption;
         designate(&lists.TABQUEUE, orderKey());
         lists.BUILDTABQUEUE(CURRENTTEXT);

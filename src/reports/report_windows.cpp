@@ -197,8 +197,8 @@ bool printQueuedPages(const rt::PageQueue& queue, QWidget* parent)
                     QStringLiteral("Print"), rt::Icon::Exclamation);
         return false;
     }
-    rt::printPages(queue, printer);
-    if (printer.printerState() == QPrinter::Error) {
+    // A printer that cannot be started is no error state of its own.
+    if (!rt::printPages(queue, printer)) {
         rt::message(QStringLiteral("The report could not be sent to the printer \"%1\". Check the "
                                    "printer and try again.")
                         .arg(printer.printerName()),

@@ -7,14 +7,14 @@
 
 namespace rt {
 
-void printPages(const PageQueue& queue, QPrinter& printer)
+bool printPages(const PageQueue& queue, QPrinter& printer)
 {
     if (queue.pages.empty())
-        return;
+        return true;
     printer.setFullPage(true);
     printer.setPageLayout(queue.layout);
     const QRectF target = printer.pageLayout().fullRectPixels(printer.resolution());
-    replayPages(queue, printer, target);
+    return replayPages(queue, printer, target) && printer.printerState() != QPrinter::Error;
 }
 
 } // namespace rt

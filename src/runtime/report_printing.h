@@ -7,8 +7,9 @@ class QPrinter;
 
 namespace rt {
 
-// Sends the queued pages to `printer`, each scaled to its paper. Apart from
-// the report engine, which draws without Qt Widgets.
-void printPages(const PageQueue& queue, QPrinter& printer);
+// Sends the queued pages to `printer`, each scaled to its paper; false when
+// the printer could not be started or failed. Apart from the report engine,
+// which draws without Qt Widgets.
+[[nodiscard]] bool printPages(const PageQueue& queue, QPrinter& printer);
 
 } // namespace rt

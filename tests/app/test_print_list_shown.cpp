@@ -169,6 +169,33 @@ private Q_SLOTS:
         QVERIFY(seam_->messages().empty());
     }
 
+    // The sort box under a find result orders that result; it is no category.
+    void findResultKeptByResort()
+    {
+        procedureCalls().GETFINDSTRING = [](QString& text, quint8& ignoreCase) {
+            text = u"lt"_s;
+            ignoreCase = 0;
+        };
+        PELQUIN& w = start();
+        TRIGGER_ACTION(&w, u"FILMFIND"_s);
+        // Charlie by its publisher, Delta by its title.
+        const QStringList found{u"Charlie (Bolt)"_s, u"Delta (Acme)"_s};
+        QCOMPARE(rows(), found);
+        const int tab = w.pendingFind();
+        auto* sort = find<QCheckBox>(u"LISTBYSTARS"_s);
+        for (int round = 0; round < 2; ++round) {
+            sort->click();
+            QCOMPARE(w.pendingFind(), tab);
+            QCOMPARE(w.currentTab(), tab);
+            QCOMPARE(w.currentText(), u"Has \"lt\""_s);
+            QCOMPARE(rows(), found);
+        }
+        const std::vector<DrawnPage> pages = printListShown(w);
+        QCOMPARE(pages.size(), size_t(1));
+        QCOMPARE(printedTitles(pages[0]), (QStringList{u"Charlie"_s, u"Delta"_s}));
+        QVERIFY(seam_->messages().empty());
+    }
+
     void wholeCollectionCancelled()
     {
         PELQUIN& w = start();

@@ -781,8 +781,13 @@ void TestReportEngine::printerReceivesPages()
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
-    rt::printPages(threePages(), printer);
+    QVERIFY(rt::printPages(threePages(), printer));
     QCOMPARE(pdfPageCount(path), 3);
+    // A printer that cannot be started says so.
+    QPrinter missing(QPrinter::HighResolution);
+    missing.setOutputFormat(QPrinter::NativeFormat);
+    missing.setPrinterName(QStringLiteral("no printer of this name"));
+    QVERIFY(!rt::printPages(threePages(), missing));
 }
 
 QTEST_MAIN(TestReportEngine)

@@ -1029,6 +1029,17 @@ private Q_SLOTS:
         rpt::setPrinterChoice([](QPrinter&, QWidget*) { return false; });
         QVERIFY(!rpt::printQueuedPages(pages, nullptr));
         QVERIFY(!QFile::exists(pdf));
+        QVERIFY(scripted_->messages().empty());
+        // One that cannot be started is named to the user.
+        rpt::setPrinterChoice([](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::NativeFormat);
+            printer.setPrinterName(QStringLiteral("Gone"));
+            return true;
+        });
+        QVERIFY(!rpt::printQueuedPages(pages, nullptr));
+        QCOMPARE(scripted_->messages().size(), std::size_t(1));
+        QVERIFY(scripted_->messages()[0].text.startsWith(
+            QStringLiteral("The report could not be sent to the printer")));
     }
 
     void writesPdf()

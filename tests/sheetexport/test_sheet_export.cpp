@@ -4,6 +4,7 @@
 
 #include "data/captions.h"
 #include "exchange/sheet_export.h"
+#include "exchange/sheet_import.h"
 #include "runtime/current_error.h"
 #include "support/collection_fixture.h"
 #include "support/file_bytes.h"
@@ -130,6 +131,7 @@ private Q_SLOTS:
     void liveEntriesInChosenColumns();
     void allColumnsUnderRenamedCaptions();
     void byteOrderMarkOnRequest();
+    void importedBackAsTheSameEntries();
     void failures();
     void commandLine();
     void commandLineMistakes_data();
@@ -228,6 +230,31 @@ void TestSheetExport::byteOrderMarkOnRequest()
     const QByteArray plain = support::readFile(path(u"plain.csv"_s));
     QVERIFY(plain.startsWith("Comic\r\n"));
     QCOMPARE(support::readFile(path(u"marked.csv"_s)), "\xEF\xBB\xBF" + plain);
+}
+
+// The spreadsheet import reads an exported sheet back into the same
+// entries: exported again, the sheet is the same to the byte.
+void TestSheetExport::importedBackAsTheSameEntries()
+{
+    for (const bool bom : {false, true}) {
+        SheetExport sheet;
+        sheet.columns.assign(sheetColumns().size(), nullptr);
+        for (size_t i = 0; i < sheetColumns().size(); ++i)
+            sheet.columns[i] = &sheetColumns()[i];
+        sheet.byteOrderMark = bom;
+        QVERIFY(sheet.run(collection_, path(u"round.csv"_s)));
+        SheetImportRequest request;
+        request.captions = FIELD;
+        QFile::remove(path(u"back.qdz"_s));
+        const SheetImportResult back =
+            importSheet(path(u"round.csv"_s), path(u"back.qdz"_s), request);
+        QVERIFY2(back.ok, qPrintable(back.error));
+        QCOMPARE(back.summary.imported, 3);
+        QVERIFY(back.summary.skipped.empty());
+        QCOMPARE(back.summary.cut, 0);
+        QVERIFY(sheet.run(path(u"back.qdz"_s), path(u"round-again.csv"_s)));
+        QCOMPARE(support::readFile(path(u"round-again.csv"_s)), support::readFile(path(u"round.csv"_s)));
+    }
 }
 
 void TestSheetExport::failures()

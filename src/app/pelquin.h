@@ -65,11 +65,11 @@ class PELQUIN final : public QMainWindow
     Q_OBJECT
 
 public:
-    // Step 1 of the start-up: builds the window from its description.
+    // Builds the window from its description.
     explicit PELQUIN(QWidget* parent = nullptr);
     ~PELQUIN() override;
 
-    // Steps 2 to 14 of the start-up, without the event loop. A width in
+    // The rest of the start-up, without the event loop. A width in
     // window units replaces the size chosen to fit the screen.
     void startUp(std::optional<int> widthUnits = std::nullopt);
 
@@ -320,7 +320,7 @@ private:
     // Program-wide state of the main window.
     QString CHANGEFILE;
     QString CURRENTTEXT;
-    int CURRENTTAB = 46;
+    int CURRENTTAB = allTabNumber;
     int SHEET = 1;
     int LETTER = 0;
     quint8 LISTBYSTARS = 0;

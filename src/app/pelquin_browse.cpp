@@ -50,7 +50,7 @@ void PELQUIN::listsChanged(EntryLists::Change change)
         refreshList();
     // A category left without entries: "ALL" is shown instead.
     if (change == EntryLists::Change::TabBuilt && lists.TABQUEUE.isEmpty()) {
-        selectTab(46);
+        selectTab(allTabNumber);
         QMetaObject::invokeMethod(
             this, [this] { changeTab(); }, Qt::QueuedConnection);
     }
@@ -112,7 +112,9 @@ void PELQUIN::DISPLAYSELECTION()
     showRow(true);
 }
 
-// DISPLAYSELECTION's steps 2 and 4 to 9; the re-sort leaves out 3 and 8.
+// Shows the selected row's entry. Only a full showing (not the re-sort's)
+// drops an emptied category or find result, clears the edit flag and
+// refreshes the total, the found text's marks and the picture.
 void PELQUIN::showRow(bool full)
 {
     const ListEntry* entry = lists.ACTQUEUE->get(selectedRow());
@@ -125,12 +127,12 @@ void PELQUIN::showRow(bool full)
     if (full && lists.ACTQUEUE->isEmpty() && CURRENTTEXT != allCaption) {
         if (PENDINGFIND) {
             // An emptied find result is no category: its tab goes, "ALL" is shown.
-            selectTab(46);
+            selectTab(allTabNumber);
             changeTab(false);
             return;
         }
         DELETECATEGORY();
-        selectTab(46);
+        selectTab(allTabNumber);
     }
     if (!TESSARY.fetch(CURRENTPOINTER))
         CHECKERROR(QStringLiteral("Can't Select Quirlane"));
@@ -300,16 +302,16 @@ void PELQUIN::deleteLeftOutRecords()
 
 void PELQUIN::resort()
 {
-    // 1.
+    // A new entry still pending is abandoned first.
     DELETEPENDINGADD();
-    // 2. The same purge as at open; entries go in by the new order.
+    // The same purge as at open; entries go in by the new order.
     lists.ALLQUEUE.free();
     if (TESSARY.isOpen()) {
         const BusyCursor busy;
         LiveEntries live = purgeLiveEntries();
         lists.fillAllQueue(live, orderKey());
     }
-    // 3.
+    // The shown tab's list again, in the new order.
     CURRENTTAB = tabNumber(sheet_->currentIndex());
     const QString caption = sheet_->tabText(sheet_->currentIndex());
     if (PENDINGFIND && CURRENTTAB == PENDINGFIND) {
@@ -330,11 +332,11 @@ void PELQUIN::resort()
         CURRENTTEXT = allCaption;
         designate(&lists.ALLQUEUE, orderKey());
     }
-    // 4.
+    // The first row's entry shown, short of a full showing (see showRow).
     selectRow(1);
     if (!lists.ACTQUEUE->isEmpty())
         showRow(false);
-    // 5.
+    // Nothing edited any more; New, Duplicate and the list order enabled again.
     RECORDCHANGED = 0;
     setNewDuplicateEnabled(true, true);
     listByStars_->setEnabled(true);
@@ -546,37 +548,34 @@ void PELQUIN::changeTab(bool ask)
             }
         }
     }
-    // 1.
+    // Another tab ends the find result.
     if (PENDINGFIND) {
         removeFindTab();
         if (!history.UNDOQUEUE.isEmpty())
             setUndoEnabled(true);
     }
-    // 2.
     SHEET = sheet_->currentIndex() + 1;
     CURRENTTAB = tabNumber(SHEET - 1);
     const QString caption = sheet_->tabText(sheet_->currentIndex());
-    // 3.
+    // The same caption keeps its list and selection.
     if (caption == CURRENTTEXT)
         return;
-    // 4.
     DELETEPENDINGADD();
     if (caption == allCaption) {
-        // 5.
         CURRENTTEXT = allCaption;
         designate(&lists.ALLQUEUE, orderKey());
     } else {
-        // 6.
+        // A category's list is built afresh; an empty one loses its tab.
         CURRENTTEXT = caption;
         designate(&lists.TABQUEUE, orderKey());
         lists.BUILDTABQUEUE(CURRENTTEXT);
         if (lists.TABQUEUE.isEmpty()) {
             DELETECATEGORY();
-            selectTab(46);
+            selectTab(allTabNumber);
             return;
         }
     }
-    // 7.
+    // The new list's first entry shown.
     selectRow(1);
     DISPLAYSELECTION();
     setNewDuplicateEnabled(true, true);

@@ -21,14 +21,14 @@
 
 bool PELQUIN::ADDRECORD()
 {
-    // 1. and 2.
+    // The new record goes into the file hidden, as the pending entry.
     if (!history.ADDRECORD()) {
         STANDARDWARNING(14);
         return false;
     }
-    // 3.
+    // No second new entry while this one is pending.
     setNewDuplicateEnabled(false, false);
-    // 4. The pending entry's blank row ends the active list.
+    // The pending entry's blank row ends the active list.
     selectRow(lists.ACTQUEUE->records());
     DISPLAYSELECTION();
     findChild<QLineEdit*>(QStringLiteral("MOV:TITLE"))->setFocus(Qt::OtherFocusReason);
@@ -47,22 +47,22 @@ void PELQUIN::newEntry(bool duplicate)
     // abandoned), so that it never stays behind as a blank row.
     if (history.PENDINGADD)
         saveEntry();
-    // 1.
+    // The entry shown now: undo goes back to it, a refused add restores it.
     const EditHistory::Shown before = shownEntry();
     const Record shown = MOV;
-    // 2. A duplicate keeps the buffer as displayed, unsaved edits included.
+    // A duplicate keeps the buffer as displayed, unsaved edits included.
     if (!duplicate) {
         MOV.clear();
         // A find result's caption is no category.
         if (CURRENTTEXT != allCaption && !PENDINGFIND)
             MOV.CATEGORY = CURRENTTEXT;
     }
-    // 3. When the file refuses the new record the displayed entry stays as it was.
+    // When the file refuses the new record the displayed entry stays as it was.
     if (!ADDRECORD()) {
         MOV = shown;
         return;
     }
-    // 4.
+    // The pending entry is shown, and undo can take it back.
     CURRENTPOINTER = history.PENDINGADD;
     history.noteAdded(before);
     setUndoEnabled(true);
@@ -121,15 +121,15 @@ bool PELQUIN::SAVERECORD()
     // The list is told once, before the selection moves.
     holdList();
     const bool saved = history.SAVERECORD(shownEntry(), listView(), [this] {
-        // 7.
+        // A new category or artist joins its list.
         INSERTCATEGORY();
         INSERTARTIST();
-        // 8. A category tab inserted before the selected one moved its caption on.
+        // A category tab inserted before the selected one moved its caption on.
         if (QObject* page = control(CURRENTTAB); page && sheetCaption(CURRENTTAB) != CURRENTTEXT) {
             CURRENTTAB = tabNumber(tabIndex(CURRENTTAB) + 1);
             selectTab(CURRENTTAB);
         }
-        // 9. The snapshot is the version now stored, whichever command saved it.
+        // The snapshot is the version now stored, whichever command saved it.
         CURRENTPOINTER = static_cast<qint32>(TESSARY.position());
         CURRENTSORTKEY = LISTBYSTARS ? MOV.ARTISTKEY.str() : MOV.TITLEKEY.str();
         CURRENTRECORD = MOV;
@@ -142,11 +142,11 @@ bool PELQUIN::SAVERECORD()
         editTracking(true);
         return false;
     }
-    // 12.
+    // Saved: a new entry may follow, and undo can take the save back.
     setNewDuplicateEnabled(true, true);
     setUndoEnabled(true);
     releaseList();
-    // 13.
+    // The saved entry selected where its key now puts it.
     SELECTCURRENTENTRY();
     showTotal();
     return true;
@@ -229,7 +229,7 @@ bool PELQUIN::keepOrDropEdits(bool cancellable)
 
 void PELQUIN::deleteEntry()
 {
-    // 1.
+    // Deleting a pending entry abandons it.
     if (history.PENDINGADD) {
         abandonPending();
         list_->setFocus();
@@ -251,14 +251,13 @@ void PELQUIN::deleteEntry()
             return;
         }
     }
-    // 2. and 3.
+    // The record stored as deleted, its rows gone from the lists.
     if (!history.deleteShown(shownEntry(), listView())) {
         STANDARDWARNING(17, rt::trimRight(TESSARYFILE));
         return;
     }
-    // 4.
     setUndoEnabled(true);
-    // 5.
+    // With no row left selected, the last one is.
     if (selectedRow() == 0)
         selectRow(lists.ACTQUEUE->records());
     showTotal();
@@ -304,21 +303,19 @@ void PELQUIN::undo()
 
 void PELQUIN::find()
 {
-    // 1.
     procedureCalls().GETFINDSTRING(FINDSTRING, IGNORECASE);
     if (rt::trimRight(FINDSTRING).isEmpty())
         return;
-    // 2.
     const QString caption =
         QStringLiteral("Has \"") + rt::trimRight(FINDSTRING) + QStringLiteral("\"");
-    // 3.
+    // Ignoring case, the text is matched upper-cased.
     if (IGNORECASE)
         FINDSTRING = FINDSTRING.toUpper();
     // The records the open's purge deletes are no result.
     finishPurge();
     if (!TESSARY.isOpen())
         return;
-    // 4. and 5. The scan reads the file by itself: the buffer and the file's
+    // The scan reads the file by itself: the buffer and the file's
     // current record stay those of the displayed entry. The result shares
     // the keys of ALLQUEUE's rows where the file holds the same ones.
     std::optional<BusyCursor> busy(std::in_place);
@@ -332,7 +329,7 @@ void PELQUIN::find()
                     QStringLiteral("Find Matching Comic Entries"), rt::Icon::Exclamation);
         return;
     }
-    // 6. Without a match the shown list stays as it was.
+    // Without a match the shown list stays as it was.
     if (found.empty()) {
         rt::message(QStringLiteral("No Matching Comics Were Found"),
                     QStringLiteral("Find Matching Comic Entries"));
@@ -352,7 +349,7 @@ void PELQUIN::showAsFound(std::vector<FoundRecord> found, const QString& caption
 {
     markFinds_ = markText;
     lists.fillFindResult(found, orderKey());
-    // 7. One result tab at a time, after the last category tab.
+    // One result tab at a time, after the last category tab.
     removeFindTab();
     const int tab = tabNumber(lists.CATEGORYQUEUE.records() + 1);
     createCategoryTab(tab, caption);
@@ -361,7 +358,7 @@ void PELQUIN::showAsFound(std::vector<FoundRecord> found, const QString& caption
     selectTab(tab);
     CURRENTTAB = PENDINGFIND = tab;
     CURRENTTEXT = caption;
-    // 8.
+    // Each row shows the key it was found by; the first is shown.
     designate(&lists.TABQUEUE, ShownKey::SortKey);
     selectRow(1);
     DISPLAYSELECTION();

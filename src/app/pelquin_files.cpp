@@ -82,12 +82,12 @@ void PELQUIN::setTitle()
 
 void PELQUIN::OPENTESSARY()
 {
-    // 1.
+    // The title names the file being opened.
     setTitle();
-    // 2.
+    // The window opens on "ALL", with New and Duplicate enabled.
     CURRENTTEXT = allCaption;
     setNewDuplicateEnabled(true, true);
-    // 3. and 4.
+    // Listed by title again; the file being left leaves no tab, list or history.
     LISTBYSTARS = 0;
     listByStars_->setChecked(false);
     designate(&lists.ALLQUEUE, ShownKey::TitleKey);
@@ -98,10 +98,10 @@ void PELQUIN::OPENTESSARY()
     model_->reset();
     if (isVisible())
         repaint();
-    // 5.
+    // The file being left is closed, the new one named.
     TESSARY.closeKeepingError();
     TESSARY.setName(rt::trimRight(TESSARYFILE));
-    // Every page is checked beside the reading of the entries (step 8) and
+    // Every page is checked beside the reading of the entries (below) and
     // while they are shown; no change is written before it passed.
     if (pageCheckReceiver != this) {
         pageCheckReceiver = this;
@@ -111,9 +111,9 @@ void PELQUIN::OPENTESSARY()
     }
     int openError = TESSARY.open(rt::defaultOpenMode, true) ? rt::NoError : rt::errorCode();
     QString openErrorText = rt::failureText();
-    // 6.
+    // The next start-up opens this file, even one that failed to open.
     rememberCollection(TESSARYFILE);
-    // 8.
+    // The entries the purge leaves go into the lists in the chosen order.
     if (openError == rt::NoError) {
         LiveEntries live = purgeLiveEntries();
         lists.fillAtOpen(live, orderKey());
@@ -134,10 +134,10 @@ void PELQUIN::leaveCollection()
     setUndoEnabled(false);
     RECORDCHANGED = 0;
     leftOut_.clear();
-    // 4.
+    // The category tabs go, from the last.
     for (int n = lists.CATEGORYQUEUE.records(); n >= 1; --n)
         removeTab(tabNumber(n));
-    // 7.
+    // Every list of the file being left emptied.
     lists.clear();
 }
 
@@ -149,21 +149,20 @@ void PELQUIN::showCollection(int openError, const QString& openErrorText)
                         .arg(rt::trimRight(TESSARYFILE), openErrorText),
                     QStringLiteral("Open Quirlane File"), rt::Icon::Exclamation);
     }
-    // 9.
+    // A tab for each category, in the list's order.
     for (int n = 1; n <= lists.CATEGORYQUEUE.records(); ++n) {
         lists.CATEGORYQUEUE.get(n);
         CHECKERROR(QStringLiteral("Can't Get Category"));
         createCategoryTab(tabNumber(n), lists.CATEGORYQUEUE.get(n)->CATEGORY);
     }
     fillDropLists();
-    // 10.
-    selectTab(46);
-    CURRENTTAB = 46;
+    // "ALL" shown, its first entry selected.
+    selectTab(allTabNumber);
+    CURRENTTAB = allTabNumber;
     model_->reset();
     selectRow(1);
-    // 11.
     showTotal();
-    // 12.
+    // An empty collection shows blank fields.
     if (lists.ALLQUEUE.isEmpty())
         showNoEntry();
     DISPLAYSELECTION();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// RESOLUTION: the layout stretched by K = W / 429 from its base table, and
+// RESOLUTION: the layout stretched by K = W / designWidth from its base table, and
 // the size the window opens at.
 #include "app/pelquin.h"
 

@@ -26,18 +26,18 @@ void EditHistory::clear()
 
 bool EditHistory::ADDRECORD()
 {
-    // 1.
+    // Hidden until saved; made and changed now.
     MOV.DELETED = 1;
     MOV.CREATEDDATE = rt::today();
     MOV.CREATEDTIME = rt::clockNow();
     MOV.CHANGEDDATE = MOV.CREATEDDATE;
     MOV.CHANGEDTIME = MOV.CREATEDTIME;
-    // 2. Without the new record there is no pending entry: a row standing
+    // Without the new record there is no pending entry: a row standing
     // for another record would let Save or Delete act on that one.
     if (!store([] { return bool(TESSARY.add()); }))
         return false;
     PENDINGADD = static_cast<qint32>(TESSARY.position());
-    // 4. The pending entry is a blank row at the end of the active list.
+    // The pending entry is a blank row at the end of the active list.
     lists_.appendBlankRow(PENDINGADD);
     return true;
 }

@@ -27,7 +27,7 @@ public:
     Conversion(const Conversion&) = delete;
     Conversion& operator=(const Conversion&) = delete;
 
-    // Step 1: both buffers cleared, nothing counted.
+    // Both buffers cleared, nothing counted.
     void clear()
     {
         IN.clear();
@@ -35,19 +35,19 @@ public:
         COUNT = 0;
         failed_ = ConvertStep::None;
     }
-    // Step 3: the chosen file and the file to make.
+    // Names the chosen file and the file to make.
     void setFiles(const QString& source, const QString& target)
     {
         self().source().setName(source);
         self().target().setName(target);
         targetName_ = target;
     }
-    // Step 4: the chosen file in the converter's source mode.
+    // Opens the chosen file in the converter's source mode.
     bool openSource()
     {
         return step(self().source().open(self().sourceMode), ConvertStep::OpenSource);
     }
-    // Step 5: positions the source at its first record and creates the target.
+    // Positions the source at its first record and creates the target.
     bool createTarget()
     {
         if (!step(self().source().set(), ConvertStep::OpenSource))
@@ -60,12 +60,12 @@ public:
         self().target().setName(part_.part());
         return step(self().target().create(), ConvertStep::CreateTarget);
     }
-    // Step 6.
+    // Opens the new target for writing.
     bool openTarget()
     {
         return step(self().target().open(rt::defaultOpenMode), ConvertStep::OpenTarget);
     }
-    // Step 7: bulk mode for both files.
+    // Bulk mode for both files.
     bool startBulk()
     {
         return step(self().source().stream(), ConvertStep::OpenSource) &&

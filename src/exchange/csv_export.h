@@ -22,7 +22,7 @@ public:
     rt::KeyedFile& source() { return TESSARY1; }
     rt::DelimitedFile& target() { return FILMCSV; }
 
-    // One turn of step 8: read a record, append it as a line. At the end of
+    // One turn of the conversion: read a record, append it as a line. At the end of
     // the data both files are flushed and closed.
     ConvertTurn convertNext();
     // Closes both files and removes an unfinished new file; the current

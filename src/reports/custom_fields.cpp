@@ -2,6 +2,7 @@
 #include "reports/custom_fields.h"
 
 #include "data/captions.h"
+#include "data/record_fields.h"
 #include "reports/report_filter.h"
 #include "runtime/current_error.h"
 #include "runtime/sqlite_db.h"
@@ -28,23 +29,31 @@ namespace {
 
 using R = Record;
 
+// A captioned choice is labelled by its field's caption.
+constexpr CustomField captioned(int field, quint8* choice, const char* key, int band,
+                                int printedWidth)
+{
+    const int caption = recordFields[static_cast<std::size_t>(field)].caption;
+    return {caption, nullptr, choice, field, key, band, printedWidth};
+}
+
 const CustomField fields[] = {
-    {1, nullptr, &PRINTTITLE, R::TITLE_FIELD, "TITLEKEYKEY", 1, 100},
-    {3, nullptr, &PRINTSTAR1, R::ARTIST_FIELD, "ARTISTKEYKEY", 2, 80},
-    {4, nullptr, &PRINTSTAR2, R::LOCATION_FIELD, "LOCATIONKEY", 3, 80},
-    {5, nullptr, &PRINTSTAR3, R::MEDIA_FIELD, "MEDIAKEY", 4, 80},
-    {2, nullptr, &PRINTCATEGORY, R::CATEGORY_FIELD, "CATEGORYKEY", 5, 80},
-    {6, nullptr, &PRINTREVIEW, R::RATING_FIELD, "RATINGKEY", 9, 30},
-    {15, nullptr, &PRINTRATING, R::LENTTO_FIELD, "LENTTOKEY", 8, 50},
-    {9, nullptr, &PRINTLOCATION, R::LABEL_FIELD, "LABELKEY", 13, 50},
-    {13, nullptr, &PRINTDIRECTOR, R::CONDITION_FIELD, "CONDITIONKEY", 6, 80},
-    {12, nullptr, &PRINTPRODUCER, R::PRODUCER_FIELD, "PRODUCERKEY", 7, 50},
-    {7, nullptr, &PRINTLENGTH, R::LENGTH_FIELD, "LENGTHKEY", 12, 50},
-    {8, nullptr, &PRINTVALUE, R::VALUE_FIELD, "VALUEKEY", 11, 0},
-    {10, nullptr, &PRINTDATE, R::COPYDATE_FIELD, "COPYDATEKEY", 14, 50},
-    {11, nullptr, &PRINTCONDITION, R::ENGINEER_FIELD, "ENGINEERKEY", 10, 50},
-    {17, nullptr, &PRINTCUSTOM1, R::CUSTOM1_FIELD, "CUSTOM1KEY", 15, 50},
-    {18, nullptr, &PRINTCUSTOM2, R::CUSTOM2_FIELD, "CUSTOM2KEY", 16, 50},
+    captioned(R::TITLE_FIELD, &PRINTTITLE, "TITLEKEYKEY", 1, 100),
+    captioned(R::ARTIST_FIELD, &PRINTSTAR1, "ARTISTKEYKEY", 2, 80),
+    captioned(R::LOCATION_FIELD, &PRINTSTAR2, "LOCATIONKEY", 3, 80),
+    captioned(R::MEDIA_FIELD, &PRINTSTAR3, "MEDIAKEY", 4, 80),
+    captioned(R::CATEGORY_FIELD, &PRINTCATEGORY, "CATEGORYKEY", 5, 80),
+    captioned(R::RATING_FIELD, &PRINTREVIEW, "RATINGKEY", 9, 30),
+    captioned(R::LENTTO_FIELD, &PRINTRATING, "LENTTOKEY", 8, 50),
+    captioned(R::LABEL_FIELD, &PRINTLOCATION, "LABELKEY", 13, 50),
+    captioned(R::CONDITION_FIELD, &PRINTDIRECTOR, "CONDITIONKEY", 6, 80),
+    captioned(R::PRODUCER_FIELD, &PRINTPRODUCER, "PRODUCERKEY", 7, 50),
+    captioned(R::LENGTH_FIELD, &PRINTLENGTH, "LENGTHKEY", 12, 50),
+    captioned(R::VALUE_FIELD, &PRINTVALUE, "VALUEKEY", 11, 0),
+    captioned(R::COPYDATE_FIELD, &PRINTDATE, "COPYDATEKEY", 14, 50),
+    captioned(R::ENGINEER_FIELD, &PRINTCONDITION, "ENGINEERKEY", 10, 50),
+    captioned(R::CUSTOM1_FIELD, &PRINTCUSTOM1, "CUSTOM1KEY", 15, 50),
+    captioned(R::CUSTOM2_FIELD, &PRINTCUSTOM2, "CUSTOM2KEY", 16, 50),
     {0, "History", &PRINTBIGREVIEW, R::CONTENTS_FIELD, nullptr, 17, 0},
     {0, "Story", &PRINTCAST, R::SONGS_FIELD, nullptr, 18, 0},
 };

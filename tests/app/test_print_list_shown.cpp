@@ -12,11 +12,9 @@
 #include "support/gui_helpers.h"
 #include "support/main_window_fixture.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using support::Entry;
@@ -67,26 +65,25 @@ class TestPrintListShown : public QObject, private support::MainWindowFixture
     {
         std::vector<DrawnPage> pages;
         bool previewed = false;
-        QTimer answer;
-        answer.setInterval(5);
-        connect(&answer, &QTimer::timeout, this, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            if (modal->objectName() == u"PRINTPAGES") {
-                modal->findChild<QPushButton*>(cancelPages ? u"CANCEL"_s : u"OK"_s)->click();
-            } else if (auto* preview = qobject_cast<PREVIEW::ReportPreview*>(modal)) {
-                previewed = true;
-                for (int i = 0; i < preview->pages().records(); ++i)
-                    pages.push_back(drawnPage(preview->pages(), i));
-                preview->close();
-            }
-        });
-        answer.start();
-        const QString failure = support::triggerAction(&w, u"PRINTLISTSHOWN"_s);
-        answer.stop();
+        QString failure;
+        const QString modalFailure = support::answerModals(
+            [&] { failure = support::triggerAction(&w, u"PRINTLISTSHOWN"_s); },
+            {support::leftToRun(u"PROGRESSWINDOW"_s),
+             {u"PRINTPAGES"_s,
+              [&](QWidget* modal) {
+                  modal->findChild<QPushButton*>(cancelPages ? u"CANCEL"_s : u"OK"_s)->click();
+              }},
+             {u"PREVIEW:WINDOW"_s, [&](QWidget* modal) {
+                  auto* preview = qobject_cast<PREVIEW::ReportPreview*>(modal);
+                  previewed = true;
+                  for (int i = 0; i < preview->pages().records(); ++i)
+                      pages.push_back(drawnPage(preview->pages(), i));
+                  preview->close();
+              }}});
         if (!failure.isEmpty())
             QTest::qFail(qPrintable(failure), __FILE__, __LINE__);
+        if (!modalFailure.isEmpty())
+            QTest::qFail(qPrintable(modalFailure), __FILE__, __LINE__);
         if (cancelPages && previewed)
             QTest::qFail("a preview after the page choice was cancelled", __FILE__, __LINE__);
         return pages;

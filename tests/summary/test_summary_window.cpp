@@ -31,7 +31,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <sqlite3.h>
 
@@ -344,27 +343,23 @@ private Q_SLOTS:
         if (savePdf)
             seam_->choose(printed);
         QString pageText;
-        QTimer pages;
-        pages.setInterval(5);
-        connect(&pages, &QTimer::timeout, this, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            if (modal->objectName() == u"PRINTPAGES") {
-                modal->findChild<QPushButton*>(u"OK"_s)->click();
-            } else if (auto* preview = qobject_cast<PREVIEW::ReportPreview*>(modal)) {
-                pageText = preview->statusZone(2);
-                if (savePdf) {
-                    preview->findChild<QAction*>(u"SAVEPDF"_s)->trigger();
-                    preview->close();
-                } else {
-                    preview->findChild<QToolButton*>(u"PRINTBUTTON"_s)->click();
-                }
-            }
-        });
-        pages.start();
-        QTest::mouseClick(summary->findChild<QPushButton*>(u"PRINT"_s), Qt::LeftButton);
-        pages.stop();
+        ANSWER_MODALS(
+            [&] {
+                QTest::mouseClick(summary->findChild<QPushButton*>(u"PRINT"_s), Qt::LeftButton);
+            },
+            support::leftToRun(u"PROGRESSWINDOW"_s),
+            {u"PRINTPAGES"_s,
+             [](QWidget* modal) { modal->findChild<QPushButton*>(u"OK"_s)->click(); }},
+            {u"PREVIEW:WINDOW"_s, [&](QWidget* modal) {
+                 auto* preview = qobject_cast<PREVIEW::ReportPreview*>(modal);
+                 pageText = preview->statusZone(2);
+                 if (savePdf) {
+                     preview->findChild<QAction*>(u"SAVEPDF"_s)->trigger();
+                     preview->close();
+                 } else {
+                     preview->findChild<QToolButton*>(u"PRINTBUTTON"_s)->click();
+                 }
+             }});
         rpt::setPrinterChoice(nullptr);
         QCOMPARE(pageText, u"Page 1 of 1"_s);
         QCOMPARE(pdfPages(printed), 1);

@@ -233,7 +233,8 @@ void PELQUIN::pageCheckEnded()
     showCollection(error, text);
 }
 
-// Steps 3 to 6 of the New File command, also the first-run creation.
+// Creates TESSARYFILE holding only its header record, left closed: for New
+// File and the first run.
 void PELQUIN::createWithHeader()
 {
     TESSARY.setName(rt::trimRight(TESSARYFILE));

@@ -94,7 +94,7 @@ public:
     // The step that failed last (None after a clean run).
     ConvertStep failedStep() const { return failed_; }
 
-    // Steps 1 and 3 to 8 in one go; `progress` hears COUNT after every record.
+    // The whole conversion in one go; `progress` hears COUNT after every record.
     // Both files are closed afterwards; on failure the error is left current.
     ConvertResult run(const QString& source, const QString& target,
                       const std::function<void(qint32)>& progress = {})

@@ -77,7 +77,7 @@ public:
 
     // Entry: takes a use of the collection file (CHECKOPEN on the first).
     void enter();
-    // Open-window steps 1 and 2: order key, filter, view, the first record.
+    // Sets the order key, the filter and the view, and finds the first record.
     // False when no record passes (the run ends as cancelled).
     bool findFirst();
     // After the page choice: the range and the preview target, the queue of

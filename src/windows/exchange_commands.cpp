@@ -183,9 +183,10 @@ void setConversionClock(qint64 (*c)())
 
 namespace {
 
-// The shared road of both commands: steps 4 to 9, each step followed by the
-// converter check; a failure closes both files and ends the command. True
-// when the conversion ran to the end of its source.
+// The shared road of both commands, from opening the source to the last
+// record, each step followed by the converter check; a failure closes both
+// files and ends the command. True when the conversion ran to the end of its
+// source.
 template <class Converter> bool convert(Converter& converter, ConversionProgress& progress)
 {
     converter.openSource();

@@ -253,7 +253,8 @@ void TestSheetExport::importedBackAsTheSameEntries()
         QVERIFY(back.summary.skipped.empty());
         QCOMPARE(back.summary.cut, 0);
         QVERIFY(sheet.run(path(u"back.qdz"_s), path(u"round-again.csv"_s)));
-        QCOMPARE(support::readFile(path(u"round-again.csv"_s)), support::readFile(path(u"round.csv"_s)));
+        QCOMPARE(support::readFile(path(u"round-again.csv"_s)),
+                 support::readFile(path(u"round.csv"_s)));
     }
 }
 

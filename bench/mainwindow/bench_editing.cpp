@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The editing loop and the find of the main window at scale, driven
-// offscreen: start-up to the first entry, a save and its undo at 100,000 and
-// 1,000,000 entries, and the find against the sqlite3 shell scanning every
-// text column with instr, timed in the same run.
+// offscreen: start-up to the first entry, a save and its undo at 10,000 to
+// 1,000,000 entries against the sqlite3 shell's same transaction, and the find against the sqlite3
+// shell scanning every text column with instr, timed in the same run.
 //
 // The collections come from the project's gen-collection (--seed 7), made
 // once and kept in the build's bench-data folder.
@@ -16,6 +16,7 @@
 #include "runtime/scripted_interaction.h"
 #include "runtime/settings_file.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>
@@ -27,6 +28,7 @@
 #include <QStringList>
 #include <QThread>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -108,42 +110,99 @@ void touchMiddleEntry(PELQUIN& window, int round)
     window.action(QStringLiteral("FILMSAVE"))->setEnabled(true);
 }
 
+// The shell's transaction for a save: the edited entry's new version added
+// and the old one marked deleted, as the window stores it. Best of three
+// runs, process start included, on a copy of its own; 0 without a shell.
+double shellSaveSeconds(int entries)
+{
+    const QString file = bench::collectionFile(entries, QStringLiteral("editing-shell"));
+    double best = 0;
+    for (int run = 0; run < 3; ++run) {
+        const QString sql =
+            QStringLiteral("BEGIN; CREATE TEMP TABLE edited AS SELECT * FROM records WHERE pos = "
+                           "(SELECT max(pos) / 2 FROM records); "
+                           "UPDATE edited SET pos = NULL, media = 'Edition %1'; "
+                           "INSERT INTO records SELECT * FROM edited; "
+                           "UPDATE records SET deleted = 1 WHERE pos = (SELECT max(pos) / 2 FROM "
+                           "records); COMMIT;")
+                .arg(run);
+        QProcess shell;
+        QElapsedTimer timer;
+        timer.start();
+        shell.start(QStringLiteral("sqlite3"), {file, sql});
+        if (!shell.waitForFinished(-1) || shell.exitCode() != 0)
+            return 0;
+        const double s = seconds(timer);
+        best = run == 0 ? s : std::min(best, s);
+    }
+    return best;
+}
+
+// The least, middle and greatest time of the timed steps, in milliseconds,
+// and the middle one over the shell's transaction.
+void reportSteps(benchmark::State& state, std::vector<double> steps, double shell)
+{
+    if (steps.empty())
+        return;
+    std::sort(steps.begin(), steps.end());
+    const double median = steps[steps.size() / 2];
+    state.counters["min_ms"] = steps.front() * 1000;
+    state.counters["median_ms"] = median * 1000;
+    state.counters["max_ms"] = steps.back() * 1000;
+    if (shell > 0) {
+        state.counters["shell_ms"] = shell * 1000;
+        state.counters["ratio"] = median / shell;
+    }
+}
+
 void BM_Save(benchmark::State& state)
 {
+    const double shell = shellSaveSeconds(int(state.range(0)));
     Session session(int(state.range(0)));
     auto window = startWindow();
     settle();
     int round = 0;
+    std::vector<double> steps;
     for (auto _ : state) {
         state.PauseTiming();
         touchMiddleEntry(*window, ++round);
         state.ResumeTiming();
         // The list's own work after the command counts too.
+        QElapsedTimer timer;
+        timer.start();
         window->action(QStringLiteral("FILMSAVE"))->trigger();
         QCoreApplication::processEvents();
+        steps.push_back(seconds(timer));
     }
     if (window->editHistory().UNDOQUEUE.records() != round)
         state.SkipWithError("a save did not happen");
+    reportSteps(state, steps, shell);
     stopWindow(window);
 }
 
 void BM_Undo(benchmark::State& state)
 {
+    const double shell = shellSaveSeconds(int(state.range(0)));
     Session session(int(state.range(0)));
     auto window = startWindow();
     settle();
     int round = 0;
+    std::vector<double> steps;
     for (auto _ : state) {
         state.PauseTiming();
         touchMiddleEntry(*window, ++round);
         window->action(QStringLiteral("FILMSAVE"))->trigger();
         QCoreApplication::processEvents();
         state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
         window->action(QStringLiteral("FILMUNDO"))->trigger();
         QCoreApplication::processEvents();
+        steps.push_back(seconds(timer));
     }
     if (window->editHistory().UNDOQUEUE.records() != 0)
         state.SkipWithError("an undo did not happen");
+    reportSteps(state, steps, shell);
     stopWindow(window);
 }
 
@@ -232,12 +291,14 @@ BENCHMARK(BM_StartToFirstEntry)
     ->UseRealTime()
     ->Iterations(3);
 BENCHMARK(BM_Save)
+    ->Arg(10'000)
     ->Arg(100'000)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(20);
 BENCHMARK(BM_Undo)
+    ->Arg(10'000)
     ->Arg(100'000)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond)

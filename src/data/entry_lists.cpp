@@ -65,7 +65,7 @@ bool removeRowsOf(ListQueue& queue, ShownKey field, qint64 position, const QStri
     bool removed = false;
     for (size_t i = rows.size(); i-- > ordered;) {
         if (rows[i].POINTER == position) {
-            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i));
+            queue.eraseAt(i);
             removed = true;
         }
     }
@@ -77,7 +77,7 @@ bool removeRowsOf(ListQueue& queue, ShownKey field, qint64 position, const QStri
     size_t stop = ordered;
     while (i < stop && shownKeyOf(rows[i], field) == key) {
         if (rows[i].POINTER == position) {
-            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i));
+            queue.eraseAt(i);
             --stop;
             removed = true;
         } else {
@@ -236,7 +236,7 @@ void EntryLists::INSERTQUEUE(const Record& record, qint32 position, ShownKey fie
         std::upper_bound(rows.begin(), end, key, [&](const QString& k, const ListEntry& e) {
             return k < shownKeyOf(e, field);
         });
-    rows.insert(at, std::move(entry));
+    ALLQUEUE.insertAt(size_t(at - rows.begin()), std::move(entry));
     rt::clearError();
     tell(Change::All);
 }
@@ -322,9 +322,8 @@ void EntryLists::restoreFoundRow(HeldRow held, qint32 position)
     if (!held.row)
         return;
     held.entry.POINTER = position;
-    auto& rows = TABQUEUE.rows();
-    rows.insert(rows.begin() + std::min<std::ptrdiff_t>(held.row - 1, std::ssize(rows)),
-                std::move(held.entry));
+    TABQUEUE.insertAt(std::min<size_t>(size_t(held.row - 1), TABQUEUE.rows().size()),
+                      std::move(held.entry));
     tell(Change::Tab);
 }
 

@@ -17,6 +17,8 @@ struct ListEntry
     quint8 KEYTYPE = 0; // find result: 1 title key, 2 publisher key
     QString CATEGORY;   // text 80: MOV.CATEGORY (ALLQUEUE only)
 };
+// Its texts hold only a pointer to their data: rows move as bytes.
+Q_DECLARE_TYPEINFO(ListEntry, Q_RELOCATABLE_TYPE);
 using ListQueue = rt::Queue<ListEntry>;
 
 struct CategoryEntry

@@ -5,9 +5,12 @@
 #include "runtime/parallel.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <QString>
 #include <QStringView>
+#include <QTypeInfo>
 #include <type_traits>
 #include <vector>
 
@@ -41,9 +44,43 @@ public:
         auto at =
             std::upper_bound(rows_.begin(), rows_.end(), k,
                              [&](const auto& value, const T& row) { return value < key(row); });
-        at = rows_.insert(at, std::move(entry));
+        const size_t index = size_t(at - rows_.begin());
+        insertAt(index, std::move(entry));
         clearError();
-        return static_cast<int>(at - rows_.begin()) + 1;
+        return static_cast<int>(index) + 1;
+    }
+
+    // An entry put before the one at an index (from 0), or at the end. Rows
+    // of a relocatable type move as bytes, not one by one.
+    void insertAt(size_t index, T entry)
+    {
+        if constexpr (QTypeInfo<T>::isRelocatable) {
+            const size_t n = rows_.size();
+            rows_.emplace_back();
+            T* p = rows_.data();
+            std::destroy_at(p + n);
+            std::memmove(static_cast<void*>(p + index + 1), static_cast<const void*>(p + index),
+                         (n - index) * sizeof(T));
+            std::construct_at(p + index, std::move(entry));
+        } else {
+            rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(index), std::move(entry));
+        }
+    }
+
+    // The entry at an index (from 0) taken out.
+    void eraseAt(size_t index)
+    {
+        if constexpr (QTypeInfo<T>::isRelocatable) {
+            const size_t n = rows_.size();
+            T* p = rows_.data();
+            std::destroy_at(p + index);
+            std::memmove(static_cast<void*>(p + index), static_cast<const void*>(p + index + 1),
+                         (n - index - 1) * sizeof(T));
+            std::construct_at(p + n - 1);
+            rows_.pop_back();
+        } else {
+            rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
+        }
     }
 
     // Stable sort by key(entry): for bulk loads, append then sort once.
@@ -106,7 +143,7 @@ public:
             setError(EntryNotFoundErr);
             return false;
         }
-        rows_.erase(rows_.begin() + (row - 1));
+        eraseAt(size_t(row - 1));
         clearError();
         return true;
     }

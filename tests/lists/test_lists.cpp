@@ -158,6 +158,10 @@ void TestLists::insertAndDelete()
     QCOMPARE(pointers(lists.ALLQUEUE), expected);
     QCOMPARE(changeLetters(told), QStringLiteral("A"));
     QCOMPARE(failed, QStringList());
+    // The rows that moved kept their texts.
+    for (const ListEntry& row : lists.ALLQUEUE.rows())
+        if (row.POINTER <= keys.size())
+            QCOMPARE(shownKeyOf(row, order), keys[row.POINTER - 1]);
     if (insert) {
         const int row =
             lists.ALLQUEUE.find([&](const ListEntry& e) { return e.POINTER == position; });

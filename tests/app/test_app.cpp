@@ -183,6 +183,27 @@ private:
         return {};
     }
 
+    // Views the shown entry's picture through its button and closes the
+    // window: the size of the picture it showed. False when the window was
+    // not answered as expected.
+    bool viewGraphic(QSize& shown)
+    {
+        const QString failure = support::answerModal(
+            [&] {
+                QTest::mouseClick(find<QWidget>(QStringLiteral("IMAGEBUTTON")), Qt::LeftButton);
+            },
+            QStringLiteral("VIEWGRAPHIC"),
+            [&shown](QWidget* dialog) {
+                if (auto* picture = dialog->findChild<QLabel*>(QStringLiteral("IM")))
+                    shown = picture->pixmap().size();
+                QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OK")),
+                                  Qt::LeftButton);
+            });
+        if (!failure.isEmpty())
+            qWarning("%s", qPrintable(failure));
+        return failure.isEmpty();
+    }
+
 private Q_SLOTS:
     void initTestCase() { setUpRun(); }
 
@@ -1925,17 +1946,7 @@ private Q_SLOTS:
         start();
         QCOMPARE(MOV.GRAPHICFILE.str(), u"covers/c.png"_s);
         QSize shown;
-        ANSWER_MODAL(
-            [&] {
-                QTest::mouseClick(find<QWidget>(QStringLiteral("IMAGEBUTTON")), Qt::LeftButton);
-            },
-            QStringLiteral("VIEWGRAPHIC"),
-            [&shown](QWidget* dialog) {
-                if (auto* picture = dialog->findChild<QLabel*>(QStringLiteral("IM")))
-                    shown = picture->pixmap().size();
-                QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OK")),
-                                  Qt::LeftButton);
-            });
+        QVERIFY2(viewGraphic(shown), "the picture window was not answered");
         QCOMPARE(shown, QSize(30, 40));
         seam_->reset();
         seam_->chooseNothing();
@@ -1981,17 +1992,7 @@ private Q_SLOTS:
         PELQUIN& w = start();
         const qint32 before = w.currentPointer();
         QSize shown;
-        ANSWER_MODAL(
-            [&] {
-                QTest::mouseClick(find<QWidget>(QStringLiteral("IMAGEBUTTON")), Qt::LeftButton);
-            },
-            QStringLiteral("VIEWGRAPHIC"),
-            [&shown](QWidget* dialog) {
-                if (auto* picture = dialog->findChild<QLabel*>(QStringLiteral("IM")))
-                    shown = picture->pixmap().size();
-                QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OK")),
-                                  Qt::LeftButton);
-            });
+        QVERIFY2(viewGraphic(shown), "the picture window was not answered");
         QCOMPARE(shown, QSize(90, 120));
         // The button only shows the picture; nothing is saved.
         QCOMPARE(w.currentPointer(), before);

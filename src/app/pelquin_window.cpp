@@ -448,19 +448,19 @@ void PELQUIN::buildFieldGrid()
         (QAccessible::installFactory(&dropListAccessible), true);
     QWidget* central = centralWidget();
     int n = 597;
-    for (const FieldSpec* spec : gridFields()) {
+    for (const FieldDescription* described : gridFields()) {
         GridField f;
-        f.caption = spec->caption;
-        f.name = QStringLiteral("MOV:") + QLatin1StringView(recordFieldNames[spec->field]);
-        f.field = spec->field;
-        f.kind = spec->entry.kind;
+        f.caption = described->caption;
+        f.name = QStringLiteral("MOV:") + QLatin1StringView(recordFieldNames[described->field]);
+        f.field = described->field;
+        f.kind = described->entry.kind;
         const GridColumnPlace& column =
-            spec->entry.column == GridColumn::Left ? leftColumn : rightColumn;
-        const double y = rowY[spec->entry.row - 1];
+            described->entry.column == GridColumn::Left ? leftColumn : rightColumn;
+        const double y = rowY[described->entry.row - 1];
         EntryPlace place{
-            .field = spec->field, .entryX = column.entryX, .entryWidth = column.entryWidth};
+            .field = described->field, .entryX = column.entryX, .entryWidth = column.entryWidth};
         for (const EntryPlace& own : ownPlaces)
-            if (own.field == spec->field)
+            if (own.field == described->field)
                 place = own;
 
         f.label = new QLabel(central);
@@ -483,8 +483,8 @@ void PELQUIN::buildFieldGrid()
             f.widget = f.edit;
         }
         f.widget->setObjectName(f.name);
-        if (spec->entry.length > 0)
-            f.edit->setMaxLength(spec->entry.length);
+        if (described->entry.length > 0)
+            f.edit->setMaxLength(described->entry.length);
         number(n++, f.widget);
         addPlaced(f.widget, {place.entryX, y, place.entryWidth, entryHeight});
         f.widget->installEventFilter(this);

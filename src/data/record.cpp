@@ -6,7 +6,7 @@ namespace {
 std::vector<rt::FieldDef> fieldDefs()
 {
     std::vector<rt::FieldDef> defs;
-    for (const FieldSpec& f : recordFields)
+    for (const FieldDescription& f : recordFields)
         defs.push_back({QString::fromLatin1(recordFieldNames[f.field]).toLower(), f.kind, f.width});
     return defs;
 }

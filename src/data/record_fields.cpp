@@ -23,12 +23,12 @@ constexpr bool captionsOnce()
 {
     for (int n = 1; n <= captionCount; ++n) {
         int labelled = 0;
-        for (const FieldSpec& f : recordFields)
+        for (const FieldDescription& f : recordFields)
             labelled += f.caption == n && f.defaultCaption ? 1 : 0;
         if (labelled != 1)
             return false;
     }
-    for (const FieldSpec& f : recordFields)
+    for (const FieldDescription& f : recordFields)
         if ((f.entry.kind != EntryKind::None) != (f.caption > 0) || f.caption > captionCount)
             return false;
     return true;
@@ -38,12 +38,12 @@ static_assert(captionsOnce(), "captions 1 to 18 label one grid field each");
 // No two entries share a place.
 constexpr bool gridPlacesOnce()
 {
-    for (const FieldSpec& a : recordFields) {
+    for (const FieldDescription& a : recordFields) {
         if (a.entry.kind == EntryKind::None)
             continue;
         if (a.entry.row < 1 || a.entry.row > gridRows)
             return false;
-        for (const FieldSpec& b : recordFields)
+        for (const FieldDescription& b : recordFields)
             if (&a != &b && b.entry.kind != EntryKind::None && a.entry.row == b.entry.row &&
                 a.entry.column == b.entry.column)
                 return false;
@@ -54,19 +54,19 @@ static_assert(gridPlacesOnce(), "one grid entry per place");
 
 } // namespace
 
-const FieldSpec& captionedField(int n)
+const FieldDescription& captionedField(int n)
 {
     return *std::find_if(std::begin(recordFields), std::end(recordFields),
-                         [n](const FieldSpec& f) { return f.caption == n; });
+                         [n](const FieldDescription& f) { return f.caption == n; });
 }
 
-std::vector<const FieldSpec*> gridFields()
+std::vector<const FieldDescription*> gridFields()
 {
-    std::vector<const FieldSpec*> grid;
-    for (const FieldSpec& f : recordFields)
+    std::vector<const FieldDescription*> grid;
+    for (const FieldDescription& f : recordFields)
         if (f.entry.kind != EntryKind::None)
             grid.push_back(&f);
-    std::sort(grid.begin(), grid.end(), [](const FieldSpec* a, const FieldSpec* b) {
+    std::sort(grid.begin(), grid.end(), [](const FieldDescription* a, const FieldDescription* b) {
         return std::pair(a->entry.row, a->entry.column) < std::pair(b->entry.row, b->entry.column);
     });
     return grid;

@@ -84,7 +84,7 @@ struct GridEntry
     GridColumn column = GridColumn::Left;
 };
 
-struct FieldSpec
+struct FieldDescription
 {
     int field; // Record::Field, the row's index in recordFields
     rt::FieldKind kind;
@@ -99,7 +99,7 @@ struct FieldSpec
 // Every field of the record, one row each, with what the user keeps in it.
 // The captions' defaults, the main window's grid and the converters' copies
 // are derived from here.
-inline constexpr FieldSpec recordFields[] = {
+inline constexpr FieldDescription recordFields[] = {
     // The comic's title; an entry with a blank title is never kept.
     {.field = record_fields::TITLE_FIELD,
      .kind = rt::FieldKind::Text,
@@ -265,6 +265,6 @@ inline constexpr const char* recordFieldNames[] = {
 };
 
 // The field labelled by caption N (1 to 18).
-const FieldSpec& captionedField(int n);
+const FieldDescription& captionedField(int n);
 // The fields with an entry on the main window, row by row, left before right.
-std::vector<const FieldSpec*> gridFields();
+std::vector<const FieldDescription*> gridFields();

@@ -22,7 +22,7 @@ const rt::FileLayout& exchangeLayout()
 
 void copyExchanged(Record& to, const Record& from)
 {
-    for (const FieldSpec& f : recordFields)
+    for (const FieldDescription& f : recordFields)
         if (f.exchanged)
             to.copyField(from, f.field);
 }

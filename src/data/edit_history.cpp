@@ -140,9 +140,8 @@ bool EditHistory::SAVERECORD(const Shown& shown, const ListView& view,
     // result is no category: the saved entry keeps its row there.
     const EntryLists::HeldRow found =
         view.findResult ? lists_.foundRowOf(entry.OLDPOINTER) : EntryLists::HeldRow();
-    lists_.DELETEQUEUE(entry.OLDPOINTER, entry.SORTKEY, view);
     const auto position = static_cast<qint32>(TESSARY.position());
-    lists_.INSERTQUEUE(MOV, position, view.order());
+    lists_.replaceRows(entry.OLDPOINTER, entry.SORTKEY, MOV, position, view);
     if (listed)
         listed();
     entry.POINTER = position;
@@ -221,12 +220,15 @@ EditHistory::Undone EditHistory::UNDO(const Shown& shown, const ListView& view,
         }
         return done;
     };
-    auto bringBack = [&] {
-        lists_.INSERTQUEUE(MOV, static_cast<qint32>(TESSARY.position()), view.order());
+    auto relist = [&] {
         if (relisted)
             relisted();
         if (view.category != allCaption)
             lists_.BUILDTABQUEUE(view.category);
+    };
+    auto bringBack = [&] {
+        lists_.INSERTQUEUE(MOV, static_cast<qint32>(TESSARY.position()), view.order());
+        relist();
     };
     switch (entry.ACTION) {
     case UndoAction::Added:
@@ -249,8 +251,9 @@ EditHistory::Undone EditHistory::UNDO(const Shown& shown, const ListView& view,
             undone.stopped = true;
             return undone;
         }
-        lists_.DELETEQUEUE(entry.POINTER, newKey, view);
-        bringBack();
+        lists_.replaceRows(entry.POINTER, newKey, MOV, static_cast<qint32>(TESSARY.position()),
+                           view);
+        relist();
         break;
     }
     case UndoAction::Deleted:

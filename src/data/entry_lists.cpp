@@ -8,6 +8,7 @@
 #include "runtime/text.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <unordered_set>
 
@@ -130,6 +131,59 @@ private:
     std::vector<qint32> at_;
 };
 
+ListEntry rowOfRecord(const Record& record, qint32 position)
+{
+    ListEntry entry;
+    entry.CATEGORY = record.CATEGORY;
+    entry.POINTER = position;
+    entry.TITLEKEY = record.TITLEKEY;
+    entry.STARKEY = record.ARTISTKEY;
+    return entry;
+}
+
+// Where a row of a key goes: among the ordered rows, after those of an equal key.
+size_t insertIndex(const ListQueue& queue, ShownKey field, const QString& key)
+{
+    const auto& rows = queue.rows();
+    const auto end = rows.begin() + static_cast<std::ptrdiff_t>(orderedRows(queue, field));
+    const auto at =
+        std::upper_bound(rows.begin(), end, key, [&](const QString& k, const ListEntry& e) {
+            return k < shownKeyOf(e, field);
+        });
+    return size_t(at - rows.begin());
+}
+
+// The index of a position's row when it is its one row, listed under a key
+// that is not blank and not in the list's last ordered row: removeRowsOf
+// would take out that row alone and leave the ordered rows one fewer.
+std::optional<size_t> soleRowOf(const ListQueue& queue, ShownKey field, qint64 position,
+                                const QString& key)
+{
+    const auto& rows = queue.rows();
+    const size_t ordered = orderedRows(queue, field);
+    if (key.isEmpty())
+        return std::nullopt;
+    for (size_t i = ordered; i < rows.size(); ++i)
+        if (rows[i].POINTER == position)
+            return std::nullopt;
+    const auto end = rows.begin() + static_cast<std::ptrdiff_t>(ordered);
+    auto at = std::lower_bound(rows.begin(), end, key, [&](const ListEntry& e, const QString& k) {
+        return keyBefore(e, k, field);
+    });
+    std::optional<size_t> sole;
+    for (size_t i = size_t(at - rows.begin()); i < ordered && shownKeyOf(rows[i], field) == key;
+         ++i) {
+        if (rows[i].POINTER != position)
+            continue;
+        if (sole)
+            return std::nullopt;
+        sole = i;
+    }
+    if (sole && *sole + 1 == ordered)
+        return std::nullopt;
+    return sole;
+}
+
 } // namespace
 
 void EntryLists::tell(Change change) const
@@ -223,22 +277,37 @@ void EntryLists::sortAllQueue(ShownKey field)
 
 void EntryLists::INSERTQUEUE(const Record& record, qint32 position, ShownKey field)
 {
-    ListEntry entry;
-    entry.CATEGORY = record.CATEGORY;
-    entry.POINTER = position;
-    entry.TITLEKEY = record.TITLEKEY;
-    entry.STARKEY = record.ARTISTKEY;
-    // In sorted position among the ordered rows, after those of an equal key.
-    auto& rows = ALLQUEUE.rows();
-    const auto end = rows.begin() + static_cast<std::ptrdiff_t>(orderedRows(ALLQUEUE, field));
-    const QString& key = shownKeyOf(entry, field);
-    const auto at =
-        std::upper_bound(rows.begin(), end, key, [&](const QString& k, const ListEntry& e) {
-            return k < shownKeyOf(e, field);
-        });
-    ALLQUEUE.insertAt(size_t(at - rows.begin()), std::move(entry));
+    ListEntry entry = rowOfRecord(record, position);
+    const size_t at = insertIndex(ALLQUEUE, field, shownKeyOf(entry, field));
+    ALLQUEUE.insertAt(at, std::move(entry));
     rt::clearError();
     tell(Change::All);
+}
+
+void EntryLists::replaceRows(qint64 oldPosition, const QString& oldKey, const Record& record,
+                             qint32 position, const ListView& view)
+{
+    const ShownKey field = view.order();
+    const std::optional<size_t> from = soleRowOf(ALLQUEUE, field, oldPosition, oldKey);
+    if (!from) {
+        DELETEQUEUE(oldPosition, oldKey, view);
+        INSERTQUEUE(record, position, field);
+        return;
+    }
+    ListEntry entry = rowOfRecord(record, position);
+    const QString& key = shownKeyOf(entry, field);
+    // The index among the rows left once the old one is out: one less when
+    // the old row comes before the new one's place.
+    size_t at = insertIndex(ALLQUEUE, field, key);
+    if (!(key < oldKey))
+        --at;
+    ALLQUEUE.replaceAt(*from, at, std::move(entry));
+    rt::clearError();
+    tell(Change::All);
+    if (view.findResult) {
+        eraseRowsOf(TABQUEUE, oldPosition);
+        tell(Change::Tab);
+    }
 }
 
 void EntryLists::DELETEQUEUE(const Record& record, qint64 position, const ListView& view)

@@ -80,6 +80,12 @@ public:
     // once stored).
     void DELETEQUEUE(const Record& record, qint64 position, const ListView& view);
     void DELETEQUEUE(qint64 position, const QString& sortKey, const ListView& view);
+    // DELETEQUEUE of the rows of one position, then INSERTQUEUE of a record
+    // at another, but moving only the rows between the two places when the
+    // old position has one row. TABQUEUE is left to the caller to build
+    // again for a category; a find result loses the old position's rows.
+    void replaceRows(qint64 oldPosition, const QString& oldKey, const Record& record,
+                     qint32 position, const ListView& view);
     // TABQUEUE: the rows of ALLQUEUE of a category.
     void BUILDTABQUEUE(const QString& category);
     // The pending entry's blank row at the end of ACTQUEUE.

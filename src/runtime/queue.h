@@ -83,6 +83,27 @@ public:
         }
     }
 
+    // The entry at index `from` taken out and `entry` put at index `to` of
+    // the rows left: eraseAt(from) then insertAt(to), but only the rows
+    // between the two places move.
+    void replaceAt(size_t from, size_t to, T entry)
+    {
+        if constexpr (QTypeInfo<T>::isRelocatable) {
+            T* p = rows_.data();
+            std::destroy_at(p + from);
+            if (to > from)
+                std::memmove(static_cast<void*>(p + from), static_cast<const void*>(p + from + 1),
+                             (to - from) * sizeof(T));
+            else if (to < from)
+                std::memmove(static_cast<void*>(p + to + 1), static_cast<const void*>(p + to),
+                             (from - to) * sizeof(T));
+            std::construct_at(p + to, std::move(entry));
+        } else {
+            eraseAt(from);
+            insertAt(to, std::move(entry));
+        }
+    }
+
     // Stable sort by key(entry): for bulk loads, append then sort once.
     template <class Key> void sort(Key key)
     {

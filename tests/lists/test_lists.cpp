@@ -79,6 +79,8 @@ class TestLists : public QObject
 private Q_SLOTS:
     void insertAndDelete_data();
     void insertAndDelete();
+    void replaceIsDeleteThenInsert_data();
+    void replaceIsDeleteThenInsert();
     void deleteOnEmptyListIsReported();
     void deleteFollowsTheTab_data();
     void deleteFollowsTheTab();
@@ -167,6 +169,85 @@ void TestLists::insertAndDelete()
             lists.ALLQUEUE.find([&](const ListEntry& e) { return e.POINTER == position; });
         QCOMPARE(lists.ALLQUEUE.get(row)->CATEGORY, QStringLiteral("Hero"));
         QCOMPARE(shownKeyOf(*lists.ALLQUEUE.get(row), order), key);
+    }
+}
+
+void TestLists::replaceIsDeleteThenInsert_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<Pointers>("positions");
+    QTest::addColumn<qint32>("oldPosition");
+    QTest::addColumn<QString>("oldKey");
+    QTest::addColumn<QString>("newKey");
+
+    const QStringList abbbd{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("B"),
+                            QStringLiteral("B"), QStringLiteral("D")};
+    const QStringList withBlanks{QString(), QStringLiteral("B"), QStringLiteral("C"),
+                                 QStringLiteral("D"), QString()};
+    const Pointers ordered{1, 2, 3, 4, 5};
+    QTest::newRow("same key, in a run") << abbbd << ordered << 3 << "B"
+                                        << "B";
+    QTest::newRow("same key, alone") << abbbd << ordered << 1 << "A"
+                                     << "A";
+    QTest::newRow("later key") << abbbd << ordered << 1 << "A"
+                               << "C";
+    QTest::newRow("earlier key") << abbbd << ordered << 4 << "B"
+                                 << "0";
+    QTest::newRow("key past the last") << abbbd << ordered << 2 << "B"
+                                       << "Z";
+    QTest::newRow("next to its own place") << abbbd << ordered << 2 << "B"
+                                           << "BA";
+    QTest::newRow("just before its own place") << abbbd << ordered << 4 << "B"
+                                               << "AZ";
+    QTest::newRow("last ordered row") << abbbd << ordered << 5 << "D"
+                                      << "A";
+    QTest::newRow("blank rows at both ends") << withBlanks << ordered << 3 << "C"
+                                             << "A";
+    QTest::newRow("to a blank key") << withBlanks << ordered << 3 << "C"
+                                    << "";
+    QTest::newRow("from a blank key") << withBlanks << ordered << 1 << ""
+                                      << "C";
+    QTest::newRow("appended blank of the same position")
+        << withBlanks << Pointers{1, 2, 3, 4, 3} << 3 << "C"
+        << "A";
+    QTest::newRow("two rows of one position") << abbbd << Pointers{1, 2, 2, 4, 5} << 2 << "B"
+                                              << "C";
+    QTest::newRow("listed under another key") << abbbd << ordered << 3 << "Q"
+                                              << "C";
+    QTest::newRow("position not listed") << abbbd << ordered << 9 << "B"
+                                         << "C";
+}
+
+// A save and an undo move a row in one step; the rows come out as DELETEQUEUE
+// then INSERTQUEUE leave them, whether or not the one step applies.
+void TestLists::replaceIsDeleteThenInsert()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(Pointers, positions);
+    QFETCH(qint32, oldPosition);
+    QFETCH(QString, oldKey);
+    QFETCH(QString, newKey);
+
+    for (const bool stars : {false, true}) {
+        const ShownKey order = stars ? ShownKey::StarKey : ShownKey::TitleKey;
+        ListView view;
+        view.byStars = stars;
+        const Record record = recordWith(newKey, order, QStringLiteral("Hero"));
+        EntryLists replaced;
+        EntryLists stepwise;
+        fill(replaced, keys, order, {}, positions);
+        fill(stepwise, keys, order, {}, positions);
+        replaced.replaceRows(oldPosition, oldKey, record, 20, view);
+        stepwise.DELETEQUEUE(oldPosition, oldKey, view);
+        stepwise.INSERTQUEUE(record, 20, order);
+        QCOMPARE(pointers(replaced.ALLQUEUE), pointers(stepwise.ALLQUEUE));
+        const auto& got = replaced.ALLQUEUE.rows();
+        const auto& want = stepwise.ALLQUEUE.rows();
+        for (size_t i = 0; i < got.size(); ++i) {
+            QCOMPARE(got[i].TITLEKEY, want[i].TITLEKEY);
+            QCOMPARE(got[i].STARKEY, want[i].STARKEY);
+            QCOMPARE(got[i].CATEGORY, want[i].CATEGORY);
+        }
     }
 }
 

@@ -158,9 +158,12 @@ void BM_ReadCollection(benchmark::State& state)
     qint64 records = 0;
     for (auto _ : state) {
         records = 0;
-        if (collection.open(rt::ReadOnly | rt::DenyNone) && collection.set())
+        if (collection.open(rt::ReadOnly | rt::DenyNone) && collection.set()) {
             while (collection.next())
                 ++records;
+            if (rt::errorCode() == rt::NoRecordErr) // the end of the file
+                rt::clearError();
+        }
         check(state, "read");
         collection.closeKeepingError();
     }

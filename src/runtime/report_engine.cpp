@@ -2,6 +2,7 @@
 #include "runtime/report_engine.h"
 
 #include "runtime/current_error.h"
+#include "runtime/draw_thread.h"
 #include "runtime/os_file.h"
 
 #include <algorithm>
@@ -69,6 +70,106 @@ QPen penFor(const QColor& color, qreal widthInches)
     pen.setWidthF(widthInches * pointsPerInch);
     return pen;
 }
+
+// Lines of `text` wrapped at `width` (points) as measured for `device`, and
+// their height.
+std::shared_ptr<QTextLayout> wrappedText(const QString& text, const QFont& font,
+                                         const QPaintDevice* device, qreal width, qreal& height)
+{
+    auto layout = std::make_shared<QTextLayout>(forLayout(text), font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->setTextOption(option);
+    height = 0;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout->endLayout();
+    return layout;
+}
+
+// A wrapped text as the drawing thread draws it: shaped again there on first
+// use, since a layout holds the font engines of the thread that shaped it.
+// The same text, font and width give the same lines.
+class DrawnText
+{
+public:
+    DrawnText(QString text, QFont font, const QPaintDevice* device, qreal width)
+        : text_(std::move(text)), font_(std::move(font)), device_(device), width_(width)
+    {
+    }
+    const QTextLayout& layout()
+    {
+        if (!layout_) {
+            qreal height = 0;
+            layout_ = wrappedText(text_, font_, device_, width_, height);
+        }
+        return *layout_;
+    }
+
+private:
+    QString text_;
+    QFont font_;
+    const QPaintDevice* device_;
+    qreal width_;
+    std::shared_ptr<QTextLayout> layout_;
+};
+
+// The figures of a paint device, kept so that text can be measured for it
+// while another thread draws on it.
+class DeviceMetrics final : public QPaintDevice
+{
+public:
+    explicit DeviceMetrics(const QPaintDevice& device)
+        : width_(device.width()), height_(device.height()), widthMM_(device.widthMM()),
+          heightMM_(device.heightMM()), colorCount_(device.colorCount()), depth_(device.depth()),
+          dpiX_(device.logicalDpiX()), dpiY_(device.logicalDpiY()),
+          physicalDpiX_(device.physicalDpiX()), physicalDpiY_(device.physicalDpiY()),
+          ratio_(device.devicePixelRatio())
+    {
+    }
+    QPaintEngine* paintEngine() const override { return nullptr; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return width_;
+        case PdmHeight:
+            return height_;
+        case PdmWidthMM:
+            return widthMM_;
+        case PdmHeightMM:
+            return heightMM_;
+        case PdmNumColors:
+            return colorCount_;
+        case PdmDepth:
+            return depth_;
+        case PdmDpiX:
+            return dpiX_;
+        case PdmDpiY:
+            return dpiY_;
+        case PdmPhysicalDpiX:
+            return physicalDpiX_;
+        case PdmPhysicalDpiY:
+            return physicalDpiY_;
+        case PdmDevicePixelRatio:
+            return qRound(ratio_);
+        case PdmDevicePixelRatioScaled:
+            return qRound(ratio_ * devicePixelRatioFScale());
+        }
+        return QPaintDevice::metric(metric);
+    }
+
+private:
+    int width_, height_, widthMM_, heightMM_, colorCount_, depth_, dpiX_, dpiY_, physicalDpiX_,
+        physicalDpiY_;
+    qreal ratio_;
+};
 
 } // namespace
 
@@ -197,6 +298,7 @@ ReportEngine::ReportEngine() = default;
 
 ReportEngine::~ReportEngine()
 {
+    drawThread_.reset();
     if (painter_.isActive())
         painter_.end();
     if (directPainter_.isActive())
@@ -211,21 +313,27 @@ void ReportEngine::begin(const ReportLayout& layout, PageQueue& queue)
     queue_->layout = layout.pageLayout();
 }
 
-void ReportEngine::beginDirect(const ReportLayout& layout, QPagedPaintDevice& device)
+void ReportEngine::beginDirect(const ReportLayout& layout, QPagedPaintDevice& device,
+                               Drawing drawing)
 {
     restart(layout);
     direct_ = &device;
     direct_->setPageLayout(layout.pageLayout());
     measure_ = direct_;
+    drawOnThread_ = drawing == Drawing::OwnThread || (drawing == Drawing::Auto && severalCores());
+    if (drawOnThread_) {
+        deviceMetrics_ = std::make_unique<DeviceMetrics>(device);
+        measure_ = deviceMetrics_.get();
+    }
 }
 
 void ReportEngine::restart(const ReportLayout& layout)
 {
     if (painter_.isActive())
         painter_.end();
-    if (directPainter_.isActive())
-        directPainter_.end();
+    stopDirect();
     direct_ = nullptr;
+    drawOnThread_ = false;
     directPages_ = 0;
     directOk_ = true;
     measure_ = &metrics_;
@@ -260,24 +368,11 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
     };
     std::vector<Block> blocks;
     std::vector<std::shared_ptr<QTextLayout>> layouts(band.elements.size());
+    std::vector<qreal> widths(band.elements.size());
 
-    // Lines of `text` wrapped at `width` (points), and their height.
     const auto wrapped = [this](const QString& text, const ReportFont& font, qreal width,
                                 qreal& height) {
-        auto layout =
-            std::make_shared<QTextLayout>(forLayout(text), pictureFont(font, *measure_), measure_);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout->setTextOption(option);
-        height = 0;
-        layout->beginLayout();
-        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-            line.setLineWidth(width);
-            line.setPosition(QPointF(0, height));
-            height += line.height();
-        }
-        layout->endLayout();
-        return layout;
+        return wrappedText(text, pictureFont(font, *measure_), measure_, width, height);
     };
 
     for (std::size_t i = 0; i < band.elements.size(); ++i) {
@@ -291,6 +386,7 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
                 continue;
             qreal height = 0;
             layouts[i] = wrapped(text->text, text->font, width, height);
+            widths[i] = width;
             const qreal firstLine = layouts[i]->lineAt(0).height();
             blocks.push_back({text->rect.top(), std::max(0.0, height - firstLine)});
             continue;
@@ -302,6 +398,7 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
                                                     : areaWidth - block->rect.x() * pointsPerInch;
         qreal height = 0;
         layouts[i] = wrapped(block->text, block->font, width, height);
+        widths[i] = width;
         blocks.push_back(
             {block->rect.top(), std::max(0.0, height - block->rect.height() * pointsPerInch)});
     }
@@ -321,12 +418,26 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
         const ReportElement& element = band.elements[i];
         // Wrapped lines, one piece each, so that a page break may fall between
         // them; each line lies inside the width it was wrapped at.
-        const auto addLines = [&](const std::shared_ptr<QTextLayout>& text, const QRectF& box,
-                                  const QColor& color) {
+        const auto addLines = [&](const QString& value, const ReportFont& font, const QRectF& box) {
+            const std::shared_ptr<QTextLayout>& text = layouts[i];
             const QPointF at = toPoints(box.topLeft()) + QPointF(0, shiftAt(box.top()));
+            const QColor color = font.color;
+            std::shared_ptr<DrawnText> drawn;
+            if (drawOnThread_)
+                drawn = std::make_shared<DrawnText>(value, pictureFont(font, *measure_), measure_,
+                                                    widths[i]);
             for (int n = 0; n < text->lineCount(); ++n) {
                 const QTextLine line = text->lineAt(n);
-                out.pieces.push_back({at.y() + line.y(), at.y() + line.y() + line.height(),
+                const qreal top = at.y() + line.y();
+                if (drawn) {
+                    out.pieces.push_back({top, top + line.height(),
+                                          [drawn, n, at, color](QPainter& p, QPointF origin, int) {
+                                              p.setPen(color);
+                                              drawn->layout().lineAt(n).draw(&p, origin + at);
+                                          }});
+                    continue;
+                }
+                out.pieces.push_back({top, top + line.height(),
                                       [text, n, at, color](QPainter& p, QPointF origin, int) {
                                           p.setPen(color);
                                           text->lineAt(n).draw(&p, origin + at);
@@ -335,11 +446,11 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
         };
         if (const auto* block = std::get_if<ReportTextBlock>(&element)) {
             if (layouts[i])
-                addLines(layouts[i], block->rect, block->font.color);
+                addLines(block->text, block->font, block->rect);
             continue;
         }
         if (const auto* text = std::get_if<ReportText>(&element); text && layouts[i]) {
-            addLines(layouts[i], text->rect, text->font.color);
+            addLines(text->text, text->font, text->rect);
             continue;
         }
         std::visit(
@@ -442,30 +553,37 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
 void ReportEngine::openPage()
 {
     ++page_;
+    if (direct_ && inRange() && !startDirectPage()) {
+        // The device refused: the rest of the run is laid out and dropped.
+        directOk_ = false;
+        stopDirect();
+        direct_ = nullptr;
+    }
+    const auto setUp = [](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+    };
     if (direct_ && inRange()) {
         // Straight onto the device, in points from the paper's corner.
-        const bool ready =
-            directPainter_.isActive() ? direct_->newPage() : directPainter_.begin(direct_);
-        if (!ready) {
-            // The device refused: the rest of the run is laid out and dropped.
-            directOk_ = false;
-            if (directPainter_.isActive())
-                directPainter_.end();
-            direct_ = nullptr;
-        }
-    }
-    if (direct_ && inRange()) {
-        directPainter_.resetTransform();
-        directPainter_.scale(direct_->logicalDpiX() / pointsPerInch,
-                             direct_->logicalDpiY() / pointsPerInch);
         canvas_ = &directPainter_;
+        Piece start{0, 0,
+                    [setUp, sx = measure_->logicalDpiX() / pointsPerInch,
+                     sy = measure_->logicalDpiY() / pointsPerInch](QPainter& p, QPointF, int) {
+                        p.resetTransform();
+                        p.scale(sx, sy);
+                        setUp(p);
+                    }};
+        // drawPiece's save and restore keep nothing of this: drawn as it is.
+        if (drawThread_)
+            drawThread_->add([draw = std::move(start.draw)](QPainter& p) { draw(p, {}, 0); });
+        else
+            start.draw(directPainter_, {}, 0);
     } else {
         picture_ = std::make_unique<QPicture>();
         painter_.begin(picture_.get());
         canvas_ = &painter_;
+        setUp(painter_);
     }
-    canvas_->setRenderHint(QPainter::Antialiasing);
-    canvas_->setRenderHint(QPainter::TextAntialiasing);
     open_ = true;
     inRow_ = false;
     y_ = layout_.area.top() * pointsPerInch;
@@ -473,15 +591,53 @@ void ReportEngine::openPage()
         drawFixedBand(header_, toPoints(layout_.header));
 }
 
+// The device's next page: the first begins painting on it; the others are
+// started by the drawing thread, if there is one, before it draws them.
+bool ReportEngine::startDirectPage()
+{
+    if (drawThread_)
+        return !drawThread_->refused();
+    if (directPainter_.isActive())
+        return direct_->newPage();
+    if (!directPainter_.begin(direct_))
+        return false;
+    if (drawOnThread_)
+        drawThread_ = std::make_unique<DrawThread>(directPainter_, *direct_);
+    return true;
+}
+
+// Waits for the drawing thread and ends painting on the device; false when
+// a page was refused or the device could not finish.
+void ReportEngine::stopDirect()
+{
+    bool ok = true;
+    if (drawThread_) {
+        ok = drawThread_->finish();
+        drawThread_.reset();
+    }
+    if (directPainter_.isActive() && !directPainter_.end())
+        ok = false;
+    if (!ok)
+        directOk_ = false;
+}
+
 void ReportEngine::drawFixedBand(const Band& band, QPointF origin)
 {
-    const Prepared prepared = prepare(band, layout_.area.width() * pointsPerInch);
-    for (const Piece& piece : prepared.pieces)
+    Prepared prepared = prepare(band, layout_.area.width() * pointsPerInch);
+    for (Piece& piece : prepared.pieces)
         drawPiece(piece, origin);
 }
 
-void ReportEngine::drawPiece(const Piece& piece, QPointF origin)
+void ReportEngine::drawPiece(Piece& piece, QPointF origin)
 {
+    if (drawThread_ && canvas_ == &directPainter_) {
+        drawThread_->add([draw = std::move(piece.draw), origin, page = page_](QPainter& p) {
+            p.save();
+            draw(p, origin, page);
+            p.restore();
+        });
+        return;
+    }
     canvas_->save();
     piece.draw(*canvas_, origin, page_);
     canvas_->restore();
@@ -501,7 +657,7 @@ void ReportEngine::printBand(const Band& band)
     if (!queue_ && !direct_)
         return;
     const qreal areaWidth = (band.width > 0 ? band.width : layout_.area.width()) * pointsPerInch;
-    const Prepared prepared = prepare(band, areaWidth);
+    Prepared prepared = prepare(band, areaWidth);
     if (!open_)
         openPage();
     finishLabelRow();
@@ -520,7 +676,7 @@ void ReportEngine::printBand(const Band& band)
     // Pieces go on the page until one reaches past the bottom; that one starts
     // the next page at the top of the area, and the band goes on from there.
     qreal origin = y_;
-    for (const Piece& piece : prepared.pieces) {
+    for (Piece& piece : prepared.pieces) {
         if (origin + piece.bottom > bottom + epsilon && origin + piece.top > areaTop + epsilon) {
             endPage();
             openPage();
@@ -537,7 +693,7 @@ void ReportEngine::printLabel(const Band& band)
         return;
     const qreal areaWidth = layout_.area.width() * pointsPerInch;
     const qreal cellWidth = band.width > 0 ? band.width * pointsPerInch : areaWidth;
-    const Prepared prepared = prepare(band, cellWidth);
+    Prepared prepared = prepare(band, cellWidth);
     const qreal cellHeight = band.height > 0 ? band.height * pointsPerInch : prepared.height;
     if (!open_)
         openPage();
@@ -552,7 +708,7 @@ void ReportEngine::printLabel(const Band& band)
 
     const QPointF origin =
         QPointF(layout_.area.left() * pointsPerInch + labelX_, y_) + toPoints(band.offset);
-    for (const Piece& piece : prepared.pieces)
+    for (Piece& piece : prepared.pieces)
         drawPiece(piece, origin);
     inRow_ = true;
     labelX_ += cellWidth;
@@ -579,6 +735,8 @@ void ReportEngine::endPage()
     open_ = false;
     inRow_ = false;
     if (canvas_ == &directPainter_) {
+        if (drawThread_)
+            drawThread_->endPage();
         ++directPages_;
         return;
     }
@@ -595,9 +753,9 @@ void ReportEngine::end()
 {
     endPage();
     queue_ = nullptr;
-    if (directPainter_.isActive() && !directPainter_.end())
-        directOk_ = false;
+    stopDirect();
     direct_ = nullptr;
+    drawOnThread_ = false;
     measure_ = &metrics_;
 }
 

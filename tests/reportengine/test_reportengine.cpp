@@ -5,8 +5,11 @@
 #include "runtime/report_printing.h"
 #include "support/page_pixels.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFontDatabase>
+#include <QHashSeed>
+#include <QPdfWriter>
 #include <QImage>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -104,6 +107,8 @@ private Q_SLOTS:
     void arialResolvesToInstalledFont();
     void pdfHasOnePagePerQueuedPage();
     void pdfOfEmptyQueueIsRefused();
+    void directRunOnItsOwnThreadWritesTheSameFile_data();
+    void directRunOnItsOwnThreadWritesTheSameFile();
     void printerReceivesPages();
 };
 
@@ -716,6 +721,55 @@ int pdfPageCount(const QString& path)
     return count;
 }
 
+// A direct run's PDF of pages with every kind of element: wrapped texts and
+// blocks running over pages, cut and aligned texts, page numbers, lines,
+// boxes and images. The creation time is left out.
+QByteArray directPdf(rt::ReportEngine::Drawing drawing, int first, int last, int& pages)
+{
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&out);
+        rt::ReportEngine engine;
+        engine.beginDirect(plainLayout(), writer, drawing);
+        rt::Band header;
+        header.text(QRectF(0, 0, 0, 0.3), rt::ReportFont{QStringLiteral("Arial"), 16, true, true,
+                                                          Qt::darkRed},
+                    QStringLiteral("Quirlane sorted by - Comic"));
+        header.box(QRectF(0, 0.4, 6.0, 0.3), Qt::yellow, Qt::black);
+        engine.setPageHeader(header);
+        rt::Band footer;
+        footer.text(QRectF(5.0, 0, 0, 0), body, QStringLiteral("Page #"));
+        footer.pageNumber(QRectF(5.5, 0, 0.4, 0.2), body, Qt::AlignRight);
+        engine.setPageFooter(footer);
+        engine.setPageRange(first, last);
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::darkBlue);
+        for (int i = 0; i < 120; ++i) {
+            rt::Band band;
+            band.height = 0.3;
+            band.line(QPointF(0, 0.01), QPointF(6.0, 0.01));
+            band.wrappingText(QRectF(0.05, 0.06, 2.0, 0.2), body, words(i % 7 == 0 ? 40 : 2));
+            band.text(QRectF(2.2, 0.06, 0.5, 0.2), body, QStringLiteral("cut at its box %1").arg(i));
+            band.text(QRectF(2.8, 0.06, 1.0, 0.2), body, QString::number(i * 7.5), Qt::AlignRight);
+            band.text(QRectF(3.9, 0.06, 1.0, 0.2), body, QStringLiteral("señor & über\nnext"),
+                      Qt::AlignHCenter | Qt::AlignVCenter);
+            if (i % 30 == 0)
+                band.textBlock(QRectF(0.2, 0.25, 5.0, 0.05), body, words(900));
+            if (i % 11 == 0)
+                band.image(QRectF(5.2, 0.05, 0.2, 0.2), picture);
+            engine.printBand(band);
+        }
+        engine.end();
+        pages = engine.directPages();
+        if (!engine.directOk())
+            pages = -1;
+    }
+    static const QRegularExpression created(QStringLiteral("/CreationDate \\(D:[0-9]+Z\\)"));
+    return QString::fromLatin1(bytes).remove(created).toLatin1();
+}
+
 rt::PageQueue threePages()
 {
     rt::PageQueue queue;
@@ -772,6 +826,33 @@ void TestReportEngine::pdfOfEmptyQueueIsRefused()
     const QString path = dir.filePath(QStringLiteral("empty.pdf"));
     QVERIFY(!rt::savePdf(rt::PageQueue(), path));
     QVERIFY(!QFile::exists(path));
+}
+
+void TestReportEngine::directRunOnItsOwnThreadWritesTheSameFile_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::newRow("every page") << -1 << -1;
+    QTest::newRow("a range") << 3 << 5;
+    QTest::newRow("from a page on") << 7 << -1;
+}
+
+void TestReportEngine::directRunOnItsOwnThreadWritesTheSameFile()
+{
+    QFETCH(int, first);
+    QFETCH(int, last);
+    // The fonts of a PDF follow a hash's order.
+    QHashSeed::setDeterministicGlobalSeed();
+    int samePages = 0;
+    int ownPages = 0;
+    const QByteArray same = directPdf(rt::ReportEngine::Drawing::SameThread, first, last, samePages);
+    const QByteArray own = directPdf(rt::ReportEngine::Drawing::OwnThread, first, last, ownPages);
+    QVERIFY2(samePages > 2, qPrintable(QString::number(samePages)));
+    QCOMPARE(ownPages, samePages);
+    QVERIFY(same.startsWith("%PDF-"));
+    QCOMPARE(own.size(), same.size());
+    QVERIFY(own == same);
+    QHashSeed::resetRandomGlobalSeed();
 }
 
 void TestReportEngine::printerReceivesPages()

@@ -9,8 +9,8 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QHashSeed>
-#include <QPdfWriter>
 #include <QImage>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -734,8 +734,8 @@ QByteArray directPdf(rt::ReportEngine::Drawing drawing, int first, int last, int
         rt::ReportEngine engine;
         engine.beginDirect(plainLayout(), writer, drawing);
         rt::Band header;
-        header.text(QRectF(0, 0, 0, 0.3), rt::ReportFont{QStringLiteral("Arial"), 16, true, true,
-                                                          Qt::darkRed},
+        header.text(QRectF(0, 0, 0, 0.3),
+                    rt::ReportFont{QStringLiteral("Arial"), 16, true, true, Qt::darkRed},
                     QStringLiteral("Quirlane sorted by - Comic"));
         header.box(QRectF(0, 0.4, 6.0, 0.3), Qt::yellow, Qt::black);
         engine.setPageHeader(header);
@@ -751,7 +751,8 @@ QByteArray directPdf(rt::ReportEngine::Drawing drawing, int first, int last, int
             band.height = 0.3;
             band.line(QPointF(0, 0.01), QPointF(6.0, 0.01));
             band.wrappingText(QRectF(0.05, 0.06, 2.0, 0.2), body, words(i % 7 == 0 ? 40 : 2));
-            band.text(QRectF(2.2, 0.06, 0.5, 0.2), body, QStringLiteral("cut at its box %1").arg(i));
+            band.text(QRectF(2.2, 0.06, 0.5, 0.2), body,
+                      QStringLiteral("cut at its box %1").arg(i));
             band.text(QRectF(2.8, 0.06, 1.0, 0.2), body, QString::number(i * 7.5), Qt::AlignRight);
             band.text(QRectF(3.9, 0.06, 1.0, 0.2), body, QStringLiteral("señor & über\nnext"),
                       Qt::AlignHCenter | Qt::AlignVCenter);
@@ -845,7 +846,8 @@ void TestReportEngine::directRunOnItsOwnThreadWritesTheSameFile()
     QHashSeed::setDeterministicGlobalSeed();
     int samePages = 0;
     int ownPages = 0;
-    const QByteArray same = directPdf(rt::ReportEngine::Drawing::SameThread, first, last, samePages);
+    const QByteArray same =
+        directPdf(rt::ReportEngine::Drawing::SameThread, first, last, samePages);
     const QByteArray own = directPdf(rt::ReportEngine::Drawing::OwnThread, first, last, ownPages);
     QVERIFY2(samePages > 2, qPrintable(QString::number(samePages)));
     QCOMPARE(ownPages, samePages);

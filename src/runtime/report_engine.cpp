@@ -460,7 +460,8 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
                     QRectF rect = toPoints(e.rect);
                     rect.translate(0, shiftAt(e.rect.top()));
                     const QFont font = pictureFont(e.font, *measure_);
-                    const qreal lineHeight = QFontMetricsF(font, measure_).height();
+                    const QFontMetricsF metrics(font, measure_);
+                    const qreal lineHeight = metrics.height();
                     Qt::Alignment alignment = e.alignment;
                     if (!(alignment & Qt::AlignVertical_Mask))
                         alignment |= Qt::AlignTop;
@@ -468,17 +469,27 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
                     // spares the layout of a formatted text; the place is the same.
                     const bool atTop = (alignment & Qt::AlignVertical_Mask) == Qt::AlignTop &&
                                        !e.text.contains(u'\n') && !e.text.contains(u'&');
-                    const qreal ascent = QFontMetricsF(font, measure_).ascent();
+                    const qreal ascent = metrics.ascent();
                     const QRectF clip = clipBox(rect);
+                    // A left-aligned text whose ink lies inside its box is drawn without
+                    // the clip, which would cut nothing: a clip costs the writer a path
+                    // and a graphics state for every text.
+                    bool clipped = e.rect.width() > 0 || e.rect.height() > 0;
+                    if (clipped && atTop && !e.pageNumber &&
+                        !(alignment & (Qt::AlignRight | Qt::AlignHCenter))) {
+                        const QRectF ink = metrics.boundingRect(e.text).translated(
+                            rect.left(), rect.top() + ascent);
+                        clipped = !clip.contains(ink);
+                    }
                     out.pieces.push_back(
                         {rect.top(), rect.top() + std::max(rect.height(), lineHeight),
-                         [e, rect, clip, font, alignment, atTop, ascent](QPainter& p,
-                                                                         QPointF origin, int page) {
+                         [e, rect, clip, clipped, font, alignment, atTop,
+                          ascent](QPainter& p, QPointF origin, int page) {
                              p.setFont(font);
                              p.setPen(e.font.color);
                              const QString text = e.pageNumber ? QString::number(page) : e.text;
                              const QRectF at = rect.translated(origin);
-                             if (e.rect.width() > 0 || e.rect.height() > 0)
+                             if (clipped)
                                  p.setClipRect(clip.translated(origin), Qt::IntersectClip);
                              if (!atTop) {
                                  p.drawText(at,

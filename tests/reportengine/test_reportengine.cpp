@@ -564,26 +564,35 @@ void TestReportEngine::textIsDrawnInsideItsRect()
 
 void TestReportEngine::textIsCutAtItsBox_data()
 {
+    QTest::addColumn<QString>("text");
     QTest::addColumn<int>("alignment");
     QTest::addColumn<QRectF>("box"); // in the band
     QTest::addColumn<bool>("cut");
+    // Twenty wide letters, 2.4 in of 9 point text, against a box 1.5 in wide.
+    const QString wide(20, u'W');
     const QRectF box(0.5, 0.2, 1.5, 0);
-    QTest::newRow("left") << int(Qt::AlignLeft) << box << true;
-    QTest::newRow("right") << int(Qt::AlignRight) << box << true;
-    QTest::newRow("centred") << int(Qt::AlignHCenter) << box << true;
-    QTest::newRow("height given") << int(Qt::AlignLeft) << QRectF(0.5, 0.2, 1.5, 0.06) << true;
-    QTest::newRow("natural size") << int(Qt::AlignLeft) << QRectF(0.5, 0.2, 0, 0) << false;
+    QTest::newRow("left") << wide << int(Qt::AlignLeft) << box << true;
+    QTest::newRow("right") << wide << int(Qt::AlignRight) << box << true;
+    QTest::newRow("centred") << wide << int(Qt::AlignHCenter) << box << true;
+    QTest::newRow("height given") << wide << int(Qt::AlignLeft) << QRectF(0.5, 0.2, 1.5, 0.06)
+                                  << true;
+    QTest::newRow("natural size") << wide << int(Qt::AlignLeft) << QRectF(0.5, 0.2, 0, 0) << false;
+    // Narrower than the box: only what reaches past its height is cut.
+    const QString accented = QStringLiteral("ÑÅgy");
+    QTest::newRow("inside its box")
+        << accented << int(Qt::AlignLeft) << QRectF(0.5, 0.2, 1.5, 0.3) << false;
+    QTest::newRow("below its box")
+        << accented << int(Qt::AlignLeft) << QRectF(0.5, 0.2, 1.5, 0.1) << true;
 }
 
-// Twenty wide letters, 2.4 in of 9 point text, against a box 1.5 in wide.
 void TestReportEngine::textIsCutAtItsBox()
 {
+    QFETCH(QString, text);
     QFETCH(int, alignment);
     QFETCH(QRectF, box);
     QFETCH(bool, cut);
     constexpr int fine = 100; // pixels per inch
     constexpr qreal pixel = 1.5 / fine;
-    const QString text(20, u'W');
     const auto inkOf = [&](const QRectF& rect, Qt::Alignment align) {
         rt::Band band;
         band.text(rect, body, text, align);
@@ -595,20 +604,27 @@ void TestReportEngine::textIsCutAtItsBox()
         return support::inkBounds(renderPage(queue, 0, fine), QRectF(0, 0, 8.5, 11), fine);
     };
     const QRectF whole = inkOf(QRectF(0.5, 0.2, 0, 0), Qt::AlignLeft);
-    QVERIFY(whole.width() > 2.2);
     const QRectF ink = inkOf(box, Qt::Alignment::fromInt(alignment));
     const QRectF onPaper = box.translated(1.0, 2.0);
     if (!cut) {
         QCOMPARE(ink, whole);
         return;
     }
-    // Inside the box and filling it from edge to edge.
-    QVERIFY(ink.left() >= onPaper.left() - pixel && ink.left() <= onPaper.left() + 0.03);
-    QVERIFY(ink.right() <= onPaper.right() + pixel && ink.right() >= onPaper.right() - 0.03);
-    if (box.height() > 0)
+    if (whole.width() > box.width()) {
+        // Inside the box and filling it from edge to edge.
+        QVERIFY(ink.left() >= onPaper.left() - pixel && ink.left() <= onPaper.left() + 0.03);
+        QVERIFY(ink.right() <= onPaper.right() + pixel && ink.right() >= onPaper.right() - 0.03);
+    } else {
+        QCOMPARE(ink.left(), whole.left());
+        QCOMPARE(ink.right(), whole.right());
+    }
+    if (box.height() > 0) {
+        QVERIFY(ink.top() >= onPaper.top() - pixel);
         QVERIFY(ink.bottom() <= onPaper.bottom() + pixel);
-    else
+        QVERIFY(ink.height() < whole.height() - pixel);
+    } else {
         QVERIFY(std::abs(ink.height() - whole.height()) <= pixel);
+    }
 }
 
 // A wrapping text that fits keeps its line; one that does not adds lines

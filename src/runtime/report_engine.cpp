@@ -6,6 +6,7 @@
 #include "runtime/os_file.h"
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <QFontDatabase>
 #include <QHash>
@@ -294,6 +295,74 @@ struct ReportEngine::Prepared
     qreal height = 0;          // points
 };
 
+// What the run measures of its texts, kept by font and text for the device
+// they are measured for: the pages repeat their captions, and in title order
+// every issue of a series repeats its title. Shaping a text is most of what
+// laying it out costs. Used by the laying-out thread only.
+class ReportEngine::TextMeasures
+{
+public:
+    explicit TextMeasures(const QPaintDevice* device) : device_(device) {}
+
+    const QFontMetricsF& metrics(const ReportFont& font) { return entry(font).metrics; }
+    qreal advance(const ReportFont& font, const QString& text)
+    {
+        Entry& e = entry(font);
+        return cached(e.advances, text, [&e, &text] { return e.metrics.horizontalAdvance(text); });
+    }
+    QRectF ink(const ReportFont& font, const QString& text)
+    {
+        Entry& e = entry(font);
+        return cached(e.inks, text, [&e, &text] { return e.metrics.boundingRect(text); });
+    }
+
+private:
+    struct Entry
+    {
+        ReportFont font;
+        QFontMetricsF metrics;
+        QHash<QString, qreal> advances;
+        QHash<QString, QRectF> inks;
+    };
+
+    // Texts seen once are the rule in some reports: the memory stays bounded.
+    static constexpr qsizetype kept = 65536;
+
+    template <class T, class Measure>
+    static T cached(QHash<QString, T>& known, const QString& text, const Measure& measure)
+    {
+        const auto found = known.constFind(text);
+        if (found != known.constEnd())
+            return *found;
+        if (known.size() >= kept)
+            known.clear();
+        const T value = measure();
+        known.insert(text, value);
+        return value;
+    }
+
+    Entry& entry(const ReportFont& font)
+    {
+        for (Entry& e : entries_) {
+            if (e.font.pointSize == font.pointSize && e.font.bold == font.bold &&
+                e.font.italic == font.italic && e.font.family == font.family)
+                return e;
+        }
+        entries_.push_back({font, QFontMetricsF(pictureFont(font, *device_), device_), {}, {}});
+        return entries_.back();
+    }
+
+    const QPaintDevice* device_;
+    std::deque<Entry> entries_; // a report uses a handful of fonts
+};
+
+ReportEngine::TextMeasures& ReportEngine::measures() const
+{
+    if (!measures_)
+        measures_ = std::make_unique<TextMeasures>(measure_);
+    return *measures_;
+}
+
 ReportEngine::ReportEngine() = default;
 
 ReportEngine::~ReportEngine()
@@ -325,6 +394,7 @@ void ReportEngine::beginDirect(const ReportLayout& layout, QPagedPaintDevice& de
         deviceMetrics_ = std::make_unique<DeviceMetrics>(device);
         measure_ = deviceMetrics_.get();
     }
+    measures_.reset();
 }
 
 void ReportEngine::restart(const ReportLayout& layout)
@@ -337,6 +407,7 @@ void ReportEngine::restart(const ReportLayout& layout)
     directPages_ = 0;
     directOk_ = true;
     measure_ = &metrics_;
+    measures_.reset();
     queue_ = nullptr;
     layout_ = layout;
     header_ = Band();
@@ -380,9 +451,7 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
             // A wrapping text that fits keeps its single line; one that does
             // not grows by the lines it adds to the first.
             const qreal width = text->rect.width() * pointsPerInch;
-            if (!text->wrap || width <= 0 ||
-                QFontMetricsF(pictureFont(text->font, *measure_), measure_)
-                        .horizontalAdvance(text->text) <= width)
+            if (!text->wrap || width <= 0 || measures().advance(text->font, text->text) <= width)
                 continue;
             qreal height = 0;
             layouts[i] = wrapped(text->text, text->font, width, height);
@@ -460,7 +529,7 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
                     QRectF rect = toPoints(e.rect);
                     rect.translate(0, shiftAt(e.rect.top()));
                     const QFont font = pictureFont(e.font, *measure_);
-                    const QFontMetricsF metrics(font, measure_);
+                    const QFontMetricsF& metrics = measures().metrics(e.font);
                     const qreal lineHeight = metrics.height();
                     Qt::Alignment alignment = e.alignment;
                     if (!(alignment & Qt::AlignVertical_Mask))
@@ -477,8 +546,9 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
                     bool clipped = e.rect.width() > 0 || e.rect.height() > 0;
                     if (clipped && atTop && !e.pageNumber &&
                         !(alignment & (Qt::AlignRight | Qt::AlignHCenter))) {
-                        const QRectF ink = metrics.boundingRect(e.text).translated(
-                            rect.left(), rect.top() + ascent);
+                        const QRectF ink = measures()
+                                               .ink(e.font, e.text)
+                                               .translated(rect.left(), rect.top() + ascent);
                         clipped = !clip.contains(ink);
                     }
                     out.pieces.push_back(
@@ -728,8 +798,7 @@ void ReportEngine::printLabel(const Band& band)
 
 qreal ReportEngine::textWidth(const ReportFont& font, const QString& text) const
 {
-    return QFontMetricsF(pictureFont(font, *measure_), measure_).horizontalAdvance(text) /
-           pointsPerInch;
+    return measures().advance(font, text) / pointsPerInch;
 }
 
 bool ReportEngine::inRange() const
@@ -768,6 +837,7 @@ void ReportEngine::end()
     direct_ = nullptr;
     drawOnThread_ = false;
     measure_ = &metrics_;
+    measures_.reset();
 }
 
 void drawPage(QPainter& painter, const QPicture& page, const QRectF& target,

@@ -182,6 +182,8 @@ public:
 private:
     struct Piece;
     struct Prepared;
+    class TextMeasures;
+    TextMeasures& measures() const;
     Prepared prepare(const Band& band, qreal areaWidth) const;
     void openPage();
     bool startDirectPage();
@@ -205,6 +207,7 @@ private:
     QPainter painter_;
     QPicture metrics_; // the device text is measured for
     const QPaintDevice* measure_ = &metrics_;
+    mutable std::unique_ptr<TextMeasures> measures_; // for measure_
     QPagedPaintDevice* direct_ = nullptr;
     QPainter directPainter_;
     std::unique_ptr<QPaintDevice> deviceMetrics_; // the device's figures, read on any thread

@@ -98,8 +98,8 @@ std::shared_ptr<QTextLayout> wrappedText(const QString& text, const QFont& font,
 class DrawnText
 {
 public:
-    DrawnText(QString text, QFont font, const QPaintDevice* device, qreal width)
-        : text_(std::move(text)), font_(std::move(font)), device_(device), width_(width)
+    DrawnText(QString text, const QFont& font, const QPaintDevice* device, qreal width)
+        : text_(std::move(text)), font_(font), device_(device), width_(width)
     {
     }
     const QTextLayout& layout()

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QPdfWriter>
 #include <QTextLayout>
+#include <system_error>
 
 namespace rt {
 
@@ -647,18 +648,16 @@ void ReportEngine::openPage()
     if (direct_ && inRange()) {
         // Straight onto the device, in points from the paper's corner.
         canvas_ = &directPainter_;
-        Piece start{0, 0,
-                    [setUp, sx = measure_->logicalDpiX() / pointsPerInch,
-                     sy = measure_->logicalDpiY() / pointsPerInch](QPainter& p, QPointF, int) {
-                        p.resetTransform();
-                        p.scale(sx, sy);
-                        setUp(p);
-                    }};
-        // drawPiece's save and restore keep nothing of this: drawn as it is.
+        const auto start = [setUp, sx = measure_->logicalDpiX() / pointsPerInch,
+                            sy = measure_->logicalDpiY() / pointsPerInch](QPainter& p) {
+            p.resetTransform();
+            p.scale(sx, sy);
+            setUp(p);
+        };
         if (drawThread_)
-            drawThread_->add([draw = std::move(start.draw)](QPainter& p) { draw(p, {}, 0); });
+            drawThread_->add(start);
         else
-            start.draw(directPainter_, {}, 0);
+            start(directPainter_);
     } else {
         picture_ = std::make_unique<QPicture>();
         painter_.begin(picture_.get());
@@ -682,8 +681,14 @@ bool ReportEngine::startDirectPage()
         return direct_->newPage();
     if (!directPainter_.begin(direct_))
         return false;
-    if (drawOnThread_)
-        drawThread_ = std::make_unique<DrawThread>(directPainter_, *direct_);
+    if (drawOnThread_) {
+        try {
+            drawThread_ = std::make_unique<DrawThread>(directPainter_, *direct_);
+        } catch (const std::system_error&) {
+            // No thread to be had: the pages are drawn here.
+            drawOnThread_ = false;
+        }
+    }
     return true;
 }
 

@@ -2,14 +2,17 @@
 #include "runtime/report_engine.h"
 
 #include "runtime/current_error.h"
+#include "runtime/draw_thread.h"
 #include "runtime/os_file.h"
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <QFontDatabase>
 #include <QHash>
 #include <QPdfWriter>
 #include <QTextLayout>
+#include <system_error>
 
 namespace rt {
 
@@ -69,6 +72,106 @@ QPen penFor(const QColor& color, qreal widthInches)
     pen.setWidthF(widthInches * pointsPerInch);
     return pen;
 }
+
+// Lines of `text` wrapped at `width` (points) as measured for `device`, and
+// their height.
+std::shared_ptr<QTextLayout> wrappedText(const QString& text, const QFont& font,
+                                         const QPaintDevice* device, qreal width, qreal& height)
+{
+    auto layout = std::make_shared<QTextLayout>(forLayout(text), font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->setTextOption(option);
+    height = 0;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout->endLayout();
+    return layout;
+}
+
+// A wrapped text as the drawing thread draws it: shaped again there on first
+// use, since a layout holds the font engines of the thread that shaped it.
+// The same text, font and width give the same lines.
+class DrawnText
+{
+public:
+    DrawnText(QString text, const QFont& font, const QPaintDevice* device, qreal width)
+        : text_(std::move(text)), font_(font), device_(device), width_(width)
+    {
+    }
+    const QTextLayout& layout()
+    {
+        if (!layout_) {
+            qreal height = 0;
+            layout_ = wrappedText(text_, font_, device_, width_, height);
+        }
+        return *layout_;
+    }
+
+private:
+    QString text_;
+    QFont font_;
+    const QPaintDevice* device_;
+    qreal width_;
+    std::shared_ptr<QTextLayout> layout_;
+};
+
+// The figures of a paint device, kept so that text can be measured for it
+// while another thread draws on it.
+class DeviceMetrics final : public QPaintDevice
+{
+public:
+    explicit DeviceMetrics(const QPaintDevice& device)
+        : width_(device.width()), height_(device.height()), widthMM_(device.widthMM()),
+          heightMM_(device.heightMM()), colorCount_(device.colorCount()), depth_(device.depth()),
+          dpiX_(device.logicalDpiX()), dpiY_(device.logicalDpiY()),
+          physicalDpiX_(device.physicalDpiX()), physicalDpiY_(device.physicalDpiY()),
+          ratio_(device.devicePixelRatio())
+    {
+    }
+    QPaintEngine* paintEngine() const override { return nullptr; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return width_;
+        case PdmHeight:
+            return height_;
+        case PdmWidthMM:
+            return widthMM_;
+        case PdmHeightMM:
+            return heightMM_;
+        case PdmNumColors:
+            return colorCount_;
+        case PdmDepth:
+            return depth_;
+        case PdmDpiX:
+            return dpiX_;
+        case PdmDpiY:
+            return dpiY_;
+        case PdmPhysicalDpiX:
+            return physicalDpiX_;
+        case PdmPhysicalDpiY:
+            return physicalDpiY_;
+        case PdmDevicePixelRatio:
+            return qRound(ratio_);
+        case PdmDevicePixelRatioScaled:
+            return qRound(ratio_ * devicePixelRatioFScale());
+        }
+        return QPaintDevice::metric(metric);
+    }
+
+private:
+    int width_, height_, widthMM_, heightMM_, colorCount_, depth_, dpiX_, dpiY_, physicalDpiX_,
+        physicalDpiY_;
+    qreal ratio_;
+};
 
 } // namespace
 
@@ -193,10 +296,79 @@ struct ReportEngine::Prepared
     qreal height = 0;          // points
 };
 
+// What the run measures of its texts, kept by font and text for the device
+// they are measured for: the pages repeat their captions, and in title order
+// every issue of a series repeats its title. Shaping a text is most of what
+// laying it out costs. Used by the laying-out thread only.
+class ReportEngine::TextMeasures
+{
+public:
+    explicit TextMeasures(const QPaintDevice* device) : device_(device) {}
+
+    const QFontMetricsF& metrics(const ReportFont& font) { return entry(font).metrics; }
+    qreal advance(const ReportFont& font, const QString& text)
+    {
+        Entry& e = entry(font);
+        return cached(e.advances, text, [&e, &text] { return e.metrics.horizontalAdvance(text); });
+    }
+    QRectF ink(const ReportFont& font, const QString& text)
+    {
+        Entry& e = entry(font);
+        return cached(e.inks, text, [&e, &text] { return e.metrics.boundingRect(text); });
+    }
+
+private:
+    struct Entry
+    {
+        ReportFont font;
+        QFontMetricsF metrics;
+        QHash<QString, qreal> advances;
+        QHash<QString, QRectF> inks;
+    };
+
+    // Texts seen once are the rule in some reports: the memory stays bounded.
+    static constexpr qsizetype kept = 65536;
+
+    template <class T, class Measure>
+    static T cached(QHash<QString, T>& known, const QString& text, const Measure& measure)
+    {
+        const auto found = known.constFind(text);
+        if (found != known.constEnd())
+            return *found;
+        if (known.size() >= kept)
+            known.clear();
+        const T value = measure();
+        known.insert(text, value);
+        return value;
+    }
+
+    Entry& entry(const ReportFont& font)
+    {
+        for (Entry& e : entries_) {
+            if (e.font.pointSize == font.pointSize && e.font.bold == font.bold &&
+                e.font.italic == font.italic && e.font.family == font.family)
+                return e;
+        }
+        entries_.push_back({font, QFontMetricsF(pictureFont(font, *device_), device_), {}, {}});
+        return entries_.back();
+    }
+
+    const QPaintDevice* device_;
+    std::deque<Entry> entries_; // a report uses a handful of fonts
+};
+
+ReportEngine::TextMeasures& ReportEngine::measures() const
+{
+    if (!measures_)
+        measures_ = std::make_unique<TextMeasures>(measure_);
+    return *measures_;
+}
+
 ReportEngine::ReportEngine() = default;
 
 ReportEngine::~ReportEngine()
 {
+    drawThread_.reset();
     if (painter_.isActive())
         painter_.end();
     if (directPainter_.isActive())
@@ -211,24 +383,32 @@ void ReportEngine::begin(const ReportLayout& layout, PageQueue& queue)
     queue_->layout = layout.pageLayout();
 }
 
-void ReportEngine::beginDirect(const ReportLayout& layout, QPagedPaintDevice& device)
+void ReportEngine::beginDirect(const ReportLayout& layout, QPagedPaintDevice& device,
+                               Drawing drawing)
 {
     restart(layout);
     direct_ = &device;
     direct_->setPageLayout(layout.pageLayout());
     measure_ = direct_;
+    drawOnThread_ = drawing == Drawing::OwnThread || (drawing == Drawing::Auto && severalCores());
+    if (drawOnThread_) {
+        deviceMetrics_ = std::make_unique<DeviceMetrics>(device);
+        measure_ = deviceMetrics_.get();
+    }
+    measures_.reset();
 }
 
 void ReportEngine::restart(const ReportLayout& layout)
 {
     if (painter_.isActive())
         painter_.end();
-    if (directPainter_.isActive())
-        directPainter_.end();
+    stopDirect();
     direct_ = nullptr;
+    drawOnThread_ = false;
     directPages_ = 0;
     directOk_ = true;
     measure_ = &metrics_;
+    measures_.reset();
     queue_ = nullptr;
     layout_ = layout;
     header_ = Band();
@@ -260,24 +440,11 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
     };
     std::vector<Block> blocks;
     std::vector<std::shared_ptr<QTextLayout>> layouts(band.elements.size());
+    std::vector<qreal> widths(band.elements.size());
 
-    // Lines of `text` wrapped at `width` (points), and their height.
     const auto wrapped = [this](const QString& text, const ReportFont& font, qreal width,
                                 qreal& height) {
-        auto layout =
-            std::make_shared<QTextLayout>(forLayout(text), pictureFont(font, *measure_), measure_);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout->setTextOption(option);
-        height = 0;
-        layout->beginLayout();
-        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-            line.setLineWidth(width);
-            line.setPosition(QPointF(0, height));
-            height += line.height();
-        }
-        layout->endLayout();
-        return layout;
+        return wrappedText(text, pictureFont(font, *measure_), measure_, width, height);
     };
 
     for (std::size_t i = 0; i < band.elements.size(); ++i) {
@@ -285,12 +452,11 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
             // A wrapping text that fits keeps its single line; one that does
             // not grows by the lines it adds to the first.
             const qreal width = text->rect.width() * pointsPerInch;
-            if (!text->wrap || width <= 0 ||
-                QFontMetricsF(pictureFont(text->font, *measure_), measure_)
-                        .horizontalAdvance(text->text) <= width)
+            if (!text->wrap || width <= 0 || measures().advance(text->font, text->text) <= width)
                 continue;
             qreal height = 0;
             layouts[i] = wrapped(text->text, text->font, width, height);
+            widths[i] = width;
             const qreal firstLine = layouts[i]->lineAt(0).height();
             blocks.push_back({text->rect.top(), std::max(0.0, height - firstLine)});
             continue;
@@ -302,6 +468,7 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
                                                     : areaWidth - block->rect.x() * pointsPerInch;
         qreal height = 0;
         layouts[i] = wrapped(block->text, block->font, width, height);
+        widths[i] = width;
         blocks.push_back(
             {block->rect.top(), std::max(0.0, height - block->rect.height() * pointsPerInch)});
     }
@@ -321,12 +488,26 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
         const ReportElement& element = band.elements[i];
         // Wrapped lines, one piece each, so that a page break may fall between
         // them; each line lies inside the width it was wrapped at.
-        const auto addLines = [&](const std::shared_ptr<QTextLayout>& text, const QRectF& box,
-                                  const QColor& color) {
+        const auto addLines = [&](const QString& value, const ReportFont& font, const QRectF& box) {
+            const std::shared_ptr<QTextLayout>& text = layouts[i];
             const QPointF at = toPoints(box.topLeft()) + QPointF(0, shiftAt(box.top()));
+            const QColor color = font.color;
+            std::shared_ptr<DrawnText> drawn;
+            if (drawOnThread_)
+                drawn = std::make_shared<DrawnText>(value, pictureFont(font, *measure_), measure_,
+                                                    widths[i]);
             for (int n = 0; n < text->lineCount(); ++n) {
                 const QTextLine line = text->lineAt(n);
-                out.pieces.push_back({at.y() + line.y(), at.y() + line.y() + line.height(),
+                const qreal top = at.y() + line.y();
+                if (drawn) {
+                    out.pieces.push_back({top, top + line.height(),
+                                          [drawn, n, at, color](QPainter& p, QPointF origin, int) {
+                                              p.setPen(color);
+                                              drawn->layout().lineAt(n).draw(&p, origin + at);
+                                          }});
+                    continue;
+                }
+                out.pieces.push_back({top, top + line.height(),
                                       [text, n, at, color](QPainter& p, QPointF origin, int) {
                                           p.setPen(color);
                                           text->lineAt(n).draw(&p, origin + at);
@@ -335,11 +516,11 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
         };
         if (const auto* block = std::get_if<ReportTextBlock>(&element)) {
             if (layouts[i])
-                addLines(layouts[i], block->rect, block->font.color);
+                addLines(block->text, block->font, block->rect);
             continue;
         }
         if (const auto* text = std::get_if<ReportText>(&element); text && layouts[i]) {
-            addLines(layouts[i], text->rect, text->font.color);
+            addLines(text->text, text->font, text->rect);
             continue;
         }
         std::visit(
@@ -349,7 +530,8 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
                     QRectF rect = toPoints(e.rect);
                     rect.translate(0, shiftAt(e.rect.top()));
                     const QFont font = pictureFont(e.font, *measure_);
-                    const qreal lineHeight = QFontMetricsF(font, measure_).height();
+                    const QFontMetricsF& metrics = measures().metrics(e.font);
+                    const qreal lineHeight = metrics.height();
                     Qt::Alignment alignment = e.alignment;
                     if (!(alignment & Qt::AlignVertical_Mask))
                         alignment |= Qt::AlignTop;
@@ -357,17 +539,28 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
                     // spares the layout of a formatted text; the place is the same.
                     const bool atTop = (alignment & Qt::AlignVertical_Mask) == Qt::AlignTop &&
                                        !e.text.contains(u'\n') && !e.text.contains(u'&');
-                    const qreal ascent = QFontMetricsF(font, measure_).ascent();
+                    const qreal ascent = metrics.ascent();
                     const QRectF clip = clipBox(rect);
+                    // A left-aligned text whose ink lies inside its box is drawn without
+                    // the clip, which would cut nothing: a clip costs the writer a path
+                    // and a graphics state for every text.
+                    bool clipped = e.rect.width() > 0 || e.rect.height() > 0;
+                    if (clipped && atTop && !e.pageNumber &&
+                        !(alignment & (Qt::AlignRight | Qt::AlignHCenter))) {
+                        const QRectF ink = measures()
+                                               .ink(e.font, e.text)
+                                               .translated(rect.left(), rect.top() + ascent);
+                        clipped = !clip.contains(ink);
+                    }
                     out.pieces.push_back(
                         {rect.top(), rect.top() + std::max(rect.height(), lineHeight),
-                         [e, rect, clip, font, alignment, atTop, ascent](QPainter& p,
-                                                                         QPointF origin, int page) {
+                         [e, rect, clip, clipped, font, alignment, atTop,
+                          ascent](QPainter& p, QPointF origin, int page) {
                              p.setFont(font);
                              p.setPen(e.font.color);
                              const QString text = e.pageNumber ? QString::number(page) : e.text;
                              const QRectF at = rect.translated(origin);
-                             if (e.rect.width() > 0 || e.rect.height() > 0)
+                             if (clipped)
                                  p.setClipRect(clip.translated(origin), Qt::IntersectClip);
                              if (!atTop) {
                                  p.drawText(at,
@@ -442,30 +635,35 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
 void ReportEngine::openPage()
 {
     ++page_;
+    if (direct_ && inRange() && !startDirectPage()) {
+        // The device refused: the rest of the run is laid out and dropped.
+        directOk_ = false;
+        stopDirect();
+        direct_ = nullptr;
+    }
+    const auto setUp = [](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+    };
     if (direct_ && inRange()) {
         // Straight onto the device, in points from the paper's corner.
-        const bool ready =
-            directPainter_.isActive() ? direct_->newPage() : directPainter_.begin(direct_);
-        if (!ready) {
-            // The device refused: the rest of the run is laid out and dropped.
-            directOk_ = false;
-            if (directPainter_.isActive())
-                directPainter_.end();
-            direct_ = nullptr;
-        }
-    }
-    if (direct_ && inRange()) {
-        directPainter_.resetTransform();
-        directPainter_.scale(direct_->logicalDpiX() / pointsPerInch,
-                             direct_->logicalDpiY() / pointsPerInch);
         canvas_ = &directPainter_;
+        const auto start = [setUp, sx = measure_->logicalDpiX() / pointsPerInch,
+                            sy = measure_->logicalDpiY() / pointsPerInch](QPainter& p) {
+            p.resetTransform();
+            p.scale(sx, sy);
+            setUp(p);
+        };
+        if (drawThread_)
+            drawThread_->add(start);
+        else
+            start(directPainter_);
     } else {
         picture_ = std::make_unique<QPicture>();
         painter_.begin(picture_.get());
         canvas_ = &painter_;
+        setUp(painter_);
     }
-    canvas_->setRenderHint(QPainter::Antialiasing);
-    canvas_->setRenderHint(QPainter::TextAntialiasing);
     open_ = true;
     inRow_ = false;
     y_ = layout_.area.top() * pointsPerInch;
@@ -473,15 +671,59 @@ void ReportEngine::openPage()
         drawFixedBand(header_, toPoints(layout_.header));
 }
 
+// The device's next page: the first begins painting on it; the others are
+// started by the drawing thread, if there is one, before it draws them.
+bool ReportEngine::startDirectPage()
+{
+    if (drawThread_)
+        return !drawThread_->refused();
+    if (directPainter_.isActive())
+        return direct_->newPage();
+    if (!directPainter_.begin(direct_))
+        return false;
+    if (drawOnThread_) {
+        try {
+            drawThread_ = std::make_unique<DrawThread>(directPainter_, *direct_);
+        } catch (const std::system_error&) {
+            // No thread to be had: the pages are drawn here.
+            drawOnThread_ = false;
+        }
+    }
+    return true;
+}
+
+// Waits for the drawing thread and ends painting on the device; false when
+// a page was refused or the device could not finish.
+void ReportEngine::stopDirect()
+{
+    bool ok = true;
+    if (drawThread_) {
+        ok = drawThread_->finish();
+        drawThread_.reset();
+    }
+    if (directPainter_.isActive() && !directPainter_.end())
+        ok = false;
+    if (!ok)
+        directOk_ = false;
+}
+
 void ReportEngine::drawFixedBand(const Band& band, QPointF origin)
 {
-    const Prepared prepared = prepare(band, layout_.area.width() * pointsPerInch);
-    for (const Piece& piece : prepared.pieces)
+    Prepared prepared = prepare(band, layout_.area.width() * pointsPerInch);
+    for (Piece& piece : prepared.pieces)
         drawPiece(piece, origin);
 }
 
-void ReportEngine::drawPiece(const Piece& piece, QPointF origin)
+void ReportEngine::drawPiece(Piece& piece, QPointF origin)
 {
+    if (drawThread_ && canvas_ == &directPainter_) {
+        drawThread_->add([draw = std::move(piece.draw), origin, page = page_](QPainter& p) {
+            p.save();
+            draw(p, origin, page);
+            p.restore();
+        });
+        return;
+    }
     canvas_->save();
     piece.draw(*canvas_, origin, page_);
     canvas_->restore();
@@ -501,7 +743,7 @@ void ReportEngine::printBand(const Band& band)
     if (!queue_ && !direct_)
         return;
     const qreal areaWidth = (band.width > 0 ? band.width : layout_.area.width()) * pointsPerInch;
-    const Prepared prepared = prepare(band, areaWidth);
+    Prepared prepared = prepare(band, areaWidth);
     if (!open_)
         openPage();
     finishLabelRow();
@@ -520,7 +762,7 @@ void ReportEngine::printBand(const Band& band)
     // Pieces go on the page until one reaches past the bottom; that one starts
     // the next page at the top of the area, and the band goes on from there.
     qreal origin = y_;
-    for (const Piece& piece : prepared.pieces) {
+    for (Piece& piece : prepared.pieces) {
         if (origin + piece.bottom > bottom + epsilon && origin + piece.top > areaTop + epsilon) {
             endPage();
             openPage();
@@ -537,7 +779,7 @@ void ReportEngine::printLabel(const Band& band)
         return;
     const qreal areaWidth = layout_.area.width() * pointsPerInch;
     const qreal cellWidth = band.width > 0 ? band.width * pointsPerInch : areaWidth;
-    const Prepared prepared = prepare(band, cellWidth);
+    Prepared prepared = prepare(band, cellWidth);
     const qreal cellHeight = band.height > 0 ? band.height * pointsPerInch : prepared.height;
     if (!open_)
         openPage();
@@ -552,7 +794,7 @@ void ReportEngine::printLabel(const Band& band)
 
     const QPointF origin =
         QPointF(layout_.area.left() * pointsPerInch + labelX_, y_) + toPoints(band.offset);
-    for (const Piece& piece : prepared.pieces)
+    for (Piece& piece : prepared.pieces)
         drawPiece(piece, origin);
     inRow_ = true;
     labelX_ += cellWidth;
@@ -561,8 +803,7 @@ void ReportEngine::printLabel(const Band& band)
 
 qreal ReportEngine::textWidth(const ReportFont& font, const QString& text) const
 {
-    return QFontMetricsF(pictureFont(font, *measure_), measure_).horizontalAdvance(text) /
-           pointsPerInch;
+    return measures().advance(font, text) / pointsPerInch;
 }
 
 bool ReportEngine::inRange() const
@@ -579,6 +820,8 @@ void ReportEngine::endPage()
     open_ = false;
     inRow_ = false;
     if (canvas_ == &directPainter_) {
+        if (drawThread_)
+            drawThread_->endPage();
         ++directPages_;
         return;
     }
@@ -595,10 +838,11 @@ void ReportEngine::end()
 {
     endPage();
     queue_ = nullptr;
-    if (directPainter_.isActive() && !directPainter_.end())
-        directOk_ = false;
+    stopDirect();
     direct_ = nullptr;
+    drawOnThread_ = false;
     measure_ = &metrics_;
+    measures_.reset();
 }
 
 void drawPage(QPainter& painter, const QPicture& page, const QRectF& target,

@@ -22,6 +22,8 @@ class QPagedPaintDevice;
 
 namespace rt {
 
+class DrawThread;
+
 // A banded report over QPainter. Geometry is in inches: page positions from
 // the paper's top left corner, element positions from their band's top left
 // corner. Each finished page is recorded as a picture in points (see
@@ -138,9 +140,19 @@ public:
     // Starts a run into `queue`, which is emptied and takes the layout's paper;
     // header, footer and page range start unset, numbering starts at 1.
     void begin(const ReportLayout& layout, PageQueue& queue);
+    // How a direct run draws: on a thread of its own beside the layout when
+    // the process may use more than one core, or on the calling thread. The
+    // pages are the same either way.
+    enum class Drawing
+    {
+        Auto,
+        SameThread,
+        OwnThread
+    };
     // Starts a run drawn straight onto `device` (a PDF writer, a printer),
     // one device page per page in the range, nothing queued: no page is kept.
-    void beginDirect(const ReportLayout& layout, QPagedPaintDevice& device);
+    void beginDirect(const ReportLayout& layout, QPagedPaintDevice& device,
+                     Drawing drawing = Drawing::Auto);
     void setPageHeader(const Band& band) { header_ = band; }
     void setPageFooter(const Band& band) { footer_ = band; }
     // Pages outside first..last are laid out and counted but not queued; -1
@@ -170,10 +182,14 @@ public:
 private:
     struct Piece;
     struct Prepared;
+    class TextMeasures;
+    TextMeasures& measures() const;
     Prepared prepare(const Band& band, qreal areaWidth) const;
     void openPage();
+    bool startDirectPage();
+    void stopDirect();
     void drawFixedBand(const Band& band, QPointF origin);
-    void drawPiece(const Piece& piece, QPointF origin);
+    void drawPiece(Piece& piece, QPointF origin);
     void finishLabelRow();
     qreal areaBottom() const;
     void restart(const ReportLayout& layout);
@@ -191,8 +207,12 @@ private:
     QPainter painter_;
     QPicture metrics_; // the device text is measured for
     const QPaintDevice* measure_ = &metrics_;
+    mutable std::unique_ptr<TextMeasures> measures_; // for measure_
     QPagedPaintDevice* direct_ = nullptr;
     QPainter directPainter_;
+    std::unique_ptr<QPaintDevice> deviceMetrics_; // the device's figures, read on any thread
+    bool drawOnThread_ = false;
+    std::unique_ptr<DrawThread> drawThread_; // ended before directPainter_
     QPainter* canvas_ = &painter_;
     int directPages_ = 0;
     bool directOk_ = true;

@@ -5,9 +5,12 @@
 #include "runtime/report_printing.h"
 #include "support/page_pixels.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFontDatabase>
+#include <QHashSeed>
 #include <QImage>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -104,6 +107,8 @@ private Q_SLOTS:
     void arialResolvesToInstalledFont();
     void pdfHasOnePagePerQueuedPage();
     void pdfOfEmptyQueueIsRefused();
+    void directRunOnItsOwnThreadWritesTheSameFile_data();
+    void directRunOnItsOwnThreadWritesTheSameFile();
     void printerReceivesPages();
 };
 
@@ -559,26 +564,35 @@ void TestReportEngine::textIsDrawnInsideItsRect()
 
 void TestReportEngine::textIsCutAtItsBox_data()
 {
+    QTest::addColumn<QString>("text");
     QTest::addColumn<int>("alignment");
     QTest::addColumn<QRectF>("box"); // in the band
     QTest::addColumn<bool>("cut");
+    // Twenty wide letters, 2.4 in of 9 point text, against a box 1.5 in wide.
+    const QString wide(20, u'W');
     const QRectF box(0.5, 0.2, 1.5, 0);
-    QTest::newRow("left") << int(Qt::AlignLeft) << box << true;
-    QTest::newRow("right") << int(Qt::AlignRight) << box << true;
-    QTest::newRow("centred") << int(Qt::AlignHCenter) << box << true;
-    QTest::newRow("height given") << int(Qt::AlignLeft) << QRectF(0.5, 0.2, 1.5, 0.06) << true;
-    QTest::newRow("natural size") << int(Qt::AlignLeft) << QRectF(0.5, 0.2, 0, 0) << false;
+    QTest::newRow("left") << wide << int(Qt::AlignLeft) << box << true;
+    QTest::newRow("right") << wide << int(Qt::AlignRight) << box << true;
+    QTest::newRow("centred") << wide << int(Qt::AlignHCenter) << box << true;
+    QTest::newRow("height given") << wide << int(Qt::AlignLeft) << QRectF(0.5, 0.2, 1.5, 0.06)
+                                  << true;
+    QTest::newRow("natural size") << wide << int(Qt::AlignLeft) << QRectF(0.5, 0.2, 0, 0) << false;
+    // Narrower than the box: only what reaches past its height is cut.
+    const QString accented = QStringLiteral("ÑÅgy");
+    QTest::newRow("inside its box")
+        << accented << int(Qt::AlignLeft) << QRectF(0.5, 0.2, 1.5, 0.3) << false;
+    QTest::newRow("below its box")
+        << accented << int(Qt::AlignLeft) << QRectF(0.5, 0.2, 1.5, 0.1) << true;
 }
 
-// Twenty wide letters, 2.4 in of 9 point text, against a box 1.5 in wide.
 void TestReportEngine::textIsCutAtItsBox()
 {
+    QFETCH(QString, text);
     QFETCH(int, alignment);
     QFETCH(QRectF, box);
     QFETCH(bool, cut);
     constexpr int fine = 100; // pixels per inch
     constexpr qreal pixel = 1.5 / fine;
-    const QString text(20, u'W');
     const auto inkOf = [&](const QRectF& rect, Qt::Alignment align) {
         rt::Band band;
         band.text(rect, body, text, align);
@@ -590,20 +604,27 @@ void TestReportEngine::textIsCutAtItsBox()
         return support::inkBounds(renderPage(queue, 0, fine), QRectF(0, 0, 8.5, 11), fine);
     };
     const QRectF whole = inkOf(QRectF(0.5, 0.2, 0, 0), Qt::AlignLeft);
-    QVERIFY(whole.width() > 2.2);
     const QRectF ink = inkOf(box, Qt::Alignment::fromInt(alignment));
     const QRectF onPaper = box.translated(1.0, 2.0);
     if (!cut) {
         QCOMPARE(ink, whole);
         return;
     }
-    // Inside the box and filling it from edge to edge.
-    QVERIFY(ink.left() >= onPaper.left() - pixel && ink.left() <= onPaper.left() + 0.03);
-    QVERIFY(ink.right() <= onPaper.right() + pixel && ink.right() >= onPaper.right() - 0.03);
-    if (box.height() > 0)
+    if (whole.width() > box.width()) {
+        // Inside the box and filling it from edge to edge.
+        QVERIFY(ink.left() >= onPaper.left() - pixel && ink.left() <= onPaper.left() + 0.03);
+        QVERIFY(ink.right() <= onPaper.right() + pixel && ink.right() >= onPaper.right() - 0.03);
+    } else {
+        QCOMPARE(ink.left(), whole.left());
+        QCOMPARE(ink.right(), whole.right());
+    }
+    if (box.height() > 0) {
+        QVERIFY(ink.top() >= onPaper.top() - pixel);
         QVERIFY(ink.bottom() <= onPaper.bottom() + pixel);
-    else
+        QVERIFY(ink.height() < whole.height() - pixel);
+    } else {
         QVERIFY(std::abs(ink.height() - whole.height()) <= pixel);
+    }
 }
 
 // A wrapping text that fits keeps its line; one that does not adds lines
@@ -716,6 +737,56 @@ int pdfPageCount(const QString& path)
     return count;
 }
 
+// A direct run's PDF of pages with every kind of element: wrapped texts and
+// blocks running over pages, cut and aligned texts, page numbers, lines,
+// boxes and images. The creation time is left out.
+QByteArray directPdf(rt::ReportEngine::Drawing drawing, int first, int last, int& pages)
+{
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&out);
+        rt::ReportEngine engine;
+        engine.beginDirect(plainLayout(), writer, drawing);
+        rt::Band header;
+        header.text(QRectF(0, 0, 0, 0.3),
+                    rt::ReportFont{QStringLiteral("Arial"), 16, true, true, Qt::darkRed},
+                    QStringLiteral("Quirlane sorted by - Comic"));
+        header.box(QRectF(0, 0.4, 6.0, 0.3), Qt::yellow, Qt::black);
+        engine.setPageHeader(header);
+        rt::Band footer;
+        footer.text(QRectF(5.0, 0, 0, 0), body, QStringLiteral("Page #"));
+        footer.pageNumber(QRectF(5.5, 0, 0.4, 0.2), body, Qt::AlignRight);
+        engine.setPageFooter(footer);
+        engine.setPageRange(first, last);
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::darkBlue);
+        for (int i = 0; i < 120; ++i) {
+            rt::Band band;
+            band.height = 0.3;
+            band.line(QPointF(0, 0.01), QPointF(6.0, 0.01));
+            band.wrappingText(QRectF(0.05, 0.06, 2.0, 0.2), body, words(i % 7 == 0 ? 40 : 2));
+            band.text(QRectF(2.2, 0.06, 0.5, 0.2), body,
+                      QStringLiteral("cut at its box %1").arg(i));
+            band.text(QRectF(2.8, 0.06, 1.0, 0.2), body, QString::number(i * 7.5), Qt::AlignRight);
+            band.text(QRectF(3.9, 0.06, 1.0, 0.2), body, QStringLiteral("señor & über\nnext"),
+                      Qt::AlignHCenter | Qt::AlignVCenter);
+            if (i % 30 == 0)
+                band.textBlock(QRectF(0.2, 0.25, 5.0, 0.05), body, words(900));
+            if (i % 11 == 0)
+                band.image(QRectF(5.2, 0.05, 0.2, 0.2), picture);
+            engine.printBand(band);
+        }
+        engine.end();
+        pages = engine.directPages();
+        if (!engine.directOk())
+            pages = -1;
+    }
+    static const QRegularExpression created(QStringLiteral("/CreationDate \\(D:[0-9]+Z\\)"));
+    return QString::fromLatin1(bytes).remove(created).toLatin1();
+}
+
 rt::PageQueue threePages()
 {
     rt::PageQueue queue;
@@ -772,6 +843,34 @@ void TestReportEngine::pdfOfEmptyQueueIsRefused()
     const QString path = dir.filePath(QStringLiteral("empty.pdf"));
     QVERIFY(!rt::savePdf(rt::PageQueue(), path));
     QVERIFY(!QFile::exists(path));
+}
+
+void TestReportEngine::directRunOnItsOwnThreadWritesTheSameFile_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::newRow("every page") << -1 << -1;
+    QTest::newRow("a range") << 3 << 5;
+    QTest::newRow("from a page on") << 7 << -1;
+}
+
+void TestReportEngine::directRunOnItsOwnThreadWritesTheSameFile()
+{
+    QFETCH(int, first);
+    QFETCH(int, last);
+    // The fonts of a PDF follow a hash's order.
+    QHashSeed::setDeterministicGlobalSeed();
+    int samePages = 0;
+    int ownPages = 0;
+    const QByteArray same =
+        directPdf(rt::ReportEngine::Drawing::SameThread, first, last, samePages);
+    const QByteArray own = directPdf(rt::ReportEngine::Drawing::OwnThread, first, last, ownPages);
+    QVERIFY2(samePages > 2, qPrintable(QString::number(samePages)));
+    QCOMPARE(ownPages, samePages);
+    QVERIFY(same.startsWith("%PDF-"));
+    QCOMPARE(own.size(), same.size());
+    QVERIFY(own == same);
+    QHashSeed::resetRandomGlobalSeed();
 }
 
 void TestReportEngine::printerReceivesPages()

@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "runtime/draw_thread.h"
+
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <sched.h>
+
+namespace rt {
+
+namespace {
+
+// Pages laid out but not yet drawn: enough to even out pages of unequal cost.
+constexpr std::size_t pagesAhead = 4;
+
+} // namespace
+
+bool severalCores()
+{
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof(cores), &cores) != 0)
+        return std::thread::hardware_concurrency() > 1;
+    return CPU_COUNT(&cores) > 1;
+}
+
+DrawThread::DrawThread(QPainter& painter, QPagedPaintDevice& device)
+    : painter_(painter), device_(device), thread_([this] { run(); })
+{
+}
+
+DrawThread::~DrawThread()
+{
+    finish();
+}
+
+void DrawThread::endPage()
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return waiting_.size() < pagesAhead; });
+    waiting_.push_back(std::move(page_));
+    page_.clear();
+    changed_.notify_all();
+}
+
+bool DrawThread::finish()
+{
+    if (!finished_) {
+        finished_ = true;
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    return !refused_ && ended_;
+}
+
+bool DrawThread::refused()
+{
+    std::lock_guard lock(mutex_);
+    return refused_;
+}
+
+void DrawThread::run()
+{
+    bool first = true;
+    for (;;) {
+        std::vector<Step> page;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !waiting_.empty() || done_; });
+            if (waiting_.empty())
+                break;
+            page = std::move(waiting_.front());
+            waiting_.pop_front();
+            changed_.notify_all();
+        }
+        bool refused = false;
+        {
+            std::lock_guard lock(mutex_);
+            refused = refused_;
+        }
+        if (!refused && !first && !device_.newPage()) {
+            std::lock_guard lock(mutex_);
+            refused_ = refused = true;
+        }
+        first = false;
+        if (!refused) {
+            for (const Step& step : page)
+                step(painter_);
+        }
+        // The steps' copies go here, on the thread that drew them.
+        page.clear();
+    }
+    const bool ended = painter_.end();
+    std::lock_guard lock(mutex_);
+    ended_ = ended;
+}
+
+} // namespace rt

@@ -3,8 +3,10 @@
 
 #include "runtime/current_error.h"
 #include "runtime/os_file.h"
+#include "runtime/record_scan.h"
 #include "runtime/text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -149,6 +151,44 @@ void appendQuotedUtf8(std::string& out, QStringView text)
             out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
             out.push_back(char(0x80 | (c & 0x3F)));
         }
+    }
+    out.push_back('"');
+}
+
+// A stored text as a record buffer keeps it (cut to `width` characters,
+// trailing blanks dropped) and appendQuotedUtf8 writes it. Bytes that are
+// UTF-8 would come back unchanged from that round trip and are copied.
+void appendStoredText(std::string& out, std::string_view bytes, int width)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (!isValidUtf8(p, qsizetype(bytes.size()), false)) {
+        const QString value = utf8Text(bytes.data(), qsizetype(bytes.size()));
+        appendQuotedUtf8(out, trimRight(cutToWidth(value, width)));
+        return;
+    }
+    size_t n = bytes.size();
+    if (n > size_t(std::max(width, 0))) {
+        // Each character begins with a byte that is no continuation byte.
+        size_t end = 0;
+        for (int chars = 0; end < n; ++end) {
+            if ((p[end] & 0xC0) != 0x80 && chars++ == width)
+                break;
+        }
+        n = end;
+    }
+    while (n > 0 && p[n - 1] == ' ')
+        --n;
+    out.reserve(out.size() + n + 2);
+    out.push_back('"');
+    for (std::string_view rest = bytes.substr(0, n); !rest.empty();) {
+        const size_t mark = rest.find('"');
+        if (mark == std::string_view::npos) {
+            out.append(rest);
+            break;
+        }
+        out.append(rest.substr(0, mark + 1));
+        out.push_back('"');
+        rest.remove_prefix(mark + 1);
     }
     out.push_back('"');
 }
@@ -411,20 +451,51 @@ void DelimitedFile::formatRecord(const FileLayout& layout, const RecordBuffer& b
     out.append("\r\n");
 }
 
-Result DelimitedFile::append()
+void DelimitedFile::formatStored(const FileLayout& layout, const StoredRecord& record,
+                                 const std::vector<bool>& blank, std::string& out)
+{
+    const auto& fields = layout.fields;
+    for (int i = 0; i < int(fields.size()); ++i) {
+        if (i > 0)
+            out.push_back(',');
+        const bool stored = !blank[size_t(i)];
+        switch (fields[i].kind) {
+        case FieldKind::Text:
+            if (stored)
+                appendStoredText(out, record.bytes(i), fields[i].width);
+            else
+                out.append("\"\"");
+            break;
+        case FieldKind::Decimal:
+            appendAmount(out, stored ? record.number(i) : 0);
+            break;
+        case FieldKind::Byte:
+        case FieldKind::Long:
+            appendNumber(out, stored ? record.number(i) : 0);
+            break;
+        }
+    }
+    out.append("\r\n");
+}
+
+bool DelimitedFile::startAppend()
 {
     if (!isOpen()) {
         setError(NotOpenErr);
-        return Result::current();
+        return false;
     }
     if ((mode_ & 0x0F) == ReadOnly) {
         setError(AccessDeniedErr);
-        return Result::current();
+        return false;
     }
     // What was read no longer shows the whole file.
     if (loaded_)
         unloadData();
-    formatRecord(layout_, buffer_, pending_);
+    return true;
+}
+
+Result DelimitedFile::endAppend()
+{
     if (streaming_ && pending_.size() < writeChunk) {
         clearError();
         return {};
@@ -432,6 +503,22 @@ Result DelimitedFile::append()
     if (writePending())
         clearError();
     return Result::current();
+}
+
+Result DelimitedFile::append()
+{
+    if (!startAppend())
+        return Result::current();
+    formatRecord(layout_, buffer_, pending_);
+    return endAppend();
+}
+
+Result DelimitedFile::appendLine(std::string_view line)
+{
+    if (!startAppend())
+        return Result::current();
+    pending_.append(line);
+    return endAppend();
 }
 
 void DelimitedFile::unloadData()

@@ -85,7 +85,7 @@ private:
     Format format_;
     QByteArray sql_;
     bool started_ = false;
-    Statement held_; // under way while the scan lasts: it holds the read
+    Statement held_;       // under way while the scan lasts: it holds the read
     qint64 after_ = 0;     // the position before the first record
     qint64 last_ = 0;      // the last position
     qint64 stretches_ = 0; // how many stretches of positions there are

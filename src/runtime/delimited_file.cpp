@@ -7,6 +7,7 @@
 #include "runtime/text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -55,8 +56,13 @@ bool isValidUtf8(const unsigned char* p, qsizetype n, bool cut)
         while (end - p >= 8) {
             quint64 word;
             std::memcpy(&word, p, 8);
-            if (word & 0x8080808080808080ULL)
+            if (const quint64 high = word & 0x8080808080808080ULL) {
+                // On to the first byte that is no ASCII, not byte by byte.
+                p += (std::endian::native == std::endian::little ? std::countr_zero(high)
+                                                                 : std::countl_zero(high)) /
+                     8;
                 break;
+            }
             p += 8;
         }
         if (p >= end)
@@ -161,12 +167,20 @@ void appendQuotedUtf8(std::string& out, QStringView text)
 void appendStoredText(std::string& out, std::string_view bytes, int width)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (!isValidUtf8(p, qsizetype(bytes.size()), false)) {
-        const QString value = utf8Text(bytes.data(), qsizetype(bytes.size()));
+    size_t n = bytes.size();
+    // Most texts are ASCII for long runs: those are taken sixteen bytes at a time.
+    size_t ascii = 0;
+    for (quint64 a = 0, b = 0; ascii + 16 <= n; ascii += 16) {
+        std::memcpy(&a, p + ascii, 8);
+        std::memcpy(&b, p + ascii + 8, 8);
+        if ((a | b) & 0x8080808080808080ULL)
+            break;
+    }
+    if (!isValidUtf8(p + ascii, qsizetype(n - ascii), false)) {
+        const QString value = utf8Text(bytes.data(), qsizetype(n));
         appendQuotedUtf8(out, trimRight(cutToWidth(value, width)));
         return;
     }
-    size_t n = bytes.size();
     if (n > size_t(std::max(width, 0))) {
         // Each character begins with a byte that is no continuation byte.
         size_t end = 0;
@@ -178,19 +192,26 @@ void appendStoredText(std::string& out, std::string_view bytes, int width)
     }
     while (n > 0 && p[n - 1] == ' ')
         --n;
-    out.reserve(out.size() + n + 2);
-    out.push_back('"');
-    for (std::string_view rest = bytes.substr(0, n); !rest.empty();) {
-        const size_t mark = rest.find('"');
-        if (mark == std::string_view::npos) {
-            out.append(rest);
-            break;
-        }
-        out.append(rest.substr(0, mark + 1));
-        out.push_back('"');
-        rest.remove_prefix(mark + 1);
+    const char* from = bytes.data();
+    const char* const end = from + n;
+    size_t marks = 0;
+    for (const char* m = from; (m = static_cast<const char*>(std::memchr(m, '"', size_t(end - m))));
+         ++m)
+        ++marks;
+    const size_t at = out.size();
+    out.resize(at + n + marks + 2);
+    char* to = out.data() + at;
+    *to++ = '"';
+    while (marks > 0) {
+        const auto* m = static_cast<const char*>(std::memchr(from, '"', size_t(end - from)));
+        std::memcpy(to, from, size_t(m + 1 - from));
+        to += m + 1 - from;
+        *to++ = '"';
+        from = m + 1;
+        --marks;
     }
-    out.push_back('"');
+    std::memcpy(to, from, size_t(end - from));
+    to[end - from] = '"';
 }
 
 void appendNumber(std::string& out, qint64 value)
@@ -460,12 +481,14 @@ void DelimitedFile::formatStored(const FileLayout& layout, const StoredRecord& r
             out.push_back(',');
         const bool stored = !blank[size_t(i)];
         switch (fields[i].kind) {
-        case FieldKind::Text:
-            if (stored)
-                appendStoredText(out, record.bytes(i), fields[i].width);
-            else
+        case FieldKind::Text: {
+            const std::string_view bytes = stored ? record.bytes(i) : std::string_view();
+            if (bytes.empty())
                 out.append("\"\"");
+            else
+                appendStoredText(out, bytes, fields[i].width);
             break;
+        }
         case FieldKind::Decimal:
             appendAmount(out, stored ? record.number(i) : 0);
             break;
@@ -500,9 +523,14 @@ Result DelimitedFile::endAppend()
         clearError();
         return {};
     }
-    if (writePending())
-        clearError();
-    return Result::current();
+    if (!writePending())
+        return Result::current();
+    // What bulk mode wrote goes to the disk meanwhile, so that a sync at the
+    // end finds little left to write.
+    if (streaming_)
+        ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    clearError();
+    return {};
 }
 
 Result DelimitedFile::append()

@@ -191,8 +191,10 @@ void RecordScan::work(qint64 part, sqlite3* db)
 
 Result RecordScan::next(std::string_view& bytes)
 {
-    if (!started_ && !start())
+    if (!started_ && !start()) {
+        started_ = false; // tried again, and failing alike, by the next call
         return Result::current();
+    }
     for (;;) {
         if (!at_) {
             if (current_ >= stretches_) {

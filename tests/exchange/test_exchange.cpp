@@ -208,6 +208,7 @@ QByteArray randomBytes(QRandomGenerator& random)
 void makeAwkwardCollection(const QString& file)
 {
     std::vector<support::Entry> entries;
+    entries.reserve(300);
     for (int i = 0; i < 300; ++i)
         entries.emplace_back(u"Entry "_s + QString::number(i), u"Acme"_s, u"Western"_s);
     support::makeCollection(file, entries);
@@ -1172,6 +1173,7 @@ void TestExchange::exportStopsAtADamagedRecord()
 {
     QFETCH(qint64, stretch);
     std::vector<support::Entry> entries;
+    entries.reserve(80);
     for (int i = 0; i < 80; ++i)
         entries.emplace_back(u"Entry "_s + QString::number(i));
     support::makeCollection(path(u"odd.qdz"_s), entries);

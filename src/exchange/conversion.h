@@ -101,7 +101,7 @@ public:
     {
         clear();
         setFiles(source, target);
-        if (openSource() && createTarget() && openTarget() && startBulk()) {
+        if (self().openSource() && createTarget() && openTarget() && startBulk()) {
             while (self().convertNext() == ConvertTurn::Converted)
                 if (progress)
                     progress(COUNT);

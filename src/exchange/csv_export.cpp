@@ -10,10 +10,32 @@ void CsvExport::ASSIGNRECORD()
     copyExchanged(CSV, IN);
 }
 
+void CsvExport::formatExchanged(const rt::StoredRecord& record, std::string& out)
+{
+    static const std::vector<bool> blank = [] {
+        std::vector<bool> b(exchangeLayout().fields.size());
+        for (const FieldDescription& f : recordFields)
+            b[size_t(f.field)] = !f.exchanged;
+        return b;
+    }();
+    rt::DelimitedFile::formatStored(exchangeLayout(), record, blank, out);
+}
+
+bool CsvExport::openSource()
+{
+    return step(TESSARY1.open(sourceMode, true), ConvertStep::OpenSource);
+}
+
 ConvertTurn CsvExport::convertNext()
 {
-    const rt::Result read = TESSARY1.next();
+    if (!scan_)
+        scan_ = std::make_unique<rt::RecordScan>(TESSARY1, &CsvExport::formatExchanged);
+    std::string_view line;
+    const rt::Result read = scan_->next(line);
     if (read.code() == rt::NoRecordErr) {
+        scan_.reset();
+        if (!step(TESSARY1.finishPageCheck(), ConvertStep::Read))
+            return fail();
         if (!step(TESSARY1.flush(), ConvertStep::Finish) ||
             !step(FILMCSV.flush(), ConvertStep::Finish) ||
             !step(FILMCSV.close(), ConvertStep::Finish) || !finish()) {
@@ -27,8 +49,7 @@ ConvertTurn CsvExport::convertNext()
     }
     if (beepEachRecord)
         rt::beep(rt::Beep::Exclamation);
-    ASSIGNRECORD();
-    if (!step(FILMCSV.append(), ConvertStep::Append)) {
+    if (!step(FILMCSV.appendLine(line), ConvertStep::Append)) {
         return fail();
     }
     ++COUNT;
@@ -38,6 +59,7 @@ ConvertTurn CsvExport::convertNext()
 void CsvExport::closeFiles()
 {
     const rt::SavedError saved;
+    scan_.reset(); // before the file it reads closes
     // Its part file is abandoned below: a last write that failed loses nothing kept.
     static_cast<void>(FILMCSV.close());
     TESSARY1.closeKeepingError();

@@ -2,6 +2,10 @@
 #pragma once
 
 #include "exchange/conversion.h"
+#include "runtime/record_scan.h"
+
+#include <memory>
+#include <string>
 
 // The converter core of TOCSV: every record of a collection file, in
 // physical order and the header record first, written as one line of a new
@@ -22,6 +26,10 @@ public:
     rt::KeyedFile& source() { return TESSARY1; }
     rt::DelimitedFile& target() { return FILMCSV; }
 
+    // Opens the chosen file in the source mode. The check of every page of a
+    // large file runs beside the conversion, which fails at its end, with
+    // nothing made, when the check found a damaged page.
+    bool openSource();
     // One turn of the conversion: read a record, append it as a line. At the end of
     // the data both files are flushed and closed.
     ConvertTurn convertNext();
@@ -31,4 +39,12 @@ public:
 
     // Collection record to exchange record.
     void ASSIGNRECORD();
+    // A stored collection record as the line its ASSIGNRECORD makes. Safe on
+    // any thread.
+    static void formatExchanged(const rt::StoredRecord& record, std::string& out);
+
+private:
+    // The records are read through it rather than the buffer IN: their texts
+    // go to the new file as stored, a large file read on several threads.
+    std::unique_ptr<rt::RecordScan> scan_;
 };

@@ -3,8 +3,11 @@
 
 #include "runtime/current_error.h"
 #include "runtime/os_file.h"
+#include "runtime/record_scan.h"
 #include "runtime/text.h"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -53,8 +56,13 @@ bool isValidUtf8(const unsigned char* p, qsizetype n, bool cut)
         while (end - p >= 8) {
             quint64 word;
             std::memcpy(&word, p, 8);
-            if (word & 0x8080808080808080ULL)
+            if (const quint64 high = word & 0x8080808080808080ULL) {
+                // On to the first byte that is no ASCII, not byte by byte.
+                p += (std::endian::native == std::endian::little ? std::countr_zero(high)
+                                                                 : std::countl_zero(high)) /
+                     8;
                 break;
+            }
             p += 8;
         }
         if (p >= end)
@@ -151,6 +159,59 @@ void appendQuotedUtf8(std::string& out, QStringView text)
         }
     }
     out.push_back('"');
+}
+
+// A stored text as a record buffer keeps it (cut to `width` characters,
+// trailing blanks dropped) and appendQuotedUtf8 writes it. Bytes that are
+// UTF-8 would come back unchanged from that round trip and are copied.
+void appendStoredText(std::string& out, std::string_view bytes, int width)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t n = bytes.size();
+    // Most texts are ASCII for long runs: those are taken sixteen bytes at a time.
+    size_t ascii = 0;
+    for (quint64 a = 0, b = 0; ascii + 16 <= n; ascii += 16) {
+        std::memcpy(&a, p + ascii, 8);
+        std::memcpy(&b, p + ascii + 8, 8);
+        if ((a | b) & 0x8080808080808080ULL)
+            break;
+    }
+    if (!isValidUtf8(p + ascii, qsizetype(n - ascii), false)) {
+        const QString value = utf8Text(bytes.data(), qsizetype(n));
+        appendQuotedUtf8(out, trimRight(cutToWidth(value, width)));
+        return;
+    }
+    if (n > size_t(std::max(width, 0))) {
+        // Each character begins with a byte that is no continuation byte.
+        size_t end = 0;
+        for (int chars = 0; end < n; ++end) {
+            if ((p[end] & 0xC0) != 0x80 && chars++ == width)
+                break;
+        }
+        n = end;
+    }
+    while (n > 0 && p[n - 1] == ' ')
+        --n;
+    const char* from = bytes.data();
+    const char* const end = from + n;
+    size_t marks = 0;
+    for (const char* m = from; (m = static_cast<const char*>(std::memchr(m, '"', size_t(end - m))));
+         ++m)
+        ++marks;
+    const size_t at = out.size();
+    out.resize(at + n + marks + 2);
+    char* to = out.data() + at;
+    *to++ = '"';
+    while (marks > 0) {
+        const auto* m = static_cast<const char*>(std::memchr(from, '"', size_t(end - from)));
+        std::memcpy(to, from, size_t(m + 1 - from));
+        to += m + 1 - from;
+        *to++ = '"';
+        from = m + 1;
+        --marks;
+    }
+    std::memcpy(to, from, size_t(end - from));
+    to[end - from] = '"';
 }
 
 void appendNumber(std::string& out, qint64 value)
@@ -411,27 +472,81 @@ void DelimitedFile::formatRecord(const FileLayout& layout, const RecordBuffer& b
     out.append("\r\n");
 }
 
-Result DelimitedFile::append()
+void DelimitedFile::formatStored(const FileLayout& layout, const StoredRecord& record,
+                                 const std::vector<bool>& blank, std::string& out)
+{
+    const auto& fields = layout.fields;
+    for (int i = 0; i < int(fields.size()); ++i) {
+        if (i > 0)
+            out.push_back(',');
+        const bool stored = !blank[size_t(i)];
+        switch (fields[i].kind) {
+        case FieldKind::Text: {
+            const std::string_view bytes = stored ? record.bytes(i) : std::string_view();
+            if (bytes.empty())
+                out.append("\"\"");
+            else
+                appendStoredText(out, bytes, fields[i].width);
+            break;
+        }
+        case FieldKind::Decimal:
+            appendAmount(out, stored ? record.number(i) : 0);
+            break;
+        case FieldKind::Byte:
+        case FieldKind::Long:
+            appendNumber(out, stored ? record.number(i) : 0);
+            break;
+        }
+    }
+    out.append("\r\n");
+}
+
+bool DelimitedFile::startAppend()
 {
     if (!isOpen()) {
         setError(NotOpenErr);
-        return Result::current();
+        return false;
     }
     if ((mode_ & 0x0F) == ReadOnly) {
         setError(AccessDeniedErr);
-        return Result::current();
+        return false;
     }
     // What was read no longer shows the whole file.
     if (loaded_)
         unloadData();
-    formatRecord(layout_, buffer_, pending_);
+    return true;
+}
+
+Result DelimitedFile::endAppend()
+{
     if (streaming_ && pending_.size() < writeChunk) {
         clearError();
         return {};
     }
-    if (writePending())
-        clearError();
-    return Result::current();
+    if (!writePending())
+        return Result::current();
+    // What bulk mode wrote goes to the disk meanwhile, so that a sync at the
+    // end finds little left to write.
+    if (streaming_)
+        ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    clearError();
+    return {};
+}
+
+Result DelimitedFile::append()
+{
+    if (!startAppend())
+        return Result::current();
+    formatRecord(layout_, buffer_, pending_);
+    return endAppend();
+}
+
+Result DelimitedFile::appendLine(std::string_view line)
+{
+    if (!startAppend())
+        return Result::current();
+    pending_.append(line);
+    return endAppend();
 }
 
 void DelimitedFile::unloadData()

@@ -6,10 +6,13 @@
 
 #include <QString>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace rt {
+
+class StoredRecord;
 
 // Something in a line that could not be taken as it stands; the line was
 // still read, with the field cleared.
@@ -78,6 +81,8 @@ public:
     Result next();
     // Writes the buffer as a new last line.
     Result append();
+    // Writes bytes made by formatStored (or formatRecord) as a new last line.
+    Result appendLine(std::string_view line);
     // Buffered bulk mode: appends collect in memory until flush().
     Result stream();
     Result flush();
@@ -98,6 +103,12 @@ public:
     // One record as a line, CR LF included, from a buffer of this layout.
     static void formatRecord(const FileLayout& layout, const RecordBuffer& buffer,
                              std::string& out);
+    // The same line, byte for byte, from a stored record a record buffer of
+    // this layout would have read (its texts cut to their width, trailing
+    // blanks dropped); texts that are UTF-8 are copied as they stand. The
+    // fields `blank` marks go out blank or zero.
+    static void formatStored(const FileLayout& layout, const StoredRecord& record,
+                             const std::vector<bool>& blank, std::string& out);
 
 private:
     enum class LineEnds
@@ -116,6 +127,9 @@ private:
     bool startReading();
     void unloadData();
     bool writePending();
+    // Around an append: the checks before, and the write once enough is pending.
+    bool startAppend();
+    Result endAppend();
     void readRecord();
     Fill refill();
     // The byte after the current one, or dataEnd or readFailed.

@@ -143,6 +143,30 @@ QString notCollectionSchema()
                           "trigger, a view, or a table or key of another program)");
 }
 
+// A value no field of its kind holds (an amount beyond seven digits, a byte
+// beyond 255, text where a number belongs) marks the record as damaged
+// instead of being read as something else.
+bool valueFits(FieldKind kind, sqlite3_stmt* st, int column)
+{
+    const int type = sqlite3_column_type(st, column);
+    if (kind == FieldKind::Text)
+        return type == SQLITE_TEXT || type == SQLITE_NULL;
+    if (type != SQLITE_INTEGER)
+        return false;
+    const qint64 value = sqlite3_column_int64(st, column);
+    switch (kind) {
+    case FieldKind::Decimal:
+        return value >= -9'999'999 && value <= 9'999'999;
+    case FieldKind::Byte:
+        return value >= 0 && value <= 255;
+    case FieldKind::Long:
+        return value >= INT32_MIN && value <= INT32_MAX;
+    case FieldKind::Text:
+        break;
+    }
+    return true;
+}
+
 QString damagedPage()
 {
     return QStringLiteral("a page of the file is damaged");
@@ -203,6 +227,11 @@ KeyedFile::~KeyedFile()
 
 void KeyedFile::setResultError(int result)
 {
+    setResultError(result, db_);
+}
+
+void KeyedFile::setResultError(int result, sqlite3* connection)
+{
     switch (result & 0xFF) {
     case SQLITE_OK:
     case SQLITE_ROW:
@@ -246,10 +275,10 @@ void KeyedFile::setResultError(int result)
     default:
         break;
     }
-    const QString message =
-        db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(result));
+    const QString message = connection ? QString::fromUtf8(sqlite3_errmsg(connection))
+                                       : QString::fromUtf8(sqlite3_errstr(result));
     setFileError(message, QString::number(result),
-                 storeHappened(result, message, db_ ? sqlite3_system_errno(db_) : 0));
+                 storeHappened(result, message, connection ? sqlite3_system_errno(connection) : 0));
 }
 
 QString KeyedFile::tableSql() const
@@ -875,42 +904,37 @@ Statement& KeyedFile::cached(std::unique_ptr<Statement>& slot, const QByteArray&
 
 Result KeyedFile::loadBuffer(const Statement& st, int first)
 {
-    // A value no field of its kind holds (an amount beyond seven digits, a
-    // byte beyond 255, text where a number belongs) marks the record as
-    // damaged instead of being read as something else.
     const auto& fields = layout_.fields;
     int bad = -1;
     for (int i = 0; i < int(fields.size()); ++i) {
-        const int type = sqlite3_column_type(st.handle(), first + i);
-        if (fields[i].kind == FieldKind::Text) {
-            if (type != SQLITE_TEXT && type != SQLITE_NULL && bad < 0)
-                bad = i;
-            buffer_.setText(i, st.text(first + i));
-            continue;
-        }
-        const qint64 value = st.int64(first + i);
-        bool fits = type == SQLITE_INTEGER;
-        switch (fields[i].kind) {
-        case FieldKind::Decimal:
-            fits = fits && value >= -9'999'999 && value <= 9'999'999;
-            break;
-        case FieldKind::Byte:
-            fits = fits && value >= 0 && value <= 255;
-            break;
-        case FieldKind::Long:
-            fits = fits && value >= INT32_MIN && value <= INT32_MAX;
-            break;
-        case FieldKind::Text:
-            break;
-        }
+        const bool fits = valueFits(fields[i].kind, st.handle(), first + i);
         if (!fits && bad < 0)
             bad = i;
-        buffer_.setNumber(i, fits ? value : 0);
+        if (fields[i].kind == FieldKind::Text)
+            buffer_.setText(i, st.text(first + i));
+        else
+            buffer_.setNumber(i, fits ? st.int64(first + i) : 0);
     }
     if (bad < 0)
         return {};
-    setFileError(QStringLiteral("The record at position ") + QString::number(st.int64(0)) +
-                     QStringLiteral(" is damaged: its field ") + fields[bad].name.toUpper() +
+    return damagedRecord(st.int64(0), bad);
+}
+
+int KeyedFile::unfitField(sqlite3_stmt* st, int first) const
+{
+    const auto& fields = layout_.fields;
+    for (int i = 0; i < int(fields.size()); ++i) {
+        if (!valueFits(fields[i].kind, st, first + i))
+            return i;
+    }
+    return -1;
+}
+
+Result KeyedFile::damagedRecord(qint64 position, int field)
+{
+    setFileError(QStringLiteral("The record at position ") + QString::number(position) +
+                     QStringLiteral(" is damaged: its field ") +
+                     layout_.fields[size_t(field)].name.toUpper() +
                      QStringLiteral(" holds a value the field cannot hold"),
                  QStringLiteral("SQLITE_CORRUPT_RECORD"));
     return Result::current();

@@ -138,6 +138,9 @@ public:
     void invalidateCursor() { cursorStale_ = true; }
     // Sets the current error from a SQLite result code (OK clears it).
     void setResultError(int sqliteResult);
+    // The same for a result of another connection to this file (null: one
+    // that has no message of its own to add).
+    void setResultError(int sqliteResult, sqlite3* connection);
 
     // The SQL that creates the table and each key; used by create and rebuild.
     QString tableSql() const;
@@ -147,6 +150,12 @@ public:
     // column `first` the first field; false with the error set (a damaged
     // record) when a value does not fit its field, which is then cleared.
     Result loadBuffer(const Statement& st, int first);
+    // The first field whose value in those columns no field of its kind
+    // holds, as loadBuffer finds it; -1 when every value fits. Safe on any
+    // thread.
+    int unfitField(sqlite3_stmt* st, int first) const;
+    // Sets the error loadBuffer sets for such a record; always a failure.
+    Result damagedRecord(qint64 position, int field);
     // Binds the buffer's fields to parameters first, first + 1, ...
     void bindBuffer(Statement& st, int first) const;
 

@@ -7,6 +7,7 @@
 #include "runtime/current_error.h"
 #include "runtime/delimited_file.h"
 #include "runtime/keyed_file.h"
+#include "runtime/record_scan.h"
 #include "runtime/scripted_interaction.h"
 #include "support/collection_fixture.h"
 #include "support/file_bytes.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -149,6 +151,147 @@ public:
     std::array<qint64, 4> numbers{};
 };
 
+// The export as the record buffers made it: each record read into IN, then
+// ASSIGNRECORD and the writer's formatRecord.
+QByteArray exportThroughBuffers(const QString& path)
+{
+    CsvExport c;
+    c.TESSARY1.setName(path);
+    QByteArray bytes;
+    if (!c.TESSARY1.open(rt::ReadOnly | rt::DenyNone) || !c.TESSARY1.set())
+        return bytes;
+    std::string out;
+    while (c.TESSARY1.next()) {
+        c.ASSIGNRECORD();
+        rt::DelimitedFile::formatRecord(exchangeLayout(), c.CSV, out);
+    }
+    if (rt::errorCode() == rt::NoRecordErr)
+        bytes = QByteArray::fromStdString(out);
+    return bytes;
+}
+
+// Bytes from a few that make UTF-8, quotation marks, line breaks and blanks,
+// and some that are no UTF-8 at all.
+QByteArray randomBytes(QRandomGenerator& random)
+{
+    static const char pieces[][5] = {"a",
+                                     "Z",
+                                     " ",
+                                     "\"",
+                                     ",",
+                                     "\n",
+                                     "\r",
+                                     "\xC3\xA9",
+                                     "\xE2",
+                                     "\x82",
+                                     "\xE2\x82\xAC",
+                                     "\xF0\x9F",
+                                     "\x98\x80",
+                                     "\xED",
+                                     "\xA0",
+                                     "\xEF\xBB\xBF",
+                                     "\xFF",
+                                     "\x80",
+                                     "\xC0"};
+    QByteArray bytes;
+    const int n = int(random.bounded(40));
+    for (int i = 0; i < n; ++i)
+        bytes += pieces[random.bounded(int(std::size(pieces)))];
+    return bytes;
+}
+
+// A collection with what the export has to take care of: quotation marks,
+// commas and line breaks in texts, non-ASCII text and stored bytes that are
+// no UTF-8, texts at and beyond their width, blank fields, the
+// bounds of every kind of number, the fields the export leaves blank,
+// flagged records, and gaps between positions.
+void makeAwkwardCollection(const QString& file)
+{
+    std::vector<support::Entry> entries;
+    entries.reserve(300);
+    for (int i = 0; i < 300; ++i)
+        entries.emplace_back(u"Entry "_s + QString::number(i), u"Acme"_s, u"Western"_s);
+    support::makeCollection(file, entries);
+    const QByteArray e100 = QString(100, QChar(0xE9)).toUtf8();
+    const QByteArray texts[] = {
+        "",
+        "Plain",
+        "12\" Special \"\"doubled\"\"",
+        "\"",
+        "a, b,, c",
+        "line\r\nbreak\nand\rreturn",
+        "trailing blanks   ",
+        "   leading blanks",
+        "na\xC3\xAFve \xE2\x82\xACuro se\xC3\xB1or \xF0\x9F\x98\x80 heroes\xE2\x80\x99",
+        "\xEF\xBB\xBFmarked",
+        "\xEF\xBB\xBF\xEF\xBB\xBF twice",
+        "mid\xEF\xBB\xBFmark",
+        "\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xB7\x90 noncharacters",
+        QByteArray("nul\0inside", 10),
+        "caf\xE9 latin-1",
+        "\xFF\xFE",
+        "cut short \xE2\x82",
+        "overlong \xC0\xAF",
+        "surrogate \xED\xA0\x80",
+        "beyond \xF4\x90\x80\x80",
+        "\x80 lone",
+        "five \xF8\x88\x80\x80\x80",
+        QByteArray(100, 'x'),
+        QByteArray(101, 'y'),
+        QByteArray(95, 'z') + "     tail",
+        QByteArray(99, 'w') + "\xF0\x9F\x98\x80" + "!",
+        e100,
+        e100 + "\xC3\xA9",
+        QByteArray(98, 'v') + "\"\"\"",
+        "\xFF" + QByteArray(150, 'u'),
+        QByteArray(3000, 'c') + "   ",
+        QString(3001, QChar(0x20AC)).toUtf8(),
+    };
+    const qint64 amounts[] = {0, 1, -1, 1250, 9'999'999, -9'999'999};
+    const qint64 longs[] = {0, 72687, INT32_MAX, INT32_MIN, -1};
+
+    Record buffer;
+    rt::KeyedFile f(collectionLayout(), buffer);
+    f.setName(file);
+    QVERIFY(f.open());
+    QCOMPARE(rt::execute(f.handle(), "BEGIN"), SQLITE_OK);
+    rt::Statement update(
+        f.handle(), "UPDATE records SET title = ?1, lenddate = ?2, givento = ?3, category = ?4, "
+                    "contents = ?5, graphicfile = ?6, rating = ?7, buyprice = ?8, value = ?9, "
+                    "deleted = ?10, createddate = ?11, changedtime = ?12, listbystars = ?13, "
+                    "dategiven = ?14 WHERE pos = ?15");
+    QVERIFY(update.isValid());
+    QRandomGenerator random(7);
+    const auto bindBytes = [&](int parameter, const QByteArray& bytes) {
+        sqlite3_bind_text(update.handle(), parameter, bytes.constData(), int(bytes.size()),
+                          SQLITE_TRANSIENT);
+    };
+    const int n = int(std::size(texts));
+    for (int pos = 2; pos <= 301; ++pos) {
+        update.reset();
+        bindBytes(1, texts[pos % n]);
+        bindBytes(2, randomBytes(random));
+        bindBytes(3, u"Lent"_s.toUtf8());
+        bindBytes(4, texts[(pos * 7) % n]);
+        bindBytes(5, texts[(pos * 3) % n]);
+        bindBytes(6, randomBytes(random) + randomBytes(random) + randomBytes(random));
+        bindBytes(7, randomBytes(random));
+        update.bind(8, amounts[pos % std::size(amounts)]);
+        update.bind(9, amounts[(pos / 2) % std::size(amounts)]);
+        update.bind(10, pos % 4 == 0 ? qint64(1) : pos % 9 == 0 ? 255 : 0);
+        update.bind(11, longs[pos % std::size(longs)]);
+        update.bind(12, longs[(pos / 3) % std::size(longs)]);
+        update.bind(13, 4);
+        bindBytes(14, "today");
+        update.bind(15, qint64(pos));
+        QCOMPARE(update.step(), SQLITE_DONE);
+    }
+    update = rt::Statement();
+    QCOMPARE(rt::execute(f.handle(), "DELETE FROM records WHERE pos % 17 = 5 OR pos BETWEEN 150 "
+                                     "AND 190; COMMIT"),
+             SQLITE_OK);
+    QVERIFY(f.close());
+}
 } // namespace
 
 class TestExchange : public QObject
@@ -188,6 +331,10 @@ private Q_SLOTS:
     void failedWriteKeepsTheError();
     void exportOfFileHeldOpenForWriting();
     void exportBeepsAndCountsEveryRecord();
+    void exportWritesWhatTheRecordBuffersWrote_data();
+    void exportWritesWhatTheRecordBuffersWrote();
+    void exportStopsAtADamagedRecord_data();
+    void exportStopsAtADamagedRecord();
     void helpPageNamesEveryValue();
 
 private:
@@ -206,6 +353,7 @@ void TestExchange::init()
 
 void TestExchange::cleanup()
 {
+    rt::RecordScan::setStretchPositions(0);
     dir_.reset();
 }
 
@@ -971,6 +1119,89 @@ void TestExchange::exportBeepsAndCountsEveryRecord()
     QCOMPARE(last, 250);
     QCOMPARE(scripted.beeps(rt::Beep::Exclamation), 250);
     QCOMPARE(readFile(path(u"many-out.csv"_s)), bytes);
+}
+
+// The stretches the records are read in: one on the file's own connection,
+// or many spread over threads.
+static void addStretchRows()
+{
+    QTest::addColumn<qint64>("stretch");
+    QTest::newRow("one stretch") << qint64(0);
+    QTest::newRow("a record a stretch") << qint64(1);
+    QTest::newRow("stretches of 7") << qint64(7);
+    QTest::newRow("stretches of 64") << qint64(64);
+}
+
+void TestExchange::exportWritesWhatTheRecordBuffersWrote_data()
+{
+    addStretchRows();
+}
+
+// The export copies stored texts as bytes where it can; every byte is the
+// one the record buffers' road writes.
+void TestExchange::exportWritesWhatTheRecordBuffersWrote()
+{
+    QFETCH(qint64, stretch);
+    makeAwkwardCollection(path(u"awkward.qdz"_s));
+    const QByteArray expected = exportThroughBuffers(path(u"awkward.qdz"_s));
+    QVERIFY(expected.contains("\"\"\"\""));
+    QVERIFY(expected.contains("\xEF\xBF\xBD")); // a value that was no UTF-8
+    rt::RecordScan::setStretchPositions(stretch);
+    CsvExport c;
+    const ConvertResult result = c.run(path(u"awkward.qdz"_s), path(u"out.csv"_s));
+    QVERIFY(result.ok());
+    QCOMPARE(result.count, 244);
+    const QByteArray written = readFile(path(u"out.csv"_s));
+    if (written != expected) {
+        qsizetype at = 0;
+        while (at < written.size() && at < expected.size() && written[at] == expected[at])
+            ++at;
+        QFAIL(qPrintable(u"the bytes differ from byte %1 on: %2 against %3"_s.arg(at).arg(
+            QString::fromLatin1(written.mid(at, 60).toPercentEncoding()),
+            QString::fromLatin1(expected.mid(at, 60).toPercentEncoding()))));
+    }
+}
+
+void TestExchange::exportStopsAtADamagedRecord_data()
+{
+    addStretchRows();
+}
+
+// Read on several threads or not, the records before a damaged one are
+// converted and the damage is reported as a read in order reports it.
+void TestExchange::exportStopsAtADamagedRecord()
+{
+    QFETCH(qint64, stretch);
+    std::vector<support::Entry> entries;
+    entries.reserve(80);
+    for (int i = 0; i < 80; ++i)
+        entries.emplace_back(u"Entry "_s + QString::number(i));
+    support::makeCollection(path(u"odd.qdz"_s), entries);
+    QString told;
+    {
+        Record buffer;
+        rt::KeyedFile f(collectionLayout(), buffer);
+        f.setName(path(u"odd.qdz"_s));
+        QVERIFY(f.open());
+        QCOMPARE(rt::execute(f.handle(), "UPDATE records SET value = 'ten' WHERE pos = 41; "
+                                         "UPDATE records SET deleted = 256 WHERE pos = 60"),
+                 SQLITE_OK);
+        QVERIFY(!f.fetch(41));
+        told = rt::fileErrorText();
+        QVERIFY(f.close());
+    }
+    rt::RecordScan::setStretchPositions(stretch);
+    CsvExport c;
+    qint32 last = 0;
+    const ConvertResult result =
+        c.run(path(u"odd.qdz"_s), path(u"out.csv"_s), [&](qint32 n) { last = n; });
+    QCOMPARE(result.failed, ConvertStep::Read);
+    QCOMPARE(result.count, 40);
+    QCOMPARE(last, 40);
+    QCOMPARE(rt::errorCode(), int(rt::FileSystemErr));
+    QCOMPARE(rt::fileErrorText(), told);
+    QVERIFY(told.contains(u"position 41"_s));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"odd.qdz"_s});
 }
 
 // The help page on comma-delimited files lists the values of a line as the

@@ -148,6 +148,8 @@ private Q_SLOTS:
     void foreignOrDamagedCollectionIsRefused();
     void pageCheckLaterHoldsEveryChange_data();
     void pageCheckLaterHoldsEveryChange();
+    void exportWaitsForThePageCheck_data();
+    void exportWaitsForThePageCheck();
     void journalLeftByCrash_data();
     void journalLeftByCrash();
     void journalThatCannotBeRecovered();
@@ -336,6 +338,36 @@ void TestStoreFaults::pageCheckLaterHoldsEveryChange()
     QVERIFY(collection.open(rt::defaultOpenMode, true));
     QCOMPARE(bool(collection.finishPageCheck()), !damaged);
     collection.closeKeepingError();
+}
+
+void TestStoreFaults::exportWaitsForThePageCheck_data()
+{
+    addPageCheckRows();
+}
+
+// The export lets the page check run beside it; a damaged page it finds
+// fails the export at its end, and nothing is made.
+void TestStoreFaults::exportWaitsForThePageCheck()
+{
+    QFETCH(Tamper, how);
+    const bool damaged = how != Tamper::None;
+    const QString file = path(u"later.qdz"_s);
+    const QByteArray before = tamperedCollection(file, how);
+    QVERIFY(!before.isEmpty());
+
+    CsvExport exporter;
+    exporter.source().setPagesLaterFrom(0);
+    const ConvertResult result = exporter.run(file, path(u"out.csv"_s));
+    QCOMPARE(result.ok(), !damaged);
+    QCOMPARE(readFile(file), before);
+    if (!damaged) {
+        QVERIFY(QFile::exists(path(u"out.csv"_s)));
+        return;
+    }
+    QCOMPARE(result.failed, ConvertStep::Read);
+    QCOMPARE(rt::errorCode(), int(rt::BadRecordErr));
+    QVERIFY(!exporter.source().isOpen());
+    QCOMPARE(entries(dir_->path()), QStringList{u"later.qdz"_s});
 }
 
 void TestStoreFaults::journalLeftByCrash_data()

@@ -46,7 +46,8 @@ fi
 # own threads are left out by tests/tsan.supp.
 if [ "${QUIRLANE_SKIP_TSAN:-0}" != 1 ]; then
   threaded=(test_runtime test_collection test_find test_store_faults test_window_faults test_app
-    test_reader_faults test_histwin test_summary_window test_reportengine)
+    test_reader_faults test_histwin test_summary_window test_reportengine
+    test_exchange)
   cmake --preset tsan >/dev/null
   cmake --build --preset tsan -j "$jobs" --target "${threaded[@]}"
   TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$PWD/tests/tsan.supp" \

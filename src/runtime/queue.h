@@ -208,8 +208,13 @@ private:
     // the texts end; equal texts keep their rows' order.
     static void sortSlots(Slot* begin, Slot* end, qsizetype from, Packing packing)
     {
-        for (Slot* s = begin; s != end; ++s)
+        // The texts lie anywhere in memory: each is asked for ahead of its use.
+        constexpr std::ptrdiff_t ahead = 8;
+        for (Slot* s = begin; s != end; ++s) {
+            if (end - s > ahead)
+                __builtin_prefetch(s[ahead].text + from);
             s->chunk = chunkOf(s->text, s->size, from, packing);
+        }
         std::sort(begin, end, [](const Slot& a, const Slot& b) {
             if (a.chunk.high != b.chunk.high)
                 return a.chunk.high < b.chunk.high;

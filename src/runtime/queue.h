@@ -223,10 +223,14 @@ private:
             return a.row < b.row;
         });
         const qsizetype next = from + packing.units;
+        Slot* asked = begin;
         for (Slot* run = begin; run != end;) {
             Slot* after = run + 1;
             while (after != end && after->chunk == run->chunk)
                 ++after;
+            // The deeper level's units, asked for a few runs ahead.
+            for (Slot* until = end - after > ahead ? after + ahead : end; asked < until; ++asked)
+                __builtin_prefetch(asked->text + std::min(next, asked->size));
             // Texts that ended within these units are equal, and so in order.
             if (after - run > 1 && run->size >= next)
                 sortSlots(run, after, next, packing);

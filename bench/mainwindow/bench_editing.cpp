@@ -15,6 +15,7 @@
 #include "runtime/keyed_file.h"
 #include "runtime/scripted_interaction.h"
 #include "runtime/settings_file.h"
+#include "window_start.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -85,14 +86,18 @@ void BM_StartToFirstEntry(benchmark::State& state)
 {
     const int entries = int(state.range(0));
     Session session(entries);
+    long resident = 0;
     for (auto _ : state) {
         auto window = startWindow();
         if (window->totalEntries() != entries || window->selectedRow() != 1)
             state.SkipWithError("the collection did not open");
         state.PauseTiming();
+        resident = std::max(resident, bench::residentKilobytes("VmRSS"));
         stopWindow(window);
         state.ResumeTiming();
     }
+    // Resident once the first entry is shown, the largest of the starts.
+    state.counters["VmRSS_MB"] = double(resident) / 1024.0;
 }
 
 // Edits the Media field of the entry in the middle of the list, as typing

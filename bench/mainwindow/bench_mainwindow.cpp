@@ -18,7 +18,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QFile>
 #include <QListView>
 #include <QToolButton>
 
@@ -32,19 +31,6 @@ QString bigCollection()
     return bench::collectionFile(entries, QStringLiteral("mainwindow"));
 }
 
-long residentKilobytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').first().toLong();
-    }
-    return 0;
-}
-
 struct Session
 {
     Session()
@@ -55,6 +41,7 @@ struct Session
     rt::ScriptedInteraction seam;
 };
 
+using bench::residentKilobytes;
 using bench::startWindow;
 using bench::stopWindow;
 

@@ -250,6 +250,9 @@ void EntryLists::fillAllQueue(LiveEntries& read, ShownKey order)
         for (size_t k = rt::partStart(sorted.size(), parts, part),
                     end = rt::partStart(sorted.size(), parts, part + 1);
              k < end; ++k) {
+            // The entries are taken in a scattered order: each is asked for ahead.
+            if (end - k > 8)
+                __builtin_prefetch(live[sorted[k + 8]]);
             LiveEntry& e = *live[sorted[k]];
             ListEntry& entry = rows[start + k];
             entry.POINTER = e.position;

@@ -4,19 +4,30 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
+#include <sched.h>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 namespace rt {
 
+// The processors this process may run on (its affinity mask: taskset, a
+// container's share), at least one.
+inline unsigned usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return unsigned(std::max(1, CPU_COUNT(&set)));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 // How many parts a job over n items is worth: one per `grain` items, at most
-// one per core and never more than eight.
+// one per usable core and never more than eight.
 inline int partsFor(std::size_t n, std::size_t grain)
 {
-    const auto cores = std::max(1u, std::thread::hardware_concurrency());
     return int(std::clamp<std::size_t>(n / std::max<std::size_t>(grain, 1), 1,
-                                       std::min<std::size_t>(cores, 8)));
+                                       std::min<std::size_t>(usableCores(), 8)));
 }
 
 // Runs job(part) for every part from 0 to parts - 1 and waits for all of

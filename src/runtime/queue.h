@@ -229,8 +229,13 @@ private:
     // the texts end; equal texts keep their rows' order.
     static void sortSlots(Slot* begin, Slot* end, qsizetype from, Packing packing)
     {
-        for (Slot* s = begin; s != end; ++s)
+        // The texts lie anywhere in memory: each is asked for ahead of its use.
+        constexpr std::ptrdiff_t ahead = 8;
+        for (Slot* s = begin; s != end; ++s) {
+            if (end - s > ahead)
+                __builtin_prefetch(s[ahead].text + from);
             s->chunk = chunkOf(s->text, s->size, from, packing);
+        }
         std::sort(begin, end, [](const Slot& a, const Slot& b) {
             if (a.chunk.high != b.chunk.high)
                 return a.chunk.high < b.chunk.high;
@@ -239,10 +244,14 @@ private:
             return a.row < b.row;
         });
         const qsizetype next = from + packing.units;
+        Slot* asked = begin;
         for (Slot* run = begin; run != end;) {
             Slot* after = run + 1;
             while (after != end && after->chunk == run->chunk)
                 ++after;
+            // The deeper level's units, asked for a few runs ahead.
+            for (Slot* until = end - after > ahead ? after + ahead : end; asked < until; ++asked)
+                __builtin_prefetch(asked->text + std::min(next, asked->size));
             // Texts that ended within these units are equal, and so in order.
             if (after - run > 1 && run->size >= next)
                 sortSlots(run, after, next, packing);

@@ -355,6 +355,8 @@ void EntryLists::fillFindResult(std::vector<FoundRecord>& found, ShownKey field)
         for (size_t k = rt::partStart(rows.size(), parts, part),
                     end = rt::partStart(rows.size(), parts, part + 1);
              k < end; ++k) {
+            if (!order.empty() && k + 8 < end)
+                __builtin_prefetch(&found[order[k + 8]]);
             FoundRecord& f = found[order.empty() ? k : order[k]];
             ListEntry& row = rows[k];
             row.POINTER = f.position;

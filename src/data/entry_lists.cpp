@@ -427,6 +427,8 @@ void EntryLists::fillFindResult(std::vector<FoundRecord>& found, ShownKey field)
         for (size_t k = rt::partStart(rows.size(), parts, part),
                     end = rt::partStart(rows.size(), parts, part + 1);
              k < end; ++k) {
+            if (!order.empty() && k + 8 < end)
+                __builtin_prefetch(&found[order[k + 8]]);
             FoundRecord& f = found[order.empty() ? k : order[k]];
             ListEntry& row = rows[k];
             row.POINTER = f.position;
@@ -470,6 +472,12 @@ std::vector<size_t> EntryLists::orderByList(const std::vector<FoundRecord>& foun
         auto& starts = runStarts[size_t(part)];
         for (size_t k = rt::partStart(n, parts, part), end = rt::partStart(n, parts, part + 1);
              k < end; ++k) {
+            // The found records and their keys lie in the file's order, not
+            // the list's: each fetched ahead of its compare.
+            if (k + 16 < n)
+                __builtin_prefetch(&found[order[k + 16]]);
+            if (k + 8 < n)
+                __builtin_prefetch(found[order[k + 8]].sortKey.constData());
             const int c = k == 0 ? 1 : found[order[k]].sortKey.compare(found[order[k - 1]].sortKey);
             if (c < 0) {
                 inOrder[size_t(part)] = 0;

@@ -12,6 +12,8 @@
 #include "app/procedure_calls.h"
 #include "data/captions.h"
 #include "data/collection.h"
+#include "data/record.h"
+#include "data/record_search.h"
 #include "runtime/keyed_file.h"
 #include "runtime/scripted_interaction.h"
 #include "runtime/settings_file.h"
@@ -287,6 +289,35 @@ void BM_FindVersusShell(benchmark::State& state)
     stopWindow(window);
 }
 
+// The find's scan alone, without the window: findRecords on the file opened
+// for reading, after its page check. Best of the iterations in best_ms.
+void BM_FindScan(benchmark::State& state)
+{
+    const int entries = int(state.range(0));
+    const int mode = int(state.range(1));
+    const QString text = mode == 2 ? QStringLiteral("e") : QStringLiteral("xqzv");
+    Record buffer;
+    rt::KeyedFile file(collectionLayout(), buffer);
+    file.setName(collection(entries));
+    if (!file.open(rt::ReadOnly | rt::DenyNone)) {
+        state.SkipWithError("cannot open the collection");
+        return;
+    }
+    double best = 0;
+    size_t found = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        found = findRecords(file, text, mode == 1).size();
+        const double s = seconds(timer);
+        state.SetIterationTime(s);
+        best = best == 0 ? s : std::min(best, s);
+    }
+    state.counters["found"] = double(found);
+    state.counters["best_ms"] = best * 1000;
+    file.closeKeepingError();
+}
+
 } // namespace
 
 BENCHMARK(BM_StartToFirstEntry)
@@ -314,6 +345,11 @@ BENCHMARK(BM_FindVersusShell)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5);
+BENCHMARK(BM_FindScan)
+    ->ArgsProduct({{100'000, 1'000'000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
 
 int main(int argc, char** argv)
 {

@@ -349,11 +349,6 @@ void TestStoreFaults::exportWaitsForThePageCheck_data()
     addPageCheckRows();
 }
 
-void TestStoreFaults::heldPageCheckWaitsForItsStart_data()
-{
-    addPageCheckRows();
-}
-
 // The export lets the page check run beside it; a damaged page it finds
 // fails the export at its end, and nothing is made.
 void TestStoreFaults::exportWaitsForThePageCheck()
@@ -377,6 +372,11 @@ void TestStoreFaults::exportWaitsForThePageCheck()
     QCOMPARE(rt::errorCode(), int(rt::BadRecordErr));
     QVERIFY(!exporter.source().isOpen());
     QCOMPARE(entries(dir_->path()), QStringList{u"later.qdz"_s});
+}
+
+void TestStoreFaults::heldPageCheckWaitsForItsStart_data()
+{
+    addPageCheckRows();
 }
 
 // A held check runs only once started, or once a change waits for it, and

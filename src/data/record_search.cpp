@@ -509,14 +509,6 @@ std::vector<FoundRecord> findRecords(rt::KeyedFile& file, const QString& text, b
             const auto at = static_cast<size_t>(part);
             // The window's connection keeps the test it was given first.
             ImageTest& test = connection == db ? imageTest() : *tests[at];
-            // A stretch's own read-only connection reads the pages through
-            // a mapping, without copying each into its cache. The map is
-            // sized to the file when the read begins and goes with the
-            // connection; until then the statement on the window's
-            // connection keeps every writer, and so every truncation, out.
-            // Past the first 256 MB pages are read as before.
-            if (connection != db)
-                sqlite3_exec(connection, "PRAGMA mmap_size = 268435456", nullptr, nullptr, nullptr);
             return scanStretch(connection, test, after, last, held, stretches[at]);
         });
     if (!scanned)

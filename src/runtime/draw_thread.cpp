@@ -3,7 +3,6 @@
 
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <sched.h>
 
 namespace rt {
 
@@ -13,15 +12,6 @@ namespace {
 constexpr std::size_t pagesAhead = 4;
 
 } // namespace
-
-bool severalCores()
-{
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    if (sched_getaffinity(0, sizeof(cores), &cores) != 0)
-        return std::thread::hardware_concurrency() > 1;
-    return CPU_COUNT(&cores) > 1;
-}
 
 DrawThread::DrawThread(QPainter& painter, QPagedPaintDevice& device)
     : painter_(painter), device_(device), thread_([this] { run(); })

@@ -13,9 +13,6 @@ class QPainter;
 
 namespace rt {
 
-// Whether the process may run on more than one core (its affinity mask).
-bool severalCores();
-
 // Draws the pages of a run onto a paged device on a thread of its own, in the
 // order they were handed over, so that laying out the next page and drawing
 // (and compressing) the last one overlap. The painter is active on the device

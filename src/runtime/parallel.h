@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <exception>
 #include <sched.h>
@@ -11,10 +12,21 @@
 
 namespace rt {
 
+// For tests: the number usableCores() gives instead of the affinity mask's
+// (0, the default: the mask's), so that the parts of a job can be had on a
+// machine of one core.
+inline std::atomic<unsigned>& coresForTests()
+{
+    static std::atomic<unsigned> cores{0};
+    return cores;
+}
+
 // The processors this process may run on (its affinity mask: taskset, a
 // container's share), at least one.
 inline unsigned usableCores()
 {
+    if (const unsigned forced = coresForTests().load(std::memory_order_relaxed))
+        return forced;
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof set, &set) == 0)

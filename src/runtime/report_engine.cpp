@@ -4,6 +4,7 @@
 #include "runtime/current_error.h"
 #include "runtime/draw_thread.h"
 #include "runtime/os_file.h"
+#include "runtime/parallel.h"
 
 #include <algorithm>
 #include <deque>
@@ -390,7 +391,8 @@ void ReportEngine::beginDirect(const ReportLayout& layout, QPagedPaintDevice& de
     direct_ = &device;
     direct_->setPageLayout(layout.pageLayout());
     measure_ = direct_;
-    drawOnThread_ = drawing == Drawing::OwnThread || (drawing == Drawing::Auto && severalCores());
+    drawOnThread_ =
+        drawing == Drawing::OwnThread || (drawing == Drawing::Auto && usableCores() > 1);
     if (drawOnThread_) {
         deviceMetrics_ = std::make_unique<DeviceMetrics>(device);
         measure_ = deviceMetrics_.get();

@@ -102,6 +102,32 @@ void BM_StartToFirstEntry(benchmark::State& state)
     state.counters["VmRSS_MB"] = double(resident) / 1024.0;
 }
 
+// From the start to the end of the open's page check, before which a change
+// waits: the first entry shown, then the check.
+void BM_StartToPageCheckEnd(benchmark::State& state)
+{
+    const int entries = int(state.range(0));
+    Session session(entries);
+    std::vector<double> shown;
+    std::vector<double> checked;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        auto window = startWindow();
+        shown.push_back(seconds(timer));
+        while (TESSARY.pageCheckRunning())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        checked.push_back(seconds(timer));
+        state.PauseTiming();
+        stopWindow(window);
+        state.ResumeTiming();
+    }
+    std::sort(shown.begin(), shown.end());
+    std::sort(checked.begin(), checked.end());
+    state.counters["shown_ms"] = shown[shown.size() / 2] * 1000;
+    state.counters["checked_ms"] = checked[checked.size() / 2] * 1000;
+}
+
 // Edits the Media field of the entry in the middle of the list, as typing
 // into it does, ready for Save.
 void touchMiddleEntry(PELQUIN& window, int round)
@@ -322,6 +348,11 @@ void BM_FindScan(benchmark::State& state)
 
 BENCHMARK(BM_StartToFirstEntry)
     ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_StartToPageCheckEnd)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

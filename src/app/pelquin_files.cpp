@@ -101,16 +101,14 @@ void PELQUIN::OPENTESSARY()
     // The file being left is closed, the new one named.
     TESSARY.closeKeepingError();
     TESSARY.setName(rt::trimRight(TESSARYFILE));
-    // Every page is checked once the entries are shown (on two processors
-    // the check would take one from the reading); no change is written
-    // before it passed.
+    // Every page is checked beside the reading of the entries (below) and
+    // while they are shown; no change is written before it passed.
     if (pageCheckReceiver != this) {
         pageCheckReceiver = this;
         TESSARY.setPageCheckEnded([this] {
             QMetaObject::invokeMethod(this, &PELQUIN::pageCheckNotified, Qt::QueuedConnection);
         });
     }
-    TESSARY.holdPageCheck(true);
     int openError = TESSARY.open(rt::defaultOpenMode, true) ? rt::NoError : rt::errorCode();
     QString openErrorText = rt::failureText();
     // The next start-up opens this file, even one that failed to open.
@@ -125,7 +123,6 @@ void PELQUIN::OPENTESSARY()
     malloc_trim(0);
     busy.reset();
     showCollection(openError, openErrorText);
-    TESSARY.startPageCheck();
     watchPageCheck();
 }
 

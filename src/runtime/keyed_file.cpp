@@ -460,8 +460,6 @@ Result KeyedFile::checkSchema(bool checkKeys)
 struct KeyedFile::PageCheck
 {
     std::thread worker;
-    Connection waiting; // the check's connection until it starts
-    bool started = false;
     std::shared_ptr<PageCheckNotice> notice;
     std::atomic<bool> running{true};
     int result = SQLITE_OK;
@@ -493,16 +491,8 @@ struct KeyedFile::PageCheck
         notice->tell();
     }
 
-    void start()
-    {
-        if (std::exchange(started, true))
-            return;
-        worker = std::thread(&PageCheck::run, this, std::move(waiting));
-    }
-
     void wait()
     {
-        start();
         if (worker.joinable())
             worker.join();
     }
@@ -515,8 +505,7 @@ struct KeyedFile::PageCheck
             if (db)
                 sqlite3_interrupt(db);
         }
-        if (started)
-            wait();
+        wait();
     }
 };
 
@@ -536,12 +525,6 @@ void KeyedFile::setPageCheckEnded(std::function<void()> ended)
 {
     const std::lock_guard lock(pageCheckNotice_->guard);
     pageCheckNotice_->ended = std::move(ended);
-}
-
-void KeyedFile::startPageCheck()
-{
-    if (pageCheck_)
-        pageCheck_->start();
 }
 
 bool KeyedFile::pageCheckRunning() const
@@ -641,9 +624,7 @@ Result KeyedFile::checkContent(bool pagesLater)
     if (pagesLater) {
         pageCheck_ = std::make_unique<PageCheck>();
         pageCheck_->notice = pageCheckNotice_;
-        pageCheck_->waiting = openReader();
-        if (!pageCheckHeld_)
-            pageCheck_->start();
+        pageCheck_->worker = std::thread(&PageCheck::run, pageCheck_.get(), openReader());
         return {};
     }
     // Every page read once: a damaged page is found here, not as garbled

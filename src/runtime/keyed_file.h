@@ -61,12 +61,6 @@ public:
     // found a fault; true when it passed or none was left to run. Waits for a
     // check still running, and answers the same until the file is closed.
     Result finishPageCheck();
-    // With held, a check left to run beside the caller starts only on
-    // startPageCheck or when something waits for it, so that it does not
-    // take a processor from the caller's first work; until then it counts
-    // as running.
-    void holdPageCheck(bool held) { pageCheckHeld_ = held; }
-    void startPageCheck();
     // Whether the page check of this open is still running.
     bool pageCheckRunning() const;
     // Whether this open left the page check to run beside the caller.
@@ -212,7 +206,6 @@ private:
     struct PageCheckNotice;
     std::shared_ptr<PageCheckNotice> pageCheckNotice_;
     qint64 pagesLaterFrom_ = defaultPagesLaterFrom;
-    bool pageCheckHeld_ = false;
 
     // The statements' texts, made once: the layout never changes.
     QByteArray nextSql_, fetchSql_, insertSql_, updateSql_;

@@ -152,8 +152,6 @@ private Q_SLOTS:
     void pageCheckLaterHoldsEveryChange();
     void exportWaitsForThePageCheck_data();
     void exportWaitsForThePageCheck();
-    void heldPageCheckWaitsForItsStart_data();
-    void heldPageCheckWaitsForItsStart();
     void journalLeftByCrash_data();
     void journalLeftByCrash();
     void journalThatCannotBeRecovered();
@@ -372,56 +370,6 @@ void TestStoreFaults::exportWaitsForThePageCheck()
     QCOMPARE(rt::errorCode(), int(rt::BadRecordErr));
     QVERIFY(!exporter.source().isOpen());
     QCOMPARE(entries(dir_->path()), QStringList{u"later.qdz"_s});
-}
-
-void TestStoreFaults::heldPageCheckWaitsForItsStart_data()
-{
-    addPageCheckRows();
-}
-
-// A held check runs only once started, or once a change waits for it, and
-// refuses a damaged file either way.
-void TestStoreFaults::heldPageCheckWaitsForItsStart()
-{
-    QFETCH(Tamper, how);
-    const bool damaged = how != Tamper::None;
-    const QString file = path(u"held.qdz"_s);
-    const QByteArray before = tamperedCollection(file, how);
-    QVERIFY(!before.isEmpty());
-
-    Record buffer;
-    rt::KeyedFile collection(collectionLayout(), buffer);
-    collection.setName(file);
-    collection.setPagesLaterFrom(0);
-    collection.holdPageCheck(true);
-    std::atomic<int> ended{0};
-    collection.setPageCheckEnded([&ended] { ++ended; });
-    QVERIFY(collection.open(rt::defaultOpenMode, true));
-    QVERIFY(collection.pageCheckLater());
-    QThread::msleep(100);
-    QVERIFY(collection.pageCheckRunning());
-    QCOMPARE(ended.load(), 0);
-    collection.startPageCheck();
-    QCOMPARE(bool(collection.finishPageCheck()), !damaged);
-    QVERIFY(!collection.pageCheckRunning());
-    QCOMPARE(ended.load(), 1);
-    collection.closeKeepingError();
-
-    // Not started, a change starts it and waits for it.
-    QVERIFY(collection.open(rt::defaultOpenMode, true));
-    QVERIFY(collection.set());
-    QCOMPARE(bool(collection.add()), !damaged);
-    QCOMPARE(rt::errorCode(), damaged ? int(rt::BadRecordErr) : int(rt::NoError));
-    QCOMPARE(ended.load(), 2);
-    collection.closeKeepingError();
-    if (damaged)
-        QCOMPARE(readFile(file), before);
-
-    // Closed before it started, the file closes and opens again.
-    QVERIFY(collection.open(rt::defaultOpenMode, true));
-    QVERIFY(collection.close());
-    QCOMPARE(ended.load(), 2);
-    collection.setPageCheckEnded({});
 }
 
 void TestStoreFaults::journalLeftByCrash_data()

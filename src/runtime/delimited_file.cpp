@@ -168,15 +168,8 @@ void appendStoredText(std::string& out, std::string_view bytes, int width)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     size_t n = bytes.size();
-    // Most texts are ASCII for long runs: those are taken sixteen bytes at a time.
-    size_t ascii = 0;
-    for (quint64 a = 0, b = 0; ascii + 16 <= n; ascii += 16) {
-        std::memcpy(&a, p + ascii, 8);
-        std::memcpy(&b, p + ascii + 8, 8);
-        if ((a | b) & 0x8080808080808080ULL)
-            break;
-    }
-    if (!isValidUtf8(p + ascii, qsizetype(n - ascii), false)) {
+    // isValidUtf8 passes over runs of ASCII eight bytes at a time.
+    if (!isValidUtf8(p, qsizetype(n), false)) {
         const QString value = utf8Text(bytes.data(), qsizetype(n));
         appendQuotedUtf8(out, trimRight(cutToWidth(value, width)));
         return;

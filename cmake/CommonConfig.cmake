@@ -36,12 +36,26 @@ if(QUIRLANE_FUZZ)
   target_link_options(quirlane_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# quirlane_add_library(name SOURCES ... LINKS ...)
+# The Qt and standard headers most files include, compiled once per target:
+# parsing them was about two thirds of a file's compile time. One set for
+# each Qt module a target reaches.
+set(QUIRLANE_PRECOMPILED_core <QByteArray> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QObject>
+  <QString> <QStringList> <algorithm> <functional> <memory> <optional> <vector>)
+set(QUIRLANE_PRECOMPILED_gui ${QUIRLANE_PRECOMPILED_core} <QColor> <QFont> <QImage> <QPainter>)
+set(QUIRLANE_PRECOMPILED_widgets ${QUIRLANE_PRECOMPILED_gui} <QAction> <QApplication> <QCheckBox>
+  <QComboBox> <QDialog> <QLabel> <QLineEdit> <QPushButton> <QTimer> <QWidget>)
+
+# quirlane_add_library(name [QT core|gui|widgets] SOURCES ... LINKS ...):
+# QT names the highest Qt module the library reaches (default core).
 function(quirlane_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "QT" "SOURCES;LINKS" ${ARGN})
+  if(NOT ARG_QT)
+    set(ARG_QT core)
+  endif()
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC quirlane_options ${ARG_LINKS})
+  target_precompile_headers(${name} PRIVATE ${QUIRLANE_PRECOMPILED_${ARG_QT}})
 endfunction()
 
 # `cmake --build <dir> --target format` runs clang-format over the sources.

@@ -20,6 +20,23 @@ command -v clang-tidy >/dev/null || { echo "check-tidy.sh: clang-tidy is missing
 [ -f "$build/compile_commands.json" ] ||
   { echo "check-tidy.sh: configure $build first (cmake --preset ci)" >&2; exit 1; }
 
+log=$(mktemp -d)
+trap 'rm -rf "$log"' EXIT
+
+# The build's precompiled headers are the compiler's own, which clang cannot
+# read: clang-tidy takes the compile database without them (each source
+# includes what it uses).
+mkdir "$log/db"
+python3 - "$build/compile_commands.json" "$log/db/compile_commands.json" <<'PY'
+import json, re, sys
+entries = json.load(open(sys.argv[1]))
+pch = re.compile(r" -Winvalid-pch| -include \S*cmake_pch\.hxx"
+                 r"| -Xclang -include-pch -Xclang \S+| -Xclang -include -Xclang \S*cmake_pch\.hxx")
+for entry in entries:
+    entry["command"] = pch.sub("", entry["command"])
+json.dump(entries, open(sys.argv[2], "w"), indent=1)
+PY
+
 # The translation units of the compile database that are ours, not generated.
 units() {
   python3 - "$build/compile_commands.json" "$repo" <<'PY'
@@ -61,14 +78,12 @@ fi
 anchor() { printf '%s' "$1" | sed 's/[][\\.^$*+?(){}|]/\\&/g'; }
 header_filter="^($(anchor "$repo")|$(anchor "$(pwd -P)"))/(src|tests|bench|fuzz|tools)/"
 
-log=$(mktemp -d)
-trap 'rm -rf "$log"' EXIT
 printf '%s\0' "${files[@]}" |
   xargs -0 -P "$(nproc)" -n 1 sh -c '
     out="$2/$(echo "$4" | tr / _).log"
     clang-tidy -p "$1" --quiet --warnings-as-errors="*" --header-filter="$3" "$4" >"$out" 2>&1 ||
       echo "$4" >>"$2/failed"
-  ' _ "$build" "$log" "$header_filter"
+  ' _ "$log/db" "$log" "$header_filter"
 
 if [ ! -s "$log/failed" ]; then
   echo "check-tidy.sh: no findings in ${#files[@]} files"

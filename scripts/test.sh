@@ -19,26 +19,35 @@ scripts/setup.sh
 
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
+# Each step says when it starts, so that a slow run shows where it went.
+step() { printf '== %s (at %d:%02d)\n' "$1" $((SECONDS / 60)) $((SECONDS % 60)); }
 
+step formatting
 scripts/check-format.sh
 
+step build
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j "$jobs"
+step tests
 ctest --preset ci -j "$jobs"
 
 tidy_default=changed
 if [ "${CI:-}" = true ]; then tidy_default=all; fi
+step clang-tidy
 case "${QUIRLANE_TIDY:-$tidy_default}" in
   0) ;;
   all) scripts/check-tidy.sh build/ci ;;
   *) scripts/check-tidy.sh build/ci --changed "${QUIRLANE_TIDY_BASE:-main}" ;;
 esac
 
+step package
 scripts/check-package.sh build/ci
 
 if [ "${QUIRLANE_SKIP_ASAN:-0}" != 1 ]; then
+  step "AddressSanitizer and UBSan build"
   cmake --preset asan >/dev/null
   cmake --build --preset asan -j "$jobs"
+  step "AddressSanitizer and UBSan tests"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j "$jobs"
 fi
 
@@ -48,28 +57,36 @@ if [ "${QUIRLANE_SKIP_TSAN:-0}" != 1 ]; then
   threaded=(test_runtime test_collection test_find test_store_faults test_window_faults test_app
     test_reader_faults test_histwin test_summary_window test_reportengine
     test_exchange)
+  step "ThreadSanitizer build"
   cmake --preset tsan >/dev/null
   cmake --build --preset tsan -j "$jobs" --target "${threaded[@]}"
+  step "ThreadSanitizer tests"
   TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$PWD/tests/tsan.supp" \
     ctest --preset tsan -j "$jobs" -R "^($(IFS='|'; echo "${threaded[*]}"))\$"
 fi
 
 # Fuzzing, when Debian's clang is there: each target runs for a bounded time
-# from the committed corpus (new inputs go to the build folder); a crash
-# input is kept under fuzz/crashes/, for the replay test, and fails the run.
+# from the committed corpus (new inputs go to the build folder), as many at
+# once as there are cores; a crash input is kept under fuzz/crashes/, for the
+# replay test, and fails the run.
+fuzz_one() {
+  local target=$1 work="build/fuzz/corpus-run/$1"
+  mkdir -p "$work" "fuzz/crashes/$target"
+  ASAN_OPTIONS=detect_leaks=0 "build/fuzz/fuzz/fuzz_$target" \
+    -max_total_time="${QUIRLANE_FUZZ_SECONDS:-50}" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="fuzz/crashes/$target/" \
+    "$work" "fuzz/corpus/$target" >"build/fuzz/$target.log" 2>&1 ||
+    { echo "Fuzzing $target failed:"; tail -40 "build/fuzz/$target.log"; return 1; }
+  echo "Fuzzed $target: $(grep -E '^(Done|stat::number_of_executed_units)' "build/fuzz/$target.log" | tr -s '\n ' ' ')"
+}
 if command -v clang++ >/dev/null && [ "${QUIRLANE_SKIP_FUZZ:-0}" != 1 ]; then
+  step "fuzzing build"
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz -j "$jobs" --target fuzz_exchange_reader fuzz_collection_open \
     fuzz_report_run fuzz_picture_loader
-  for target in exchange_reader collection_open report_run picture_loader; do
-    work="build/fuzz/corpus-run/$target"
-    mkdir -p "$work" "fuzz/crashes/$target"
-    echo "Fuzzing $target for ${QUIRLANE_FUZZ_SECONDS:-50} s"
-    ASAN_OPTIONS=detect_leaks=0 "build/fuzz/fuzz/fuzz_$target" \
-      -max_total_time="${QUIRLANE_FUZZ_SECONDS:-50}" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="fuzz/crashes/$target/" \
-      "$work" "fuzz/corpus/$target" 2>"build/fuzz/$target.log" ||
-      { tail -40 "build/fuzz/$target.log"; exit 1; }
-    grep -E '^(Done|stat::number_of_executed_units)' "build/fuzz/$target.log" || true
-  done
+  step "fuzzing, ${QUIRLANE_FUZZ_SECONDS:-50} s a target"
+  export -f fuzz_one
+  printf '%s\n' exchange_reader collection_open report_run picture_loader |
+    xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1"' _ {}
 fi
+step done

@@ -56,10 +56,14 @@ done
 gio mime application/x-quirlane-collection | grep -q 'Default application.*org.example.quirlane.desktop' ||
   fail "no default application for collection files"
 gio open /tmp/mine.qdz >/tmp/gio.log 2>&1 || { cat /tmp/gio.log >&2; fail "gio open fails"; }
-sleep 1
-pid=
-for process in /proc/[0-9]*; do
-  if [ "$(cat "$process/comm" 2>/dev/null)" = quirlane ]; then pid=${process#/proc/}; fi
+# gio returns before the program starts: up to 20 s on a busy machine.
+pid= waited=0
+while [ -z "$pid" ] && [ $waited -le 40 ]; do
+  sleep 0.5
+  waited=$((waited + 1))
+  for process in /proc/[0-9]*; do
+    if [ "$(cat "$process/comm" 2>/dev/null)" = quirlane ]; then pid=${process#/proc/}; fi
+  done
 done
 [ -n "$pid" ] || fail "gio open started no quirlane"
 window_on "$pid" /tmp/mine.qdz

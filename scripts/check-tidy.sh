@@ -23,18 +23,20 @@ command -v clang-tidy >/dev/null || { echo "check-tidy.sh: clang-tidy is missing
 log=$(mktemp -d)
 trap 'rm -rf "$log"' EXIT
 
-# The build's precompiled headers are the compiler's own, which clang cannot
-# read: clang-tidy takes the compile database without them (each source
-# includes what it uses).
+# clang-tidy reads the compile database without the build's precompiled
+# headers, which are the compiler's own and which clang cannot read (so a
+# source that does not include what it uses fails here), and with one entry
+# a file: it checks a file once for each entry.
 mkdir "$log/db"
 python3 - "$build/compile_commands.json" "$log/db/compile_commands.json" <<'PY'
 import json, re, sys
-entries = json.load(open(sys.argv[1]))
 pch = re.compile(r" -Winvalid-pch| -include \S*cmake_pch\.hxx"
                  r"| -Xclang -include-pch -Xclang \S+| -Xclang -include -Xclang \S*cmake_pch\.hxx")
-for entry in entries:
+entries = {}
+for entry in json.load(open(sys.argv[1])):
     entry["command"] = pch.sub("", entry["command"])
-json.dump(entries, open(sys.argv[2], "w"), indent=1)
+    entries.setdefault(entry["file"], entry)
+json.dump(list(entries.values()), open(sys.argv[2], "w"), indent=1)
 PY
 
 # The translation units of the compile database that are ours, not generated.

@@ -40,16 +40,30 @@ case "${QUIRLANE_TIDY:-$tidy_default}" in
   *) scripts/check-tidy.sh build/ci --changed "${QUIRLANE_TIDY_BASE:-main}" ;;
 esac
 
-step package
-scripts/check-package.sh build/ci
+# The package check waits mostly on the mirror and on single processes: it
+# runs beside the sanitizer build, its report shown when that is done.
+step "package (beside the sanitizer build)"
+scripts/check-package.sh build/ci >build/check-package.log 2>&1 &
+package=$!
+trap 'kill "$package" 2>/dev/null || true' EXIT
+package_report() {
+  [ -n "$package" ] || return 0
+  step "package report"
+  wait "$package" || { cat build/check-package.log >&2; exit 1; }
+  cat build/check-package.log
+  package=
+}
 
 if [ "${QUIRLANE_SKIP_ASAN:-0}" != 1 ]; then
   step "AddressSanitizer and UBSan build"
   cmake --preset asan >/dev/null
   cmake --build --preset asan -j "$jobs"
+  package_report
   step "AddressSanitizer and UBSan tests"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j "$jobs"
 fi
+
+package_report
 
 # The programs whose code runs threads, again under ThreadSanitizer; Qt's
 # own threads are left out by tests/tsan.supp.

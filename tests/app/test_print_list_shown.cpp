@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reports > "Print List Shown..." from the main window: the entries of the
 // tab or find result shown, in the order shown, through the run's windows.
-#include "../reports/drawn_page.h"
 #include "app/pelquin.h"
 #include "app/procedure_calls.h"
 #include "app/tab_sheet.h"
@@ -9,6 +8,7 @@
 #include "reports/report_frame.h"
 #include "runtime/values.h"
 #include "support/collection_fixture.h"
+#include "support/drawn_page.h"
 #include "support/gui_helpers.h"
 #include "support/main_window_fixture.h"
 

@@ -5,9 +5,9 @@
 // procedure over it that hands back the pages as drawn.
 
 #include "data/collection.h"
-#include "reports/drawn_page.h"
 #include "reports/report_frame.h"
 #include "runtime/current_error.h"
+#include "support/drawn_page.h"
 
 #include <QTest>
 #include <vector>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "drawn_page.h"
+#include "support/drawn_page.h"
 
 #include "runtime/report_engine.h"
 

@@ -45,6 +45,24 @@ set(QUIRLANE_PRECOMPILED_gui ${QUIRLANE_PRECOMPILED_core} <QColor> <QFont> <QIma
 set(QUIRLANE_PRECOMPILED_widgets ${QUIRLANE_PRECOMPILED_gui} <QAction> <QApplication> <QCheckBox>
   <QComboBox> <QDialog> <QLabel> <QLineEdit> <QPushButton> <QTimer> <QWidget>)
 
+# quirlane_add_precompiled(name QT core|gui|widgets LINKS ...): an object
+# library that only compiles the set of headers QT names, for targets built
+# with the same flags to reuse (REUSE_FROM), so that each set is compiled
+# once a build.
+function(quirlane_add_precompiled name)
+  cmake_parse_arguments(ARG "" "QT" "LINKS" ${ARGN})
+  set(source ${PROJECT_BINARY_DIR}/precompiled/${name}.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled headers alone.\n")
+  add_library(${name} OBJECT ${source})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+  target_precompile_headers(${name} PRIVATE ${QUIRLANE_PRECOMPILED_${ARG_QT}})
+endfunction()
+
+quirlane_add_precompiled(quirlane_precompiled_core QT core LINKS quirlane_options Qt6::Core)
+quirlane_add_precompiled(quirlane_precompiled_gui QT gui LINKS quirlane_options Qt6::Gui)
+quirlane_add_precompiled(quirlane_precompiled_widgets QT widgets LINKS quirlane_options Qt6::Widgets)
+
 # quirlane_add_library(name [QT core|gui|widgets] SOURCES ... LINKS ...):
 # QT names the highest Qt module the library reaches (default core).
 function(quirlane_add_library name)
@@ -55,7 +73,7 @@ function(quirlane_add_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC quirlane_options ${ARG_LINKS})
-  target_precompile_headers(${name} PRIVATE ${QUIRLANE_PRECOMPILED_${ARG_QT}})
+  target_precompile_headers(${name} REUSE_FROM quirlane_precompiled_${ARG_QT})
 endfunction()
 
 # `cmake --build <dir> --target format` runs clang-format over the sources.

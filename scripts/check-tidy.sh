@@ -80,6 +80,10 @@ fi
 anchor() { printf '%s' "$1" | sed 's/[][\\.^$*+?(){}|]/\\&/g'; }
 header_filter="^($(anchor "$repo")|$(anchor "$(pwd -P)"))/(src|tests|bench|fuzz|tools)/"
 
+# The largest files first, so that the run does not end on one long file
+# while the other cores wait.
+mapfile -t files < <(for file in "${files[@]}"; do printf '%s\t%s\n' "$(stat -c %s "$file")" "$file"; done |
+  sort -rn | cut -f2-)
 printf '%s\0' "${files[@]}" |
   xargs -0 -P "$(nproc)" -n 1 sh -c '
     out="$2/$(echo "$4" | tr / _).log"

@@ -19,6 +19,9 @@ scripts/setup.sh
 
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
+# Test programs wait on windows, timers and the disk: twice as many as there
+# are cores keep the cores busy.
+test_jobs=$((jobs * 2))
 # Each step says when it starts, so that a slow run shows where it went.
 step() { printf '== %s (at %d:%02d)\n' "$1" $((SECONDS / 60)) $((SECONDS % 60)); }
 
@@ -29,7 +32,7 @@ step build
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j "$jobs"
 step tests
-ctest --preset ci -j "$jobs"
+ctest --preset ci -j "$test_jobs"
 
 tidy_default=changed
 if [ "${CI:-}" = true ]; then tidy_default=all; fi
@@ -60,7 +63,7 @@ if [ "${QUIRLANE_SKIP_ASAN:-0}" != 1 ]; then
   cmake --build --preset asan -j "$jobs"
   package_report
   step "AddressSanitizer and UBSan tests"
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j "$jobs"
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j "$test_jobs"
 fi
 
 package_report
@@ -76,7 +79,7 @@ if [ "${QUIRLANE_SKIP_TSAN:-0}" != 1 ]; then
   cmake --build --preset tsan -j "$jobs" --target "${threaded[@]}"
   step "ThreadSanitizer tests"
   TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$PWD/tests/tsan.supp" \
-    ctest --preset tsan -j "$jobs" -R "^($(IFS='|'; echo "${threaded[*]}"))\$"
+    ctest --preset tsan -j "$test_jobs" -R "^($(IFS='|'; echo "${threaded[*]}"))\$"
 fi
 
 # Fuzzing, when Debian's clang is there: each target runs for a bounded time

@@ -36,9 +36,9 @@ if(QUIRLANE_FUZZ)
   target_link_options(quirlane_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# The Qt and standard headers most files include, compiled once per target:
-# parsing them was about two thirds of a file's compile time. One set for
-# each Qt module a target reaches.
+# The Qt and standard headers most files include, precompiled: parsing them
+# was about two thirds of a file's compile time. One set for each Qt module
+# a target reaches.
 set(QUIRLANE_PRECOMPILED_core <QByteArray> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QObject>
   <QString> <QStringList> <algorithm> <functional> <memory> <optional> <vector>)
 set(QUIRLANE_PRECOMPILED_gui ${QUIRLANE_PRECOMPILED_core} <QColor> <QFont> <QImage> <QPainter>)

@@ -21,6 +21,15 @@ inline std::atomic<unsigned>& coresForTests()
     return cores;
 }
 
+// For tests: what every job's grain is divided by (0 or 1, the default: the
+// grain as given), so that a small collection is cut into the parts a large
+// one would be.
+inline std::atomic<std::size_t>& grainDivisorForTests()
+{
+    static std::atomic<std::size_t> divisor{0};
+    return divisor;
+}
+
 // The processors this process may run on (its affinity mask: taskset, a
 // container's share), at least one.
 inline unsigned usableCores()
@@ -38,6 +47,8 @@ inline unsigned usableCores()
 // one per usable core and never more than eight.
 inline int partsFor(std::size_t n, std::size_t grain)
 {
+    if (const std::size_t divisor = grainDivisorForTests().load(std::memory_order_relaxed))
+        grain /= divisor;
     return int(std::clamp<std::size_t>(n / std::max<std::size_t>(grain, 1), 1,
                                        std::min<std::size_t>(usableCores(), 8)));
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/collection.h"
 #include "runtime/current_error.h"
-#include "runtime/parallel.h"
 #include "runtime/sqlite_db.h"
+#include "support/several_cores.h"
 
 #include <atomic>
 #include <QCryptographicHash>
@@ -13,15 +13,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-// Jobs cut into parts as on a machine of several cores, whatever this one has.
-struct SeveralCores
-{
-    SeveralCores() { rt::coresForTests() = 4; }
-    ~SeveralCores() { rt::coresForTests() = 0; }
-    SeveralCores(const SeveralCores&) = delete;
-    SeveralCores& operator=(const SeveralCores&) = delete;
-};
 
 QByteArray digest(const QString& path)
 {
@@ -540,7 +531,7 @@ void TestCollection::purgeOfEmptyAndHeaderOnlyFiles()
 // between the read and the deletion is an entry again.
 void TestCollection::entriesReadInPartsKeepPhysicalOrder()
 {
-    const SeveralCores cores;
+    const support::SeveralCores cores;
     QVERIFY(createCollection(*file_));
     QVERIFY(file_->open());
     QStringList titles;
@@ -593,7 +584,7 @@ void TestCollection::entriesReadInPartsKeepPhysicalOrder()
 
 void TestCollection::stretchesSeeOneFile()
 {
-    const SeveralCores cores;
+    const support::SeveralCores cores;
     // The stretches read on connections of their own; they agree only while
     // no writer can commit between them, which the rollback journal gives.
     QVERIFY(createCollection(*file_));

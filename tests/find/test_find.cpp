@@ -12,6 +12,7 @@
 #include "runtime/text.h"
 #include "support/collection_fixture.h"
 #include "support/main_window_fixture.h"
+#include "support/several_cores.h"
 
 #include <algorithm>
 #include <memory>
@@ -34,6 +35,9 @@
 #include <utility>
 
 namespace {
+
+// What the find in parts test divides the program's grains by.
+constexpr std::size_t grainDivisor = 25;
 
 using support::Entry;
 using support::makeCollection;
@@ -249,8 +253,9 @@ private Q_SLOTS:
         QCOMPARE(activeRows(), expected);
     }
 
-    // A collection large enough to be scanned and ordered in parts, on
-    // several threads, gives the same result.
+    // A collection scanned and ordered in parts, on several threads, gives
+    // the same result. The grains are cut so that some thousands of entries
+    // go into the parts some hundred thousand would.
     void findInPartsAgreesWithTheRecordImage_data()
     {
         QTest::addColumn<QString>("text");
@@ -265,11 +270,12 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, ignoreCase);
         QFETCH(bool, byPublisher);
+        const support::SeveralCores cores(grainDivisor);
         // Made once for the rows of this test.
         static QTemporaryDir made;
         const QString many = made.filePath(QStringLiteral("many.qdz"));
         if (!QFile::exists(many))
-            makeCollection(many, generatedEntries(75'000));
+            makeCollection(many, generatedEntries(4'000));
         QVERIFY(QFile::copy(many, example()));
         PELQUIN& w = start();
         if (byPublisher)
@@ -279,7 +285,9 @@ private Q_SLOTS:
         // the file holds the listed entries and its header record only.
         QCOMPARE(support::recordCount(example()), qint64(w.entryLists().ALLQUEUE.records() + 1));
         const auto expected = simpleFind(example(), text, ignoreCase);
-        QVERIFY2(expected.size() > 50'000, qPrintable(QString::number(expected.size())));
+        // The result too goes in parts: two of the grain the program orders it by.
+        QVERIFY2(size_t(expected.size()) > size_t(2 * 25'000) / grainDivisor,
+                 qPrintable(QString::number(expected.size())));
         QVERIFY(w.pendingFind() != 0);
         QCOMPARE(activeRows(), expected);
     }

@@ -5,6 +5,7 @@
 #include "runtime/settings_file.h"
 #include "runtime/text.h"
 #include "runtime/values.h"
+#include "support/several_cores.h"
 
 #include <atomic>
 #include <chrono>
@@ -260,11 +261,11 @@ void TestRuntime::queueBulkSortIsStableTextOrder_data()
     QTest::newRow("0xFF and beyond")
         << common + QStringList{u"\u00FF"_qs,     u"\u00FE"_qs, u"\u0100"_qs,
                                 u"\U0001F600"_qs, u"\uFFFF"_qs, u"\u00FF"_qs};
-    // Enough texts to be sorted in parts on several threads, many of them
-    // equal and many sharing long beginnings.
+    // Enough texts to be sorted in four parts with the grain the test sets,
+    // many of them equal and many sharing long beginnings.
     for (const QString& wide : {QString(), u"\u20AC"_qs}) {
         QStringList many;
-        for (int k = 0; k < 270'000; ++k) {
+        for (int k = 0; k < 20'000; ++k) {
             const QString& base = common[k % common.size()];
             many << (k % 3 == 0 ? base : base + wide + QString::number((k * 7919) % 997));
         }
@@ -276,6 +277,7 @@ void TestRuntime::queueBulkSortIsStableTextOrder_data()
 void TestRuntime::queueBulkSortIsStableTextOrder()
 {
     QFETCH(QStringList, keys);
+    const support::SeveralCores cores(16);
     rt::Queue<Row> bulk;
     std::vector<Row> expected;
     for (int i = 0; i < keys.size(); ++i) {

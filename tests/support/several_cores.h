@@ -2,6 +2,7 @@
 #pragma once
 
 #include "runtime/parallel.h"
+
 #include <cstddef>
 
 namespace support {

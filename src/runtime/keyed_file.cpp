@@ -554,20 +554,13 @@ Result KeyedFile::readInStretches(
         setError(NotOpenErr);
         return Result::current();
     }
-    // Every stretch sees the same file only in a rollback-journal mode: there
-    // the shared lock of the statement below keeps any writer from
-    // committing until every reader is done. Under a write-ahead log each
-    // reader would take a snapshot of its own, so such a file is read in one
-    // stretch. The open puts every writable file back into DELETE mode.
-    bool oneSnapshot = true;
-    {
-        Statement mode(db_, "PRAGMA journal_mode");
-        const int rc = mode.step();
-        if (rc != SQLITE_ROW) {
-            setResultError(rc);
-            return Result::current();
-        }
-        oneSnapshot = mode.text(0).compare(u"wal", Qt::CaseInsensitive) != 0;
+    // Every stretch sees the same file only while the statement below holds
+    // it on one snapshot; a file in WAL mode is read in one stretch. The open
+    // puts every writable file back into DELETE mode.
+    bool shared = false;
+    if (const int rc = oneSnapshot(db_, shared); rc != SQLITE_OK) {
+        setResultError(rc);
+        return Result::current();
     }
     // Under way until every stretch is read, this statement holds the read.
     Statement bounds(db_, "SELECT (SELECT min(pos) FROM records), (SELECT max(pos) FROM records)");
@@ -578,9 +571,12 @@ Result KeyedFile::readInStretches(
     }
     const qint64 header = bounds.isNull(0) ? 0 : bounds.int64(0);
     const auto span = static_cast<size_t>(std::max<qint64>(bounds.int64(1) - header, 0));
-    const int parts = sqlite3_get_autocommit(db_) && oneSnapshot ? partsFor(span, grain) : 1;
+    const int parts = sqlite3_get_autocommit(db_) && shared ? partsFor(span, grain) : 1;
     stretches(parts);
     std::vector<int> results(static_cast<size_t>(parts), SQLITE_DONE);
+    // Each reader is kept until the results are in, so that a failure is
+    // told in its own connection's words.
+    std::vector<Connection> readers(static_cast<size_t>(parts));
     runParts(parts, [&](int part) {
         const qint64 after = header + qint64(partStart(span, parts, part));
         const qint64 last = header + qint64(partStart(span, parts, part + 1));
@@ -588,12 +584,14 @@ Result KeyedFile::readInStretches(
             results[0] = read(0, db_, after, last);
             return;
         }
-        const Connection reader = openReader();
+        Connection& reader = readers[size_t(part)];
+        reader = openReader();
         results[size_t(part)] = reader ? read(part, reader.get(), after, last) : SQLITE_CANTOPEN;
     });
-    for (const int result : results) {
-        if (result != SQLITE_DONE) {
-            setResultError(result == SQLITE_OK ? SQLITE_ERROR : result);
+    for (int part = 0; part < parts; ++part) {
+        if (const int result = results[size_t(part)]; result != SQLITE_DONE) {
+            setResultError(result == SQLITE_OK ? SQLITE_ERROR : result,
+                           parts == 1 ? db_ : readers[size_t(part)].get());
             return Result::current();
         }
     }

@@ -14,15 +14,6 @@ namespace {
 constexpr qint64 defaultStretchPositions = 1024;
 qint64 stretchPositions = defaultStretchPositions;
 
-// Only in a rollback-journal mode does a read on the file's connection keep
-// every other connection on the same snapshot; under a write-ahead log each
-// would take one of its own.
-bool oneSnapshot(sqlite3* db)
-{
-    Statement mode(db, "PRAGMA journal_mode");
-    return mode.step() == SQLITE_ROW && mode.text(0).compare(u"wal", Qt::CaseInsensitive) != 0;
-}
-
 } // namespace
 
 struct RecordScan::Stretch
@@ -84,7 +75,9 @@ Result RecordScan::start()
         stretches_ = (last_ - after_ + positions_ - 1) / positions_;
     }
     // Changes of a write transaction are seen by this connection alone.
-    const bool shared = sqlite3_txn_state(db, "main") != SQLITE_TXN_WRITE && oneSnapshot(db);
+    bool shared = false;
+    if (sqlite3_txn_state(db, "main") != SQLITE_TXN_WRITE)
+        oneSnapshot(db, shared); // when the mode cannot be had, one thread reads
     const int threads = shared ? partsFor(size_t(stretches_), 2) : 1;
     for (int part = 0; threads > 1 && part < threads; ++part) {
         Connection reader = file_.openReader();

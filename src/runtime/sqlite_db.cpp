@@ -86,4 +86,15 @@ int execute(sqlite3* db, const char* sql)
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
+int oneSnapshot(sqlite3* db, bool& shared)
+{
+    shared = false;
+    Statement mode(db, "PRAGMA journal_mode");
+    const int rc = mode.step();
+    if (rc != SQLITE_ROW)
+        return rc;
+    shared = mode.text(0).compare(u"wal", Qt::CaseInsensitive) != 0;
+    return SQLITE_OK;
+}
+
 } // namespace rt

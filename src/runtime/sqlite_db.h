@@ -54,4 +54,10 @@ QString utf8Text(const char* data, qsizetype size);
 // Runs one or more statements without results; returns the SQLite result code.
 int execute(sqlite3* db, const char* sql);
 
+// Whether a read on `db` keeps every other connection to its file on the
+// same snapshot: only in a rollback-journal mode, where its shared lock keeps
+// any writer from committing; under a write-ahead log each connection would
+// take one of its own. SQLITE_OK, or the result code of asking the mode.
+int oneSnapshot(sqlite3* db, bool& shared);
+
 } // namespace rt

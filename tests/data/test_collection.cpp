@@ -101,6 +101,7 @@ private Q_SLOTS:
     void purgeOfEmptyAndHeaderOnlyFiles();
     void entriesReadInPartsKeepPhysicalOrder();
     void stretchesSeeOneFile();
+    void stretchFailureIsToldInItsOwnWords();
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
@@ -633,6 +634,42 @@ void TestCollection::stretchesSeeOneFile()
     QCOMPARE(rows.load(), 8);
     QVERIFY(file_->close());
     sqlite3_close(other);
+}
+
+// A stretch read on a connection of its own fails with that connection's
+// message, not the window's.
+void TestCollection::stretchFailureIsToldInItsOwnWords()
+{
+    const support::SeveralCores cores;
+    QVERIFY(createCollection(*file_));
+    QVERIFY(file_->open());
+    for (int i = 0; i < 8; ++i)
+        QVERIFY(addEntry(QStringLiteral("Title %1").arg(i), u"Acme"_qs, u"Hero"_qs) > 0);
+    QVERIFY(file_->close());
+    {
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path(u"c.qdz"_qs)).constData(), &other), SQLITE_OK);
+        QCOMPARE(rt::execute(other, "UPDATE records SET pos = (pos - 1) * 40000 + 1 WHERE pos > 1"),
+                 SQLITE_OK);
+        sqlite3_close(other);
+    }
+    QVERIFY(file_->open());
+    int parts = 0;
+    const rt::Result read = file_->readInStretches(
+        20'000, [&](int n) { parts = n; },
+        [&](int stretch, sqlite3* db, qint64, qint64) {
+            rt::Statement st(db, stretch == 1 ? "SELECT no_such_field FROM records"
+                                              : "SELECT count(*) FROM records");
+            if (!st.isValid())
+                return st.prepareResult();
+            return st.step() == SQLITE_ROW ? SQLITE_DONE : SQLITE_ERROR;
+        });
+    QVERIFY(parts > 1);
+    QVERIFY(!read);
+    QCOMPARE(rt::errorCode(), int(rt::FileSystemErr));
+    QVERIFY2(rt::fileErrorText().contains(u"no such column: no_such_field"_qs),
+             qPrintable(rt::fileErrorText()));
+    QVERIFY(file_->close());
 }
 
 QTEST_GUILESS_MAIN(TestCollection)

@@ -41,6 +41,10 @@ void sql(const QString& path, const char* statement)
     QVERIFY2(rc == SQLITE_OK, qPrintable(message));
 }
 
+// Positions 1, 40001, 80001, ...: a read goes in parts of a few positions
+// each, some of them empty.
+constexpr char spreadPositions[] = "UPDATE records SET pos = (pos - 1) * 40000 + 1 WHERE pos > 1";
+
 QList<qint64> positionsInKey(rt::KeyedFile& file, const char* key)
 {
     // Walks the index itself: INDEXED BY fails unless the key exists and can
@@ -107,6 +111,8 @@ private:
     QString path(const QString& name) const { return dir_->filePath(name); }
     qint64 addEntry(const QString& title, const QString& publisher, const QString& category,
                     quint8 deleted = 0);
+    // A closed file of eight entries, their positions spread.
+    void makeEightSpreadEntries();
 
     std::unique_ptr<QTemporaryDir> dir_;
     Record buffer_;
@@ -541,16 +547,8 @@ void TestCollection::entriesReadInPartsKeepPhysicalOrder()
         titles << QStringLiteral("Title %1").arg(11 - i);
         addEntry(i % 4 == 3 ? QString() : titles.back(), u"Acme"_qs, u"Hero"_qs, doomed ? 1 : 0);
     }
-    // Positions 1, 40001, 80001, ...: parts of a few positions each, some empty.
     QVERIFY(file_->close());
-    {
-        sqlite3* db = nullptr;
-        QCOMPARE(sqlite3_open(QFile::encodeName(path(u"c.qdz"_qs)).constData(), &db), SQLITE_OK);
-        QCOMPARE(rt::execute(db, "UPDATE records SET pos = (pos - 1) * 40000 + 1 "
-                                 "WHERE pos > 1"),
-                 SQLITE_OK);
-        sqlite3_close(db);
-    }
+    sql(path(u"c.qdz"_qs), spreadPositions);
     QVERIFY(file_->open());
     std::vector<qint64> doomed;
     LiveEntries read = readLiveEntries(*file_, doomed);
@@ -583,26 +581,28 @@ void TestCollection::entriesReadInPartsKeepPhysicalOrder()
     QCOMPARE(buffer_.TITLE.str(), u"Named since"_qs);
 }
 
-void TestCollection::stretchesSeeOneFile()
+void TestCollection::makeEightSpreadEntries()
 {
-    const support::SeveralCores cores;
-    // The stretches read on connections of their own; they agree only while
-    // no writer can commit between them, which the rollback journal gives.
     QVERIFY(createCollection(*file_));
     QVERIFY(file_->open());
     for (int i = 0; i < 8; ++i)
         QVERIFY(addEntry(QStringLiteral("Title %1").arg(i), u"Acme"_qs, u"Hero"_qs) > 0);
     QVERIFY(file_->close());
-    const QByteArray name = QFile::encodeName(path(u"c.qdz"_qs));
-    sqlite3* other = nullptr;
-    QCOMPARE(sqlite3_open(name.constData(), &other), SQLITE_OK);
-    QCOMPARE(rt::execute(other, "UPDATE records SET pos = (pos - 1) * 40000 + 1 WHERE pos > 1"),
-             SQLITE_OK);
+    sql(path(u"c.qdz"_qs), spreadPositions);
+}
+
+void TestCollection::stretchesSeeOneFile()
+{
+    const support::SeveralCores cores;
+    // The stretches read on connections of their own; they agree only while
+    // no writer can commit between them, which the rollback journal gives.
+    makeEightSpreadEntries();
+    QVERIFY(!QTest::currentTestFailed());
     // A file left in WAL mode by another program is put back by the open.
-    QCOMPARE(rt::execute(other, "PRAGMA journal_mode = WAL"), SQLITE_OK);
-    sqlite3_close(other);
+    sql(path(u"c.qdz"_qs), "PRAGMA journal_mode = WAL");
     QVERIFY(file_->open());
-    QCOMPARE(sqlite3_open(name.constData(), &other), SQLITE_OK);
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path(u"c.qdz"_qs)).constData(), &other), SQLITE_OK);
     {
         rt::Statement mode(other, "PRAGMA journal_mode");
         QCOMPARE(mode.step(), SQLITE_ROW);
@@ -641,18 +641,8 @@ void TestCollection::stretchesSeeOneFile()
 void TestCollection::stretchFailureIsToldInItsOwnWords()
 {
     const support::SeveralCores cores;
-    QVERIFY(createCollection(*file_));
-    QVERIFY(file_->open());
-    for (int i = 0; i < 8; ++i)
-        QVERIFY(addEntry(QStringLiteral("Title %1").arg(i), u"Acme"_qs, u"Hero"_qs) > 0);
-    QVERIFY(file_->close());
-    {
-        sqlite3* other = nullptr;
-        QCOMPARE(sqlite3_open(QFile::encodeName(path(u"c.qdz"_qs)).constData(), &other), SQLITE_OK);
-        QCOMPARE(rt::execute(other, "UPDATE records SET pos = (pos - 1) * 40000 + 1 WHERE pos > 1"),
-                 SQLITE_OK);
-        sqlite3_close(other);
-    }
+    makeEightSpreadEntries();
+    QVERIFY(!QTest::currentTestFailed());
     QVERIFY(file_->open());
     int parts = 0;
     const rt::Result read = file_->readInStretches(

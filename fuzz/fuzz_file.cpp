@@ -5,12 +5,17 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 QString fuzzInputFile(const char* suffix, const std::uint8_t* data, std::size_t size)
 {
-    QString path = QDir::temp().filePath(QStringLiteral("quirlane-fuzz-") +
-                                         QString::number(QCoreApplication::applicationPid()) +
-                                         QLatin1String(suffix));
+    // A folder of the process's own, which goes at its end with what the
+    // targets made beside the input (a converted file, a journal).
+    static const QTemporaryDir folder(
+        QDir::temp().filePath(QStringLiteral("quirlane-fuzz-XXXXXX")));
+    if (!folder.isValid())
+        __builtin_trap();
+    QString path = folder.filePath(QStringLiteral("input") + QLatin1String(suffix));
     for (const char* companion : {"-journal", "-wal", "-shm"})
         QFile::remove(path + QLatin1String(companion));
     QFile file(path);

@@ -14,6 +14,7 @@
 #include <QPdfWriter>
 #include <QTextLayout>
 #include <system_error>
+#include <thread>
 
 namespace rt {
 
@@ -96,7 +97,8 @@ std::shared_ptr<QTextLayout> wrappedText(const QString& text, const QFont& font,
 
 // A wrapped text as the drawing thread draws it: shaped again there on first
 // use, since a layout holds the font engines of the thread that shaped it.
-// The same text, font and width give the same lines.
+// The same text, font and width give the same lines. Only the drawing thread
+// may touch it, never the run's thread that made it.
 class DrawnText
 {
 public:
@@ -106,6 +108,7 @@ public:
     }
     const QTextLayout& layout()
     {
+        Q_ASSERT(std::this_thread::get_id() != madeOn_);
         if (!layout_) {
             qreal height = 0;
             layout_ = wrappedText(text_, font_, device_, width_, height);
@@ -119,6 +122,7 @@ private:
     const QPaintDevice* device_;
     qreal width_;
     std::shared_ptr<QTextLayout> layout_;
+    std::thread::id madeOn_ = std::this_thread::get_id();
 };
 
 // The figures of a paint device, kept so that text can be measured for it
@@ -286,9 +290,13 @@ QPageLayout ReportLayout::pageLayout() const
 // block. Positions are points from the band's top left corner after growth.
 struct ReportEngine::Piece
 {
+    using Draw = std::function<void(QPainter&, QPointF origin, int page)>;
     qreal top = 0;
     qreal bottom = 0;
-    std::function<void(QPainter&, QPointF origin, int page)> draw;
+    Draw draw;
+    // The drawing thread's own, where it differs (a wrapped line, shaped
+    // again there): a text's lines may fall on pages either thread draws.
+    Draw drawOnThread = {};
 };
 
 struct ReportEngine::Prepared
@@ -501,19 +509,17 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
             for (int n = 0; n < text->lineCount(); ++n) {
                 const QTextLine line = text->lineAt(n);
                 const qreal top = at.y() + line.y();
-                if (drawn) {
-                    out.pieces.push_back({top, top + line.height(),
-                                          [drawn, n, at, color](QPainter& p, QPointF origin, int) {
-                                              p.setPen(color);
-                                              drawn->layout().lineAt(n).draw(&p, origin + at);
-                                          }});
-                    continue;
-                }
-                out.pieces.push_back({top, top + line.height(),
-                                      [text, n, at, color](QPainter& p, QPointF origin, int) {
-                                          p.setPen(color);
-                                          text->lineAt(n).draw(&p, origin + at);
-                                      }});
+                Piece piece{top, top + line.height(),
+                            [text, n, at, color](QPainter& p, QPointF origin, int) {
+                                p.setPen(color);
+                                text->lineAt(n).draw(&p, origin + at);
+                            }};
+                if (drawn)
+                    piece.drawOnThread = [drawn, n, at, color](QPainter& p, QPointF origin, int) {
+                        p.setPen(color);
+                        drawn->layout().lineAt(n).draw(&p, origin + at);
+                    };
+                out.pieces.push_back(std::move(piece));
             }
         };
         if (const auto* block = std::get_if<ReportTextBlock>(&element)) {
@@ -719,7 +725,9 @@ void ReportEngine::drawFixedBand(const Band& band, QPointF origin)
 void ReportEngine::drawPiece(Piece& piece, QPointF origin)
 {
     if (drawThread_ && canvas_ == &directPainter_) {
-        drawThread_->add([draw = std::move(piece.draw), origin, page = page_](QPainter& p) {
+        Piece::Draw draw =
+            piece.drawOnThread ? std::move(piece.drawOnThread) : std::move(piece.draw);
+        drawThread_->add([draw = std::move(draw), origin, page = page_](QPainter& p) {
             p.save();
             draw(p, origin, page);
             p.restore();

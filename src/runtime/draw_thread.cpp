@@ -25,11 +25,16 @@ DrawThread::~DrawThread()
 
 void DrawThread::endPage()
 {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return waiting_.size() < pagesAhead; });
-    waiting_.push_back(std::move(page_));
+    std::vector<std::vector<Step>> drawn;
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return waiting_.size() < pagesAhead; });
+        waiting_.push_back(std::move(page_));
+        drawn.swap(drawn_);
+        changed_.notify_all();
+    }
     page_.clear();
-    changed_.notify_all();
+    // The drawn pages are freed here, outside the lock.
 }
 
 bool DrawThread::finish()
@@ -80,12 +85,18 @@ void DrawThread::run()
             for (const Step& step : page)
                 step(painter_);
         }
-        // The steps' copies go here, on the thread that drew them.
-        page.clear();
+        std::lock_guard lock(mutex_);
+        drawn_.push_back(std::move(page));
     }
     const bool ended = painter_.end();
-    std::lock_guard lock(mutex_);
-    ended_ = ended;
+    std::vector<std::vector<Step>> drawn;
+    {
+        std::lock_guard lock(mutex_);
+        ended_ = ended;
+        drawn.swap(drawn_);
+    }
+    // The pages drawn after the last hand-over: the laying-out thread only
+    // waits for the end now, so they go here.
 }
 
 } // namespace rt

@@ -20,7 +20,11 @@ namespace rt {
 //
 // A drawing step runs on the drawing thread: it may use only what it holds
 // (copies of texts, fonts, images) and nothing the laying-out thread still
-// uses, such as a text layout shaped there.
+// uses, such as a text layout shaped there. A drawn page's steps go back to
+// the laying-out thread, which made them, to be freed there: freed on the
+// drawing thread, their memory would go back to the other thread's heap,
+// and the two threads would wait for each other's heap lock at every step.
+// A step must then let go of what it made on the drawing thread itself.
 class DrawThread
 {
 public:
@@ -34,7 +38,8 @@ public:
     // Adds a step to the page being collected.
     void add(Step step) { page_.push_back(std::move(step)); }
     // Hands the page over; the next one starts on a new device page. Waits
-    // while the drawing thread is a few pages behind, so memory stays bounded.
+    // while the drawing thread is a few pages behind, so memory stays bounded,
+    // and frees the pages drawn since the last call.
     void endPage();
     // Waits until every page handed over is drawn and ends the painter, on
     // the drawing thread: the device embeds the fonts of that thread then.
@@ -53,6 +58,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::vector<Step>> waiting_;
+    std::vector<std::vector<Step>> drawn_; // to be freed by the laying-out thread
     bool done_ = false;
     bool refused_ = false;
     bool finished_ = false;

@@ -98,7 +98,8 @@ std::shared_ptr<QTextLayout> wrappedText(const QString& text, const QFont& font,
 // A wrapped text as the drawing thread draws it: shaped again there on first
 // use, since a layout holds the font engines of the thread that shaped it.
 // The same text, font and width give the same lines. Only the drawing thread
-// may touch it, never the run's thread that made it.
+// may use it; the run's thread that made it frees it with the drawn page,
+// its layout let go of by then unless its last line lay outside the range.
 class DrawnText
 {
 public:
@@ -114,6 +115,13 @@ public:
             layout_ = wrappedText(text_, font_, device_, width_, height);
         }
         return *layout_;
+    }
+    // Lets go of the layout on the thread that shaped it; a later use shapes
+    // it again.
+    void release()
+    {
+        Q_ASSERT(std::this_thread::get_id() != madeOn_);
+        layout_.reset();
     }
 
 private:
@@ -506,7 +514,8 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
             if (drawOnThread_)
                 drawn = std::make_shared<DrawnText>(value, pictureFont(font, *measure_), measure_,
                                                     widths[i]);
-            for (int n = 0; n < text->lineCount(); ++n) {
+            const int lines = text->lineCount();
+            for (int n = 0; n < lines; ++n) {
                 const QTextLine line = text->lineAt(n);
                 const qreal top = at.y() + line.y();
                 Piece piece{top, top + line.height(),
@@ -515,9 +524,13 @@ ReportEngine::Prepared ReportEngine::prepare(const Band& band, qreal areaWidth) 
                                 text->lineAt(n).draw(&p, origin + at);
                             }};
                 if (drawn)
-                    piece.drawOnThread = [drawn, n, at, color](QPainter& p, QPointF origin, int) {
+                    piece.drawOnThread = [drawn, n, lines, at, color](QPainter& p, QPointF origin,
+                                                                      int) {
                         p.setPen(color);
                         drawn->layout().lineAt(n).draw(&p, origin + at);
+                        // The step is freed on the run's thread, its shaping here.
+                        if (n + 1 == lines)
+                            drawn->release();
                     };
                 out.pieces.push_back(std::move(piece));
             }

@@ -68,6 +68,11 @@ QString quoted(const QString& identifier)
 
 sqlite3* openConnection(const QByteArray& path, int flags, int& result)
 {
+    // Without its memory statistics, which nothing here reads, the store
+    // takes no process-wide lock for each allocation: the threads that read
+    // one file in stretches, and its page check, would wait on it.
+    static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    Q_UNUSED(configured);
     sqlite3* db = nullptr;
     result = sqlite3_open_v2(path.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (result != SQLITE_OK) {
